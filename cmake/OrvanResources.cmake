@@ -1,0 +1,15 @@
+# Writes a .qrc file that lists every file of FILES under PREFIX_DIR (alias PREFIX_DIR/<name>),
+# so that adding a schema or a template needs no hand-kept resource list.
+function(orvan_generate_qrc OUT_VAR NAME PREFIX_DIR)
+    set(files ${ARGN})
+    list(SORT files)
+    set(qrc "${CMAKE_CURRENT_BINARY_DIR}/${NAME}.qrc")
+    set(content "<RCC>\n  <qresource prefix=\"/\">\n")
+    foreach(f IN LISTS files)
+        get_filename_component(base "${f}" NAME)
+        string(APPEND content "    <file alias=\"${PREFIX_DIR}/${base}\">${f}</file>\n")
+    endforeach()
+    string(APPEND content "  </qresource>\n</RCC>\n")
+    file(GENERATE OUTPUT "${qrc}" CONTENT "${content}")
+    set(${OUT_VAR} "${qrc}" PARENT_SCOPE)
+endfunction()

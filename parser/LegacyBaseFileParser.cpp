@@ -1,0 +1,152 @@
+#include "LegacyBaseFileParser.h"
+
+#include "logging/RuntimeLogging.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUrl>
+#include <QVariant>
+#include <QXmlSchema>
+#include <QXmlSchemaValidator>
+#include <QXmlStreamReader>
+
+namespace orvan {
+
+namespace {
+// Project files are a few levels deep; anything far deeper is hostile or broken.
+constexpr int MaximumNestingDepth = 256;
+
+bool applicationFlag(const char* name)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    const QVariant value = app->property(name);
+    return value.isValid() && value.toBool();
+}
+} // namespace
+
+LegacyBaseFileParser::LegacyBaseFileParser() = default;
+LegacyBaseFileParser::~LegacyBaseFileParser() = default;
+
+QString LegacyBaseFileParser::parseAttribute(const QDomNode& node, const QString& name)
+{
+    const QDomNode attribute = node.attributes().namedItem(name);
+    if (attribute.isNull())
+        throw QString(name + QLatin1String(" is NULL"));
+    return attribute.nodeValue();
+}
+
+bool LegacyBaseFileParser::checkFileSuccessful(QFile& file)
+{
+    if (!file.exists())
+        throw QStringLiteral("Project file does not exist");
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw QStringLiteral("Cannot open project file");
+    return true;
+}
+
+bool LegacyBaseFileParser::validateXmlSchema(const QString& xmlFilePath, bool fileOutput,
+                                             QString outputFileName)
+{
+    if (applicationFlag("skip-validation"))
+        return true;
+
+    messageHandler.setFileName(outputFileName);
+    messageHandler.setFileOutput(fileOutput);
+
+    QFile schemaFile(getXSDFilePath());
+    if (!schemaFile.open(QIODevice::ReadOnly)) {
+        qCWarning(parser) << "Cannot open schema file";
+        return false;
+    }
+    QXmlSchema schema;
+    if (!schema.load(&schemaFile, QUrl::fromLocalFile(schemaFile.fileName())) || !schema.isValid())
+        return false;
+
+    QFile xmlFile(xmlFilePath);
+    if (!xmlFile.open(QIODevice::ReadOnly)) {
+        qCWarning(parser) << "Cannot open XML file";
+        return false;
+    }
+    // The validator would expand entities and follow a DTD; project files have none.
+    const QByteArray data = xmlFile.readAll();
+    if (!isSafeXml(data)) {
+        qCWarning(parser).noquote() << xmlFilePath << "declares a DTD or nests too deep";
+        return false;
+    }
+    QXmlSchemaValidator validator(schema);
+    validator.setMessageHandler(&messageHandler);
+    return validator.validate(data, QUrl::fromLocalFile(xmlFilePath));
+}
+
+int LegacyBaseFileParser::parseIntAttribute(const QDomNode& node, const QString& name)
+{
+    return parseAttribute(node, name).toInt();
+}
+
+double LegacyBaseFileParser::parseDoubleAttribute(const QDomNode& node, const QString& name)
+{
+    return parseAttribute(node, name).toDouble();
+}
+
+bool LegacyBaseFileParser::parseFlagAttribute(const QDomNode& node, const QString& name)
+{
+    return parseAttribute(node, name) == QLatin1String("true");
+}
+
+QColor LegacyBaseFileParser::parseColorAttribute(const QDomNode& node, const QString& name)
+{
+    QColor color;
+    color.setNamedColor(parseAttribute(node, name));
+    return color;
+}
+
+void LegacyBaseFileParser::validateOrThrow(const QString& filePath)
+{
+    if (!validateXmlSchema(filePath, false, QStringLiteral("output.log")))
+        throw QString(filePath + QLatin1String(" is not valid"));
+}
+
+void LegacyBaseFileParser::loadDocument(QFile& file)
+{
+    checkFileSuccessful(file);
+    const QByteArray data = file.readAll();
+    file.close();
+    document = QDomDocument();
+    if (!isSafeXml(data)) {
+        qCWarning(parser).noquote() << file.fileName() << "declares a DTD or nests too deep";
+        return;
+    }
+    document.setContent(data);
+}
+
+QDomNode LegacyBaseFileParser::firstElement(const QString& tagName) const
+{
+    return document.elementsByTagName(tagName).item(0);
+}
+
+bool LegacyBaseFileParser::isSafeXml(const QByteArray& data)
+{
+    QXmlStreamReader reader(data);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            return false;
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaximumNestingDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    // Malformed input is not dangerous by itself: the validator or the DOM reader rejects it.
+    return true;
+}
+
+} // namespace orvan

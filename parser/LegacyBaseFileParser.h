@@ -1,0 +1,75 @@
+#pragma once
+
+#include "XmlValidationMessageHandler.h"
+
+#include <QColor>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QString>
+
+class QFile;
+
+namespace orvan {
+
+// Base of every project file parser: the DOM of the file, the attribute accessor with its
+// "<name> is NULL" rule, the file check and schema validation against the kind's resource.
+class LegacyBaseFileParser
+{
+public:
+    LegacyBaseFileParser();
+    virtual ~LegacyBaseFileParser();
+
+    LegacyBaseFileParser(const LegacyBaseFileParser&) = delete;
+    LegacyBaseFileParser& operator=(const LegacyBaseFileParser&) = delete;
+
+    // Reads one file; every error is thrown as a QString.
+    virtual void parse(const QString& filePath) = 0;
+    virtual QString parseAttribute(const QDomNode& node, const QString& name);
+    virtual QString getXSDFilePath() = 0;
+
+    bool checkFileSuccessful(QFile& file);
+    bool validateXmlSchema(const QString& xmlFilePath, bool fileOutput, QString outputFileName);
+
+protected:
+    // Typed reads on top of parseAttribute, so a missing attribute throws alike everywhere.
+    int parseIntAttribute(const QDomNode& node, const QString& name);
+    double parseDoubleAttribute(const QDomNode& node, const QString& name);
+    bool parseFlagAttribute(const QDomNode& node, const QString& name);
+    QColor parseColorAttribute(const QDomNode& node, const QString& name);
+
+    // Throws "<path> is not valid" when the file fails its schema.
+    void validateOrThrow(const QString& filePath);
+    // Opens the file with checkFileSuccessful and loads it into the document. A document
+    // that is not well formed, declares a DTD or nests absurdly deep leaves it empty.
+    void loadDocument(QFile& file);
+    // The first element of that name anywhere in the document, or a null node.
+    QDomNode firstElement(const QString& tagName) const;
+
+    // Calls visit(element) for each child element of parent, in order; with a tag name, only
+    // the children of that name. A null parent has no children.
+    template<typename Visitor>
+    static void forEachChildElement(const QDomNode& parent, const QString& tagName, Visitor visit)
+    {
+        for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            if (!child.isElement())
+                continue;
+            if (!tagName.isEmpty() && child.nodeName() != tagName)
+                continue;
+            visit(child.toElement());
+        }
+    }
+    template<typename Visitor>
+    static void forEachChildElement(const QDomNode& parent, Visitor visit)
+    {
+        forEachChildElement(parent, QString(), visit);
+    }
+
+    // True when the bytes hold no DTD and nest no deeper than the limit.
+    static bool isSafeXml(const QByteArray& data);
+
+    QDomDocument document;
+    QFileInfo fileInfo;
+    XmlValidationMessageHandler messageHandler;
+};
+
+} // namespace orvan

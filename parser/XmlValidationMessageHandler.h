@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractMessageHandler>
+#include <QFile>
+
+class QTextStream;
+
+namespace orvan {
+
+// Prints schema validation messages as time-stamped lines, on standard output or into a file
+// (with warnings and worse echoed on standard output).
+class XmlValidationMessageHandler : public QAbstractMessageHandler
+{
+public:
+    XmlValidationMessageHandler();
+    ~XmlValidationMessageHandler() override;
+
+    void setFileName(const QString& fileName);
+    void setFileOutput(bool fileOutput);
+    void closeFile();
+
+    void handleMessage(QtMsgType type, const QString& description, const QUrl& identifier,
+                       const QSourceLocation& sourceLocation, QTextStream& out);
+    void printToConsole(QtMsgType type, const QString& description, const QUrl& identifier,
+                        const QSourceLocation& sourceLocation);
+
+    // The line of one message, without its end of line.
+    static QString formatLine(QtMsgType type, const QString& description, const QUrl& identifier,
+                              const QSourceLocation& sourceLocation);
+    // The character data of a rich-text description.
+    static QString plainText(const QString& richText);
+
+protected:
+    void handleMessage(QtMsgType type, const QString& description, const QUrl& identifier,
+                       const QSourceLocation& sourceLocation) override;
+
+private:
+    bool fileOutput = false;
+    QFile file;
+};
+
+} // namespace orvan

@@ -1,0 +1,8 @@
+#include "logging/RuntimeLogging.h"
+
+namespace orvan {
+
+Q_LOGGING_CATEGORY(parser, "orvan.parser")
+Q_LOGGING_CATEGORY(gui, "orvan.gui")
+
+} // namespace orvan

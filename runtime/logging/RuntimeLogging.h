@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace orvan {
+
+// Shared categories of the runtime: schema validation and page registration log here.
+const QLoggingCategory& parser();
+const QLoggingCategory& gui();
+
+} // namespace orvan
