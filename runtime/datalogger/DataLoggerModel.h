@@ -1,0 +1,136 @@
+#pragma once
+
+#include "PersistentDataHandler.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+
+namespace orvan {
+
+class DataLoggerTagFormat;
+class DataLoggerTagModel;
+
+// One sample of a model: when it was taken and the value of each tag, in column order.
+struct DataLoggerRow
+{
+    QDateTime time;
+    QVariantList values;
+};
+
+// A data logger model: samples its tags into rows, periodically or on a rising edge of its
+// trigger tag, and keeps at most blockCount blocks of blockSize rows (the oldest block goes
+// first). Tag values arrive through the "datalogger" subscriptions from any thread.
+class DataLoggerModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum CSVStorageType {
+        UnknownCSVStorage = -1,
+        CSVInternalMemory = 0,
+        CSVUSB = 1,
+        CSVSD = 2
+    };
+    Q_ENUM(CSVStorageType)
+
+    enum CSVLogMode {
+        NoCSVLogMode = -1,
+        CSVFilePerDay = 0,
+        CSVFilePerMonth = 1,
+        CSVFilePerStartup = 2
+    };
+    Q_ENUM(CSVLogMode)
+
+    enum LogMode {
+        NoLogMode = -1,
+        PeriodicLog = 0,
+        TriggeredLog = 1
+    };
+    Q_ENUM(LogMode)
+
+    DataLoggerModel(const QString& name, PersistentDataHandler::StorageType storageType,
+                    QObject* parent = nullptr);
+    ~DataLoggerModel() override;
+
+    QString getName() const { return name; }
+    PersistentDataHandler::StorageType getStorageType() const { return storageType; }
+
+    void setBlockCount(int count);
+    int getBlockCount() const { return blockCount; }
+    void setBlockSize(int size);
+    int getBlockSize() const { return blockSize; }
+    // Sampling period in milliseconds; periodic logging runs while it is positive.
+    void setPeriod(int milliseconds);
+    int getPeriod() const { return period; }
+
+    void setLogAsCSV(bool on) { logAsCSV = on; }
+    bool getLogAsCSV() const { return logAsCSV; }
+    void setCSVStorageType(CSVStorageType type) { csvStorageType = type; }
+    CSVStorageType getCSVStorageType() const { return csvStorageType; }
+    void setCSVLogMode(CSVLogMode mode) { csvLogMode = mode; }
+    CSVLogMode getCSVLogMode() const { return csvLogMode; }
+    void setLogMode(LogMode mode);
+    LogMode getLogMode() const { return logMode; }
+
+    void addTagname(const QString& tagName);
+    QStringList getTagnames() const;
+    void addTagValueDisplayFormat(const QString& tagName, int decimals, bool hex, QMetaType::Type type);
+    QHash<QString, DataLoggerTagFormat*> getTagDisplayFormats() const { return tagDisplayFormats; }
+    // Takes the tag models over.
+    void addTags(const QList<DataLoggerTagModel*>& tags);
+    QList<DataLoggerTagModel*> getTags() const { return tags; }
+
+    // Thread-safe: the latest value of a logged tag, used by the next sample.
+    void setTagValue(const QString& tagName, const QVariant& value);
+    QVariant getTagValue(const QString& tagName) const;
+    // Thread-safe: the trigger tag's value; a change from false to true samples a row when the
+    // model logs on trigger. The first value only sets the state.
+    void setTriggerValue(const QVariant& value);
+
+    bool isSampling() const { return timer.isActive(); }
+    QList<DataLoggerRow> getRows() const;
+    int getRowCount() const;
+
+public slots:
+    // Takes one row of the current values now.
+    void sample();
+    void clearRows();
+
+signals:
+    void rowsChanged();
+
+private:
+    void updateTimer();
+
+    QString name;
+    PersistentDataHandler::StorageType storageType;
+    int blockCount = 0;
+    int blockSize = 0;
+    int period = 0;
+    bool logAsCSV = false;
+    CSVStorageType csvStorageType = CSVInternalMemory;
+    CSVLogMode csvLogMode = NoCSVLogMode;
+    LogMode logMode = NoLogMode;
+
+    QStringList tagNames;
+    QHash<QString, DataLoggerTagFormat*> tagDisplayFormats;
+    QList<DataLoggerTagModel*> tags;
+
+    mutable QMutex mutex;
+    QHash<QString, QVariant> currentValues;
+    QList<DataLoggerRow> rows;
+    bool triggerKnown = false;
+    bool triggerState = false;
+
+    QTimer timer;
+};
+
+} // namespace orvan
+
+Q_DECLARE_METATYPE(orvan::DataLoggerRow)
