@@ -1,0 +1,45 @@
+#include "devices/ClientDevice.h"
+
+namespace orvan {
+
+namespace {
+
+QStringList stationList(const IODeviceConfiguration& configuration)
+{
+    const QString names = configuration.parameter(QStringLiteral("StationName")).toLower();
+    return names.isEmpty() ? QStringList() : names.split(QLatin1Char('&'));
+}
+
+} // namespace
+
+ClientDevice::ClientDevice(const QString& deviceType, const IODeviceConfiguration& configuration,
+                           QObject* parent)
+    : IODevice(deviceType, configuration, parent)
+    , stations(stationList(configuration))
+{
+}
+
+bool ClientDevice::servesStation(const QString& station) const
+{
+    return station.isEmpty() || stations.isEmpty() || stations.contains(station);
+}
+
+bool ClientDevice::isVirtual() const
+{
+    return getType() == QLatin1String("virtual");
+}
+
+void ClientDevice::addTag(Tag* tag)
+{
+    QMutexLocker locker(&tagsMutex);
+    if (!tags.contains(tag))
+        tags.append(tag);
+}
+
+QList<Tag*> ClientDevice::getTags() const
+{
+    QMutexLocker locker(&tagsMutex);
+    return tags;
+}
+
+} // namespace orvan

@@ -1,0 +1,42 @@
+#include "devices/IODevice.h"
+
+namespace orvan {
+
+IODevice::IODevice(const QString& deviceType, const IODeviceConfiguration& configuration,
+                   QObject* parent)
+    : QObject(parent)
+    , deviceType(deviceType)
+    , configuration(configuration)
+    , name(configuration.parameter(QStringLiteral("Name")))
+{
+    setObjectName(name);
+}
+
+IODevice::~IODevice() = default;
+
+bool IODevice::bindTag(const QString& address, Tag* tag)
+{
+    if (!tag)
+        return false;
+    QMutexLocker locker(&mutex);
+    boundTags.append(qMakePair(address, tag));
+    return true;
+}
+
+QVector<IODevice::Binding> IODevice::bindings() const
+{
+    QMutexLocker locker(&mutex);
+    return boundTags;
+}
+
+Tag* IODevice::boundTag(const QString& address) const
+{
+    QMutexLocker locker(&mutex);
+    for (const Binding& binding : boundTags) {
+        if (binding.first == address)
+            return binding.second;
+    }
+    return nullptr;
+}
+
+} // namespace orvan

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "devices/IODeviceConfiguration.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+namespace orvan {
+
+class Tag;
+
+// A communication device: its type, its configuration (copied from the one it was created
+// with) and the tags bound to addresses of it.
+class IODevice : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Binding = QPair<QString, Tag*>;
+
+    IODevice(const QString& deviceType, const IODeviceConfiguration& configuration,
+             QObject* parent = nullptr);
+    ~IODevice() override;
+
+    // The "Name" parameter, case kept.
+    QString getName() const { return name; }
+    QString getType() const { return deviceType; }
+    const IODeviceConfiguration& getConfiguration() const { return configuration; }
+    QString parameter(const QString& key) const { return configuration.parameter(key); }
+
+    // Serves the tag at the address text. A null tag is not bound; returns whether it was.
+    virtual bool bindTag(const QString& address, Tag* tag);
+    // The bindings in the order they were made.
+    QVector<Binding> bindings() const;
+    // The first tag bound at the address, or null.
+    Tag* boundTag(const QString& address) const;
+
+private:
+    const QString deviceType;
+    const IODeviceConfiguration configuration;
+    const QString name;
+
+    mutable QMutex mutex;
+    QVector<Binding> boundTags;
+};
+
+} // namespace orvan

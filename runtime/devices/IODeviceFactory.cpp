@@ -1,0 +1,74 @@
+#include "devices/IODeviceFactory.h"
+
+#include "devices/IODeviceConfiguration.h"
+#include "devices/IODeviceManager.h"
+#include "devices/ServerDevice.h"
+
+#include <QDebug>
+
+namespace orvan {
+
+namespace {
+
+const QStringList clientTypes = {
+    QStringLiteral("virtual"),
+    QStringLiteral("fins"),
+    QStringLiteral("orvanplcether"),
+    QStringLiteral("modbustcp"),
+    QStringLiteral("hostlink"),
+    QStringLiteral("orvanplcserial"),
+    QStringLiteral("modbusrtu"),
+};
+
+} // namespace
+
+IODeviceFactory::IODeviceFactory(IODeviceManager* manager)
+    : manager(manager)
+{
+}
+
+IODeviceFactory::~IODeviceFactory()
+{
+    qDeleteAll(configurations);
+}
+
+IODeviceConfiguration* IODeviceFactory::createConfiguration(const QString& deviceType)
+{
+    auto configuration = new IODeviceConfiguration(deviceType);
+    configurations.append(configuration);
+    return configuration;
+}
+
+ClientDevice* IODeviceFactory::createDevice(const QString& deviceType,
+                                            const IODeviceConfiguration* configuration)
+{
+    if (!configuration) {
+        qWarning().noquote() << "No configuration for a device of type" << deviceType;
+        return nullptr;
+    }
+    ClientDevice* device = nullptr;
+    if (ServerDevice::isServerType(deviceType))
+        device = new ServerDevice(deviceType, *configuration, manager);
+    else if (clientTypes.contains(deviceType))
+        device = new ClientDevice(deviceType, *configuration, manager);
+    else {
+        qWarning().noquote() << "Unknown device type" << deviceType;
+        return nullptr;
+    }
+    manager->registerDevice(device);
+    return device;
+}
+
+bool IODeviceFactory::isSupported(const QString& deviceType)
+{
+    return clientTypes.contains(deviceType) || ServerDevice::isServerType(deviceType);
+}
+
+QStringList IODeviceFactory::supportedTypes()
+{
+    return clientTypes
+        + QStringList { QStringLiteral("modbustcpserver"), QStringLiteral("modbusrtuslave"),
+                        QStringLiteral("gpcommserver") };
+}
+
+} // namespace orvan

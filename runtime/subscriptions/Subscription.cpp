@@ -1,0 +1,145 @@
+#include "subscriptions/Subscription.h"
+
+#include "subscriptions/SubscriptionFactory.h"
+#include "tags/Tag.h"
+
+#include <QVarLengthArray>
+
+namespace orvan {
+
+ORVAN_REGISTER_SUBSCRIPTION("subscription", Subscription)
+
+namespace {
+
+// The subscriptions whose update() runs on this thread, so that a removal from inside an
+// update does not wait for itself.
+thread_local QVarLengthArray<const Subscription*, 4> deliveringHere;
+
+struct DeliveryScope
+{
+    explicit DeliveryScope(const Subscription* subscription) { deliveringHere.append(subscription); }
+    ~DeliveryScope() { deliveringHere.removeLast(); }
+};
+
+} // namespace
+
+Subscription::Subscription(const QString& tagName, SubscriptionManager* manager, QObject* parent)
+    : QObject(parent)
+    , tagName(tagName)
+    , manager(manager)
+{
+}
+
+Subscription::~Subscription()
+{
+    detachFromTags();
+}
+
+QVariant Subscription::getValue() const
+{
+    QMutexLocker locker(&valueMutex);
+    return value;
+}
+
+void Subscription::update(const QVariant& newValue)
+{
+    QMutexLocker locker(&valueMutex);
+    value = newValue;
+}
+
+void Subscription::subscribe()
+{
+    if (active.exchange(true))
+        return;
+    emit subscribing();
+}
+
+void Subscription::unsubscribe()
+{
+    if (!active.exchange(false))
+        return;
+    emit unsubscribing();
+}
+
+void Subscription::detachFromTags()
+{
+    QList<Tag*> tags;
+    {
+        QMutexLocker locker(&linkMutex);
+        for (auto it = links.cbegin(); it != links.cend(); ++it) {
+            if (it->attached)
+                tags.append(it.key());
+        }
+    }
+    for (Tag* tag : qAsConst(tags))
+        tag->removeSubscription(*this);
+}
+
+void Subscription::attach(Tag* tag)
+{
+    QMutexLocker locker(&linkMutex);
+    Link& link = links[tag];
+    link.attached = true;
+    ++link.inFlight; // the first delivery follows at once
+}
+
+void Subscription::beginDelivery(Tag* tag)
+{
+    QMutexLocker locker(&linkMutex);
+    ++links[tag].inFlight;
+}
+
+void Subscription::detach(Tag* tag)
+{
+    QMutexLocker locker(&linkMutex);
+    auto it = links.find(tag);
+    if (it == links.end())
+        return;
+    it->attached = false;
+    if (it->inFlight == 0)
+        links.erase(it);
+}
+
+void Subscription::deliver(Tag* tag, const QVariant& newValue, quint64 serial)
+{
+    {
+        QMutexLocker deliveryLocker(&deliveryMutex);
+        bool fresh = false;
+        {
+            QMutexLocker locker(&linkMutex);
+            Link& link = links[tag];
+            fresh = link.attached && serial >= link.serial;
+            if (fresh)
+                link.serial = serial;
+        }
+        if (fresh) {
+            DeliveryScope scope(this);
+            update(newValue);
+        }
+    }
+
+    QMutexLocker locker(&linkMutex);
+    auto it = links.find(tag);
+    if (it == links.end())
+        return;
+    if (--it->inFlight == 0) {
+        if (!it->attached)
+            links.erase(it);
+        linkIdle.wakeAll();
+    }
+}
+
+void Subscription::waitForDeliveries(Tag* tag)
+{
+    if (deliveringHere.contains(this))
+        return;
+    QMutexLocker locker(&linkMutex);
+    for (;;) {
+        auto it = links.constFind(tag);
+        if (it == links.cend() || it->attached || it->inFlight == 0)
+            return;
+        linkIdle.wait(&linkMutex);
+    }
+}
+
+} // namespace orvan

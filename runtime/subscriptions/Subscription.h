@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QVariant>
+#include <QWaitCondition>
+
+#include <atomic>
+
+namespace orvan {
+
+class SubscriptionManager;
+class Tag;
+
+// Keeps one tag served for one consumer. A tag calls update() with its value when the
+// subscription is added and on every change, from whichever thread changed it. Updates of one
+// subscription never overlap, and a value older than one already delivered is dropped, so the
+// last value seen is the tag's latest.
+class Subscription : public QObject
+{
+    Q_OBJECT
+
+public:
+    Subscription(const QString& tagName, SubscriptionManager* manager, QObject* parent = nullptr);
+    ~Subscription() override;
+
+    QString getTagName() const { return tagName; }
+    SubscriptionManager* getManager() const { return manager; }
+    bool isActive() const { return active.load(); }
+
+    // The last value delivered; invalid before the first.
+    QVariant getValue() const;
+
+    // Called by the tag, possibly from a worker thread. Overrides must not block on another
+    // thread; they call this one to keep getValue() current.
+    virtual void update(const QVariant& value);
+
+public slots:
+    void subscribe();
+    void unsubscribe();
+
+signals:
+    void subscribing();
+    void unsubscribing();
+
+protected:
+    // Removes the subscription from every tag serving it and waits for running updates.
+    // A subclass whose update() uses its own members calls this in its destructor.
+    void detachFromTags();
+
+private:
+    friend class Tag;
+
+    // Called by Tag under its lock.
+    void attach(Tag* tag);
+    void beginDelivery(Tag* tag);
+    void detach(Tag* tag);
+    // Called by Tag outside its lock.
+    void deliver(Tag* tag, const QVariant& value, quint64 serial);
+    void waitForDeliveries(Tag* tag);
+
+    struct Link
+    {
+        quint64 serial = 0; // of the newest value delivered from the tag
+        int inFlight = 0;   // deliveries announced but not finished
+        bool attached = false;
+    };
+
+    const QString tagName;
+    SubscriptionManager* const manager;
+    std::atomic<bool> active { false };
+
+    mutable QMutex valueMutex;
+    QVariant value;
+
+    QRecursiveMutex deliveryMutex; // held during update(); recursive for re-entrant writes
+    QMutex linkMutex;
+    QWaitCondition linkIdle;
+    QHash<Tag*, Link> links;
+};
+
+} // namespace orvan

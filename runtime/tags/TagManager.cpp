@@ -1,0 +1,41 @@
+#include "tags/TagManager.h"
+
+#include "tags/Tag.h"
+
+#include <QDebug>
+
+namespace orvan {
+
+TagManager::TagManager(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TagManager::~TagManager() = default;
+
+void TagManager::init(const QList<Tag*>& newTags)
+{
+    tags.reserve(tags.size() + newTags.size());
+    byName.reserve(byName.size() + newTags.size());
+    for (Tag* tag : newTags) {
+        if (!tag || tag->parent() == this)
+            continue;
+        tag->setParent(this);
+        tags.append(tag);
+        if (byName.contains(tag->getName())) {
+            qWarning().noquote() << "Tag name used twice:" << tag->getName();
+            continue;
+        }
+        byName.insert(tag->getName(), tag);
+    }
+}
+
+Tag* TagManager::getTag(const QString& name) const
+{
+    if (Tag* tag = byName.value(name))
+        return tag;
+    const QString lower = name.toLower();
+    return lower != name ? byName.value(lower) : nullptr;
+}
+
+} // namespace orvan

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+namespace orvan {
+
+class Tag;
+
+// The tag registry: every tag of the project by its full lower-case name. It is filled once
+// at load time on the GUI thread and only read afterwards, so lookups take no lock.
+class TagManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TagManager(QObject* parent = nullptr);
+    ~TagManager() override;
+
+    // Takes the tags over (they become children of the manager). Of two tags with the same
+    // name the first is found; the second is warned about and kept.
+    void init(const QList<Tag*>& tags);
+
+    // Null for a name that no tag has. A name with capitals is also tried lower-cased.
+    Tag* getTag(const QString& name) const;
+    QList<Tag*> getTags() const { return tags; }
+
+    void setErrorTags(const QStringList& names) { errorTags = names; }
+    QStringList getErrorTags() const { return errorTags; }
+
+private:
+    QList<Tag*> tags;
+    QHash<QString, Tag*> byName;
+    QStringList errorTags;
+};
+
+} // namespace orvan
