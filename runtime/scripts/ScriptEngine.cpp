@@ -1,0 +1,185 @@
+#include "scripts/ScriptEngine.h"
+
+#include "scripts/Script.h"
+#include "scripts/ScriptManager.h"
+#include "tags/Tag.h"
+#include "tags/TagManager.h"
+
+#include <QRegularExpression>
+
+namespace orvan {
+
+Q_LOGGING_CATEGORY(lcScript, "orvan.script")
+
+namespace {
+
+// Deep enough for real helper chains, shallow enough to stop a program that runs itself
+// before the native stack runs out.
+constexpr int MaxRunScriptDepth = 32;
+
+// The start of a script, for warnings: its first line, shortened.
+QString excerpt(const QString& script)
+{
+    QString text = script.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (text.size() > 60)
+        text = text.left(57) + QStringLiteral("...");
+    return text;
+}
+
+void warnError(const char* what, const QJSValue& error, const QString& script)
+{
+    qCWarning(lcScript).noquote().nospace()
+        << what << " at line " << error.property(QStringLiteral("lineNumber")).toInt() << ": "
+        << error.toString() << " in \"" << excerpt(script) << "\"";
+}
+
+bool isIdentifier(const QString& name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
+    return identifier.match(name).hasMatch();
+}
+
+} // namespace
+
+ScriptHost::ScriptHost(ScriptEngine* engine)
+    : QObject(engine)
+    , engine(engine)
+{
+}
+
+Tag* TagHost::findTag(const QString& name) const
+{
+    TagManager* tagManager = engine->getManager()->getTagManager();
+    Tag* tag = tagManager ? tagManager->getTag(name) : nullptr;
+    if (!tag)
+        engine->getJSEngine().throwError(QStringLiteral("Unknown tag \"%1\"").arg(name));
+    return tag;
+}
+
+QVariant TagHost::getTag(const QString& name) const
+{
+    Tag* tag = findTag(name);
+    return tag ? tag->getValue() : QVariant();
+}
+
+bool TagHost::setTag(const QString& name, const QVariant& value) const
+{
+    Tag* tag = findTag(name);
+    return tag && tag->setValue(value);
+}
+
+void PageHost::openPage(const QString& name) const
+{
+    emit engine->getManager()->openPageRequested(name);
+}
+
+void PageHost::closePage(const QString& name) const
+{
+    emit engine->getManager()->closePageRequested(name);
+}
+
+QJSValue SystemHost::runScript(const QString& name) const
+{
+    return engine->runGlobal(name);
+}
+
+void KeyboardHost::sendKeyEvent(int key) const
+{
+    emit engine->getManager()->keyEventRequested(key);
+}
+
+ScriptEngine::ScriptEngine(ScriptManager* manager)
+    : manager(manager)
+{
+    QJSValue global = engine.globalObject();
+    global.setProperty(QStringLiteral("tag"), engine.newQObject(new TagHost(this)));
+    global.setProperty(QStringLiteral("page"), engine.newQObject(new PageHost(this)));
+    global.setProperty(QStringLiteral("system"), engine.newQObject(new SystemHost(this)));
+    global.setProperty(QStringLiteral("keyboard"), engine.newQObject(new KeyboardHost(this)));
+    // The name is bound as an argument, never spliced into source text.
+    programFactory = engine.evaluate(QStringLiteral(
+        "(function (name) { return function () { return system.runScript(name); }; })"));
+    manager->registerEngine(this);
+}
+
+ScriptEngine::~ScriptEngine()
+{
+    manager->unregisterEngine(this);
+}
+
+void ScriptEngine::interrupt()
+{
+    engine.setInterrupted(true);
+}
+
+// Global scripts with a plain identifier as name can also be called as functions, Name(),
+// as the editor's scripts do; names the engine already knows (host objects, built-ins) are
+// left alone.
+void ScriptEngine::installPrograms()
+{
+    const quint64 generation = manager->getScriptsGeneration();
+    if (generation == programsGeneration)
+        return;
+    programsGeneration = generation;
+    QJSValue global = engine.globalObject();
+    const QStringList names = manager->getScriptNames();
+    for (const QString& name : names) {
+        if (!isIdentifier(name))
+            continue;
+        if (global.hasProperty(name) && !installedPrograms.contains(name))
+            continue;
+        global.setProperty(name, programFactory.call({QJSValue(name)}));
+        installedPrograms.insert(name);
+    }
+}
+
+bool ScriptEngine::run(const QString& script, const QString& condition)
+{
+    if (engine.isInterrupted())
+        return false;
+    installPrograms();
+    if (!condition.isEmpty()) {
+        const QJSValue result = engine.evaluate(condition);
+        if (result.isError()) {
+            if (!engine.isInterrupted())
+                warnError("Condition error", result, condition);
+            return false;
+        }
+        if (!result.toBool())
+            return true;
+    }
+    const QJSValue result = engine.evaluate(script);
+    if (result.isError()) {
+        if (!engine.isInterrupted())
+            warnError("Script error", result, script);
+        return false;
+    }
+    return true;
+}
+
+QJSValue ScriptEngine::runGlobal(const QString& name)
+{
+    Script* script = manager->getScript(name);
+    if (!script) {
+        engine.throwError(QStringLiteral("Unknown script \"%1\"").arg(name));
+        return QJSValue();
+    }
+    if (depth >= MaxRunScriptDepth) {
+        engine.throwError(QJSValue::RangeError,
+                          QStringLiteral("Script \"%1\" nested too deeply").arg(name));
+        return QJSValue();
+    }
+    ++depth;
+    const QJSValue result = engine.evaluate(script->getScript());
+    --depth;
+    if (result.isError()) {
+        engine.throwError(QStringLiteral("in script \"%1\" at line %2: %3")
+                              .arg(name)
+                              .arg(result.property(QStringLiteral("lineNumber")).toInt())
+                              .arg(result.toString()));
+        return QJSValue();
+    }
+    return result;
+}
+
+} // namespace orvan

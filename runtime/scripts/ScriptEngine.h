@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+class ScriptManager;
+
+namespace orvan {
+
+const QLoggingCategory& lcScript();
+
+class ScriptEngine;
+class Tag;
+
+// The host objects a script sees as `tag`, `page`, `system` and `keyboard`. Each engine has
+// its own set, living in the engine's thread; what they reach (tags, the manager's signals
+// and script table) is safe to use from any thread.
+class ScriptHost : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ScriptHost(ScriptEngine* engine);
+
+protected:
+    ScriptEngine* engine;
+};
+
+class TagHost : public ScriptHost
+{
+    Q_OBJECT
+public:
+    using ScriptHost::ScriptHost;
+    // Throws a script error for a tag that does not exist.
+    Q_INVOKABLE QVariant getTag(const QString& name) const;
+    // False when the tag cannot take the value (the tag warns about it).
+    Q_INVOKABLE bool setTag(const QString& name, const QVariant& value) const;
+
+private:
+    // Null, with a script error thrown, for a name no tag has.
+    Tag* findTag(const QString& name) const;
+};
+
+class PageHost : public ScriptHost
+{
+    Q_OBJECT
+public:
+    using ScriptHost::ScriptHost;
+    Q_INVOKABLE void openPage(const QString& name) const;
+    Q_INVOKABLE void closePage(const QString& name) const;
+};
+
+class SystemHost : public ScriptHost
+{
+    Q_OBJECT
+public:
+    using ScriptHost::ScriptHost;
+    // Runs the global script of that name in the calling engine and gives its result.
+    Q_INVOKABLE QJSValue runScript(const QString& name) const;
+};
+
+class KeyboardHost : public ScriptHost
+{
+    Q_OBJECT
+public:
+    using ScriptHost::ScriptHost;
+    Q_INVOKABLE void sendKeyEvent(int key) const;
+};
+
+// One JavaScript engine with the host objects installed. It must be created, used and
+// destroyed on one thread; the script manager keeps one per thread that runs scripts.
+// Global state (variables a script declares) stays in the engine between runs.
+class ScriptEngine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ScriptEngine(ScriptManager* manager);
+    ~ScriptEngine() override;
+
+    ScriptManager* getManager() const { return manager; }
+    QJSEngine& getJSEngine() { return engine; }
+
+    // Runs the condition (when not empty) and, when it is true, the script. An error in either
+    // is logged as one warning; returns whether the script ran without error.
+    bool run(const QString& script, const QString& condition);
+
+    // Evaluates a global script by name for system.runScript and program calls; a failure is
+    // thrown as a script error into the calling script.
+    QJSValue runGlobal(const QString& name);
+
+    // Stops a running evaluation from any thread; further runs are refused.
+    void interrupt();
+
+private:
+    void installPrograms();
+
+    ScriptManager* manager;
+    QJSEngine engine;
+    QJSValue programFactory;
+    QSet<QString> installedPrograms;
+    quint64 programsGeneration = 0;
+    int depth = 0;
+};
+
+} // namespace orvan

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Script;
+
+namespace orvan {
+class ScriptEngine;
+class TagManager;
+}
+
+// Runs the project's scripts in JavaScript engines that offer the host objects `tag`, `page`,
+// `system` and `keyboard`. Three ways to run a script text:
+// - runCmd: on the manager's thread (a call from another thread is queued to it);
+// - runCmdInThreadPool: on one of a few worker threads, away from the GUI thread;
+// - runCmdSequentially: on one dedicated worker, in the order the calls arrive.
+// Global scripts with a period run periodically on their own worker once start() is called.
+// Every thread has its own engine; page and keyboard requests leave as signals, which the
+// application connects (queued) to the page manager and the keyboard.
+class ScriptManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScriptManager(QObject* parent = nullptr);
+    // Interrupts running scripts, drops queued ones and joins the workers.
+    ~ScriptManager() override;
+
+    // Set once before scripts run.
+    void setTagManager(orvan::TagManager* tagManager);
+    orvan::TagManager* getTagManager() const;
+
+    // Registers a global script (not owned); a later script with the same name replaces the
+    // earlier one. Scripts that are not command scripts and have a period run periodically
+    // once started.
+    void addScript(Script& script);
+    QList<Script*> getScripts() const;
+    // Safe from any thread; null for an unknown name.
+    Script* getScript(const QString& name) const;
+
+    // Starts the periodic global scripts (after the load); stop() halts them.
+    void start();
+    void stop();
+    bool isStarted() const { return started; }
+    QStringList getPeriodicScripts() const;
+
+    // Waits until every queued or running script of all three kinds has finished, processing
+    // events when called on the manager's thread. Not to be called from a script.
+    bool waitForIdle(int timeoutMs = 30000);
+
+public slots:
+    void runCmd(const QString& script, const QString& condition);
+    void runCmdInThreadPool(const QString& script, const QString& condition);
+    void runCmdSequentially(const QString& script, const QString& condition);
+    // Runs the global script of that name like runCmd; unknown names are warned about.
+    void runScript(const QString& name);
+
+signals:
+    void openPageRequested(const QString& name);
+    void closePageRequested(const QString& name);
+    void keyEventRequested(int key);
+
+private:
+    friend class orvan::ScriptEngine;
+    struct Private;
+
+    void runHere(const QString& script, const QString& condition);
+    void startTimer(Script* script);
+
+    // For the engines: names of the global scripts, and a counter that changes with them.
+    QStringList getScriptNames() const;
+    quint64 getScriptsGeneration() const;
+    void registerEngine(orvan::ScriptEngine* engine);
+    void unregisterEngine(orvan::ScriptEngine* engine);
+
+    std::unique_ptr<Private> d;
+    bool started = false;
+};
