@@ -1,0 +1,84 @@
+#include "gui/Animation.h"
+
+#include "gui/GUIFactory.h"
+#include "gui/ImageProperties.h"
+
+namespace orvan {
+
+ORVAN_REGISTER_GUI_OBJECT("animation", Animation, "Animation")
+
+Animation::Animation(QObject* parent)
+    : GUIObject(parent)
+{
+    setBackgroundColor(Qt::transparent);
+    setBorderColor(Qt::transparent);
+}
+
+void Animation::addImageProperties(ImageProperties* properties)
+{
+    frames.append(properties);
+    emit fileNamesChanged();
+}
+
+QList<ImageProperties*> Animation::getImageProperties() const
+{
+    QList<ImageProperties*> list;
+    list.reserve(frames.size());
+    for (const auto& frame : frames)
+        list.append(frame.data());
+    return list;
+}
+
+void Animation::setInterval(int milliseconds)
+{
+    if (interval == milliseconds)
+        return;
+    interval = milliseconds;
+    emit intervalChanged();
+}
+
+void Animation::setMaxRepeatCount(int count)
+{
+    if (maxRepeatCount == count)
+        return;
+    maxRepeatCount = count;
+    emit maxRepeatCountChanged();
+}
+
+void Animation::setRunning(bool value)
+{
+    if (running == value)
+        return;
+    running = value;
+    emit runningChanged();
+}
+
+void Animation::setAnimationSuspended(bool suspended)
+{
+    if (animationSuspended == suspended)
+        return;
+    animationSuspended = suspended;
+    emit animationSuspendedChanged();
+}
+
+QStringList Animation::getFileNames() const
+{
+    QStringList names;
+    names.reserve(frames.size());
+    for (const auto& frame : frames) {
+        if (!frame)
+            names.append(QString());
+        else if (frame->getHasTransparentBackground())
+            names.append(QStringLiteral("image://bitmaps/") + frame->getRelativeImagePath());
+        else
+            names.append(QStringLiteral("file:") + frame->getAbsoluteImagePath());
+    }
+    return names;
+}
+
+void Animation::setTagValue(const QVariant& value)
+{
+    setRunning(value.toBool());
+}
+
+} // namespace orvan

@@ -1,0 +1,24 @@
+#include "gui/DynamicTag.h"
+
+#include "gui/GUIFactory.h"
+
+namespace orvan {
+
+ORVAN_REGISTER_GUI_OBJECT("dynamictag", DynamicTag, "Text")
+
+DynamicTag::DynamicTag(QObject* parent)
+    : Text(parent)
+{
+}
+
+void DynamicTag::setTextFormatter(const TextFormatter& formatter)
+{
+    textFormatter = formatter;
+}
+
+void DynamicTag::setTagValue(const QVariant& value)
+{
+    setTextContent(textFormatter.format(value));
+}
+
+} // namespace orvan

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "gui/Text.h"
+#include "gui/TextFormatter.h"
+
+namespace orvan {
+
+// Shows a tag value written by its text formatter; the initial text stays until a value
+// arrives.
+class DynamicTag : public Text
+{
+    Q_OBJECT
+
+public:
+    explicit DynamicTag(QObject* parent = nullptr);
+
+    void setTextFormatter(const TextFormatter& formatter);
+    TextFormatter getTextFormatter() const { return textFormatter; }
+    void setTagValue(const QVariant& value) override;
+
+private:
+    TextFormatter textFormatter;
+};
+
+} // namespace orvan

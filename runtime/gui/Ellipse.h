@@ -1,0 +1,15 @@
+#pragma once
+
+#include "gui/GUIObject.h"
+
+namespace orvan {
+
+class Ellipse : public GUIObject
+{
+    Q_OBJECT
+
+public:
+    explicit Ellipse(QObject* parent = nullptr);
+};
+
+} // namespace orvan

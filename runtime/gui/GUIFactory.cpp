@@ -1,0 +1,158 @@
+#include "gui/GUIFactory.h"
+
+#include "gui/GUIObject.h"
+#include "logging/RuntimeLogging.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+namespace orvan {
+
+namespace {
+
+struct Registration
+{
+    GUIFactory::Creator creator;
+    QString templateName;
+};
+
+QHash<QString, Registration>& registry()
+{
+    static QHash<QString, Registration> types;
+    return types;
+}
+
+const QUrl& delayedLoaderUrl()
+{
+    static const QUrl url(QStringLiteral("qrc:/qml/DelayedLoader.qml"));
+    return url;
+}
+
+} // namespace
+
+GUIFactory::GUIFactory(QObject* parent)
+    : QObject(parent)
+{
+}
+
+GUIFactory::~GUIFactory()
+{
+    qDeleteAll(components);
+}
+
+void GUIFactory::setEngine(QQmlEngine* qmlEngine)
+{
+    if (engine == qmlEngine)
+        return;
+    qDeleteAll(components);
+    components.clear();
+    engine = qmlEngine;
+}
+
+QQmlEngine* GUIFactory::getEngine() const
+{
+    return engine;
+}
+
+bool GUIFactory::registerType(const QString& type, const Creator& creator, const QString& templateName)
+{
+    registry().insert(type, Registration{creator, templateName});
+    return true;
+}
+
+bool GUIFactory::isRegistered(const QString& type)
+{
+    return registry().contains(type);
+}
+
+QString GUIFactory::templateName(const QString& type)
+{
+    return registry().value(type).templateName;
+}
+
+QStringList GUIFactory::registeredTypes()
+{
+    return registry().keys();
+}
+
+QUrl GUIFactory::templateUrl(const QString& templateName)
+{
+    return QUrl(QStringLiteral("qrc:/qml/") + templateName + QStringLiteral(".qml"));
+}
+
+QObject* GUIFactory::create(const QString& type, QObject* parent, bool delayLoading)
+{
+    const auto it = registry().constFind(type);
+    if (it == registry().constEnd()) {
+        qCWarning(gui) << "No GUI object type" << type;
+        return nullptr;
+    }
+    GUIObject* object = it->creator(parent);
+    const QUrl url = templateUrl(it->templateName);
+    object->setTemplate(this, url);
+    if (object->hasItemWhileShownOnly())
+        return object;
+
+    QQuickItem* parentItem = qobject_cast<QQuickItem*>(parent);
+    const bool delayed = delayLoading && !object->isContainer();
+    instantiate(delayed ? delayedLoaderUrl() : url, *object, parentItem, delayed);
+    return object;
+}
+
+QQuickItem* GUIFactory::createItem(GUIObject& object, QQuickItem* parentItem)
+{
+    return instantiate(object.getTemplateUrl(), object, parentItem, false);
+}
+
+QQmlComponent* GUIFactory::component(const QUrl& url)
+{
+    if (QQmlComponent* cached = components.value(url))
+        return cached;
+    if (!engine) {
+        qCWarning(gui) << "GUI factory has no QML engine; cannot load" << url.toString();
+        return nullptr;
+    }
+    auto* made = new QQmlComponent(engine, url, QQmlComponent::PreferSynchronous);
+    if (made->isError()) {
+        qCWarning(gui).noquote() << "Cannot load template" << url.toString() << made->errorString();
+        delete made;
+        return nullptr;
+    }
+    components.insert(url, made);
+    return made;
+}
+
+QQuickItem* GUIFactory::instantiate(const QUrl& url, GUIObject& object, QQuickItem* parentItem, bool delayed)
+{
+    QQmlComponent* templateComponent = component(url);
+    if (!templateComponent)
+        return nullptr;
+
+    auto* context = new QQmlContext(engine->rootContext(), &object);
+    context->setContextProperty(QStringLiteral("obj"), &object);
+    QQmlEngine::setObjectOwnership(&object, QQmlEngine::CppOwnership);
+
+    QObject* created = templateComponent->beginCreate(context);
+    auto* item = qobject_cast<QQuickItem*>(created);
+    if (!item) {
+        qCWarning(gui).noquote() << "Template" << url.toString() << "did not give an item"
+                                 << templateComponent->errorString();
+        delete created;
+        delete context;
+        return nullptr;
+    }
+    // Items that live only while shown destroy themselves from QML when hidden.
+    QQmlEngine::setObjectOwnership(item, object.hasItemWhileShownOnly() ? QQmlEngine::JavaScriptOwnership
+                                                                         : QQmlEngine::CppOwnership);
+    if (delayed)
+        item->setProperty("url", object.getTemplateUrl());
+    item->setParent(&object);
+    item->setParentItem(parentItem);
+    object.setItem(item, context, delayed);
+    templateComponent->completeCreate();
+    return item;
+}
+
+} // namespace orvan

@@ -1,0 +1,17 @@
+#include "gui/GUIScriptAction.h"
+
+namespace orvan {
+
+GUIScriptAction::GUIScriptAction(const QString& scriptText, const QString& conditionText, QObject* parent)
+    : QObject(parent)
+    , script(scriptText)
+    , condition(conditionText)
+{
+}
+
+void GUIScriptAction::trigger()
+{
+    emit runCmd(script, condition);
+}
+
+} // namespace orvan

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "gui/GUIObject.h"
+
+namespace orvan {
+
+// Holds the member objects of a group; members are placed relative to it.
+class Group : public GUIObject
+{
+    Q_OBJECT
+
+public:
+    explicit Group(QObject* parent = nullptr);
+    bool isContainer() const override { return true; }
+};
+
+} // namespace orvan

@@ -1,0 +1,30 @@
+#include "gui/Image.h"
+
+#include "gui/GUIFactory.h"
+#include "gui/ImageProperties.h"
+
+namespace orvan {
+
+ORVAN_REGISTER_GUI_OBJECT("Image", Image, "Image")
+
+Image::Image(QObject* parent)
+    : GUIObject(parent)
+{
+    setBackgroundColor(Qt::transparent);
+    setBorderColor(Qt::transparent);
+}
+
+void Image::setImageProperties(ImageProperties* properties)
+{
+    if (imageProperties == properties)
+        return;
+    imageProperties = properties;
+    emit imagePropertiesChanged();
+}
+
+ImageProperties* Image::getImageProperties() const
+{
+    return imageProperties;
+}
+
+} // namespace orvan

@@ -1,0 +1,105 @@
+#include "gui/ImageProperties.h"
+
+#include "logging/RuntimeLogging.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace orvan {
+
+ImageProperties::ImageProperties(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ImageProperties::setRemoveColor(const QColor& color)
+{
+    removeColor = color;
+}
+
+void ImageProperties::setHasTransparentBackground(bool transparent)
+{
+    hasTransparentBackground = transparent;
+}
+
+void ImageProperties::setAbsoluteImagePath(const QString& path)
+{
+    absoluteImagePath = path;
+}
+
+void ImageProperties::setRelativeImagePath(const QString& path)
+{
+    relativeImagePath = path;
+}
+
+void ImageProperties::setWidth(int value)
+{
+    width = value;
+}
+
+void ImageProperties::setHeight(int value)
+{
+    height = value;
+}
+
+void ImageProperties::setProjectDirectory(const QString& directory)
+{
+    projectDirectory = directory;
+}
+
+bool ImageProperties::isInsideProject() const
+{
+    const QString relative = QDir::cleanPath(relativeImagePath);
+    if (!relativeImagePath.isEmpty()
+        && (QDir::isAbsolutePath(relative) || relative == QLatin1String("..")
+            || relative.startsWith(QLatin1String("../"))))
+        return false;
+    if (projectDirectory.isEmpty())
+        return true;
+
+    // Compare resolved paths, so that neither ".." nor a symbolic link leads outside.
+    const QFileInfo directoryInfo(projectDirectory);
+    const QString root = directoryInfo.canonicalFilePath().isEmpty()
+        ? QDir::cleanPath(directoryInfo.absoluteFilePath())
+        : directoryInfo.canonicalFilePath();
+    const QFileInfo fileInfo(absoluteImagePath);
+    const QString file = fileInfo.exists() ? fileInfo.canonicalFilePath()
+                                           : QDir::cleanPath(fileInfo.absoluteFilePath());
+    return file.startsWith(root + QLatin1Char('/'));
+}
+
+void ImageProperties::createPixmap()
+{
+    image = QImage();
+    if (!isInsideProject()) {
+        qCWarning(gui).noquote() << "Image" << absoluteImagePath
+                                 << "lies outside the project directory; not opened";
+        return;
+    }
+    QImageReader reader(absoluteImagePath);
+    QImage loaded = reader.read();
+    if (loaded.isNull()) {
+        qCWarning(gui).noquote() << "Cannot load image" << absoluteImagePath << ":" << reader.errorString();
+        return;
+    }
+    if (hasTransparentBackground) {
+        loaded = loaded.convertToFormat(QImage::Format_ARGB32);
+        const QRgb remove = removeColor.rgb() & RGB_MASK;
+        for (int row = 0; row < loaded.height(); ++row) {
+            auto* pixel = reinterpret_cast<QRgb*>(loaded.scanLine(row));
+            for (int column = 0; column < loaded.width(); ++column) {
+                if ((pixel[column] & RGB_MASK) == remove)
+                    pixel[column] = 0;
+            }
+        }
+    }
+    image = loaded;
+}
+
+QPixmap ImageProperties::getPixmap() const
+{
+    return QPixmap::fromImage(image);
+}
+
+} // namespace orvan

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+
+namespace orvan {
+
+// One bitmap of a project: where it lies, its size on screen and the colour made
+// transparent. The image provider "bitmaps" serves it under its relative path.
+class ImageProperties : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool hasTransparentBackground READ getHasTransparentBackground CONSTANT)
+    Q_PROPERTY(QString id READ getId CONSTANT)
+    Q_PROPERTY(QString imagePath READ getAbsoluteImagePath CONSTANT)
+
+public:
+    explicit ImageProperties(QObject* parent = nullptr);
+
+    void setRemoveColor(const QColor& color);
+    void setHasTransparentBackground(bool transparent);
+    void setAbsoluteImagePath(const QString& path);
+    void setRelativeImagePath(const QString& path);
+    void setWidth(int width);
+    void setHeight(int height);
+    // The directory the image must lie in; a path that resolves outside it is not opened.
+    void setProjectDirectory(const QString& directory);
+
+    QColor getRemoveColor() const { return removeColor; }
+    bool getHasTransparentBackground() const { return hasTransparentBackground; }
+    QString getAbsoluteImagePath() const { return absoluteImagePath; }
+    QString getRelativeImagePath() const { return relativeImagePath; }
+    QString getId() const { return relativeImagePath; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    QString getProjectDirectory() const { return projectDirectory; }
+
+    // Loads the bitmap; with a transparent background, pixels of the remove colour become
+    // transparent. A missing, unreadable or outside file leaves no picture and warns.
+    void createPixmap();
+    bool hasPixmap() const { return !image.isNull(); }
+    QPixmap getPixmap() const;
+    QImage getImage() const { return image; }
+
+private:
+    bool isInsideProject() const;
+
+    QColor removeColor;
+    bool hasTransparentBackground = false;
+    QString absoluteImagePath;
+    QString relativeImagePath;
+    QString projectDirectory;
+    int width = 0;
+    int height = 0;
+    QImage image;
+};
+
+} // namespace orvan

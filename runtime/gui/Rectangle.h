@@ -1,0 +1,15 @@
+#pragma once
+
+#include "gui/GUIObject.h"
+
+namespace orvan {
+
+class Rectangle : public GUIObject
+{
+    Q_OBJECT
+
+public:
+    explicit Rectangle(QObject* parent = nullptr);
+};
+
+} // namespace orvan
