@@ -1,0 +1,59 @@
+#include "LegacyITFParser.h"
+
+#include "alarms/AlarmInterest.h"
+#include "alarms/AlarmInterestGroup.h"
+#include "alarms/AlarmInterestTag.h"
+
+#include <QFile>
+
+namespace orvan {
+
+LegacyITFParser::LegacyITFParser() = default;
+LegacyITFParser::~LegacyITFParser() = default;
+
+QString LegacyITFParser::getXSDFilePath()
+{
+    return QStringLiteral(":/xsd/ITF.xsd");
+}
+
+void LegacyITFParser::parse(const QString& filePath)
+{
+    validateOrThrow(filePath);
+    QFile file(filePath);
+    loadDocument(file);
+    parseAlarmGroupList(firstElement(QStringLiteral("AlarmGroupLists")));
+}
+
+void LegacyITFParser::parseAlarmGroupList(const QDomNode& node)
+{
+    // A group's number is its position: the alarm file numbers its groups the same way.
+    int position = 0;
+    forEachChildNode(node, [this, &position](const QDomNode& group) { parseAlarmGroup(group, position++); });
+}
+
+void LegacyITFParser::parseAlarmGroup(const QDomNode& node, int position)
+{
+    auto* group = new AlarmInterestGroup;
+    forEachChildNode(node, [this, group](const QDomNode& interest) {
+        group->appendAlarmInterest(*parseInterest(interest));
+    });
+    alarmInterestGroups.insert(position, group);
+}
+
+AlarmInterest* LegacyITFParser::parseInterest(const QDomNode& node)
+{
+    auto* interest = new AlarmInterest;
+    forEachChildNode(node, [this, interest](const QDomNode& tag) {
+        interest->appendAlarmInterestTag(*parseTag(tag));
+    });
+    return interest;
+}
+
+AlarmInterestTag* LegacyITFParser::parseTag(const QDomNode& node)
+{
+    const QString tagName = parseAttribute(node, QStringLiteral("TagName")).toLower();
+    const int index = parseIntAttribute(node, QStringLiteral("index"));
+    return new AlarmInterestTag(tagName, index);
+}
+
+} // namespace orvan
