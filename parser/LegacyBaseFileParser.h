@@ -64,6 +64,15 @@ protected:
         forEachChildElement(parent, QString(), visit);
     }
 
+    // Calls visit(node) for every child node of parent, elements or not (comments included),
+    // for the formats that read each child node as an entry.
+    template<typename Visitor>
+    static void forEachChildNode(const QDomNode& parent, Visitor visit)
+    {
+        for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling())
+            visit(child);
+    }
+
     // True when the bytes hold no DTD and nest no deeper than the limit.
     static bool isSafeXml(const QByteArray& data);
 

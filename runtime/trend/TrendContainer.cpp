@@ -1,0 +1,133 @@
+#include "TrendContainer.h"
+
+#include "TrendTag.h"
+#include "gui/GUIFactory.h"
+
+#include <QDateTime>
+
+#include <limits>
+
+namespace orvan {
+
+ORVAN_REGISTER_GUI_OBJECT("trendcontainer", TrendContainer, "TrendContainer")
+
+namespace {
+// Without a display range a pen keeps this many samples.
+constexpr int DefaultSampleLimit = 1000;
+// A display range never keeps more than this many samples per pen.
+constexpr int MaximumSampleLimit = 100000;
+} // namespace
+
+TrendContainer::TrendContainer(QObject* parent)
+    : GUIObject(parent)
+{
+    connect(&timer, &QTimer::timeout, this, &TrendContainer::sample);
+}
+
+TrendContainer::~TrendContainer() = default;
+
+#define ORVAN_TREND_SETTER(Setter, Type, member)                                                   \
+    void TrendContainer::Setter(Type value)                                                        \
+    {                                                                                              \
+        if (member == value)                                                                       \
+            return;                                                                                \
+        member = value;                                                                            \
+        emit settingsChanged();                                                                    \
+    }
+
+ORVAN_TREND_SETTER(setDisplayRange, int, displayRange)
+ORVAN_TREND_SETTER(setGridColor, const QColor&, gridColor)
+ORVAN_TREND_SETTER(setPlotAreaBackgroundColor, const QColor&, plotAreaBackgroundColor)
+ORVAN_TREND_SETTER(setInverted, bool, inverted)
+ORVAN_TREND_SETTER(setXGridLineCount, int, xGridLineCount)
+ORVAN_TREND_SETTER(setYGridLineCount, int, yGridLineCount)
+ORVAN_TREND_SETTER(setShowControls, bool, showControls)
+ORVAN_TREND_SETTER(setShowLegend, bool, showLegend)
+ORVAN_TREND_SETTER(setShowDate, bool, showDate)
+ORVAN_TREND_SETTER(setDateFormat, const QString&, dateFormat)
+ORVAN_TREND_SETTER(setShowYAxisLabels, bool, showYAxisLabels)
+ORVAN_TREND_SETTER(setShowXAxisLabels, bool, showXAxisLabels)
+ORVAN_TREND_SETTER(setMaximumY, const QVariant&, maximumY)
+ORVAN_TREND_SETTER(setMinimumY, const QVariant&, minimumY)
+
+#undef ORVAN_TREND_SETTER
+
+void TrendContainer::setSamplePeriod(int milliseconds)
+{
+    samplePeriod = milliseconds;
+    updateTimer();
+    emit settingsChanged();
+}
+
+void TrendContainer::appendTrendTag(TrendTag& trendTag)
+{
+    if (!trendTag.parent())
+        trendTag.setParent(this);
+    trendTags.append(&trendTag);
+    emit trendTagsChanged();
+}
+
+QVariantList TrendContainer::getTrendTagObjects() const
+{
+    QVariantList list;
+    for (TrendTag* trendTag : trendTags)
+        list.append(QVariant::fromValue<QObject*>(trendTag));
+    return list;
+}
+
+void TrendContainer::setTrendTagValue(const QString& tagName, const QVariant& value)
+{
+    for (TrendTag* trendTag : qAsConst(trendTags)) {
+        if (trendTag->getTagName() == tagName)
+            trendTag->setValue(value);
+    }
+}
+
+void TrendContainer::setStartLogging(bool on)
+{
+    startLogging = on;
+    updateTimer();
+}
+
+void TrendContainer::updateTimer()
+{
+    const bool wasLogging = timer.isActive();
+    if (startLogging && samplePeriod > 0)
+        timer.start(samplePeriod);
+    else
+        timer.stop();
+    if (wasLogging != timer.isActive())
+        emit loggingChanged();
+}
+
+void TrendContainer::setSuspendUpdate(bool suspend)
+{
+    suspendUpdate = suspend;
+    if (!suspend && samplesPending) {
+        samplesPending = false;
+        emit samplesChanged();
+    }
+}
+
+void TrendContainer::sample()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    int limit = DefaultSampleLimit;
+    qint64 oldest = std::numeric_limits<qint64>::min();
+    if (displayRange > 0) {
+        oldest = now - qint64(displayRange) * 1000;
+        if (samplePeriod > 0)
+            limit = int(qMin<qint64>(MaximumSampleLimit, qint64(displayRange) * 1000 / samplePeriod + 2));
+    }
+    for (TrendTag* trendTag : qAsConst(trendTags)) {
+        trendTag->sample(now);
+        trendTag->trim(oldest, limit);
+    }
+    if (suspendUpdate) {
+        samplesPending = true;
+        return;
+    }
+    emit samplesChanged();
+}
+
+} // namespace orvan
