@@ -187,14 +187,14 @@ void tst_SIFParser::closesTagsOverCallGraph_data()
 }
 
 // The closure must not depend on the order the scripts table is walked in: each hash seed
-// gives another order.
+// gives another order (seed 0 a fixed one, -1 a fresh random one).
 void tst_SIFParser::closesTagsOverCallGraph()
 {
     QFETCH(QString, program);
     QFETCH(QStringList, tags);
 
-    for (int seed = 0; seed < 8; ++seed) {
-        qSetGlobalQHashSeed(seed);
+    for (int round = 0; round < 8; ++round) {
+        qSetGlobalQHashSeed(round == 0 ? 0 : -1);
         ParsedFile file;
         file.parser.parse(fixture("callgraph.SIF.xml"));
         const Script* script = file.parser.getGlobalScripts().value(program);
@@ -223,8 +223,8 @@ void tst_SIFParser::commandsTakeTagsOfCalledPrograms()
     QFETCH(int, index);
     QFETCH(QStringList, tags);
 
-    for (int seed = 0; seed < 4; ++seed) {
-        qSetGlobalQHashSeed(seed);
+    for (int round = 0; round < 4; ++round) {
+        qSetGlobalQHashSeed(round == 0 ? 0 : -1);
         ParsedFile file;
         file.parser.parse(fixture("callgraph.SIF.xml"));
         const Script* command = file.parser.getCommandScripts().value(index);

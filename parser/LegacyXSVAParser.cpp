@@ -1,0 +1,69 @@
+#include "LegacyXSVAParser.h"
+
+#include "tags/TagManager.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace orvan {
+
+LegacyXSVAParser::LegacyXSVAParser()
+    : errorSlots(ErrorSlotCount)
+{
+}
+
+LegacyXSVAParser::~LegacyXSVAParser() = default;
+
+void LegacyXSVAParser::setTagManager(TagManager* tagManager)
+{
+    this->tagManager = tagManager;
+}
+
+QString LegacyXSVAParser::getXSDFilePath()
+{
+    return QStringLiteral(":/xsd/XSVA.xsd");
+}
+
+void LegacyXSVAParser::parse(const QString& filePath)
+{
+    QFile file(filePath);
+    loadDocument(file);
+
+    const QDomNode digitalList = firstElement(QStringLiteral("DTagLists"));
+    const QDomNode stringList = firstElement(QStringLiteral("STagLists"));
+    const int digitalCount = parseIntAttribute(digitalList, QStringLiteral("values"));
+    const int stringCount = parseIntAttribute(stringList, QStringLiteral("values"));
+    if (digitalCount + stringCount == 0) {
+        qWarning("No error alarm tags");
+        return;
+    }
+
+    // The string list comes second, so it wins a slot that both lists name.
+    if (digitalCount != 0)
+        parseTagList(digitalList);
+    if (stringCount != 0)
+        parseTagList(stringList);
+
+    QStringList errorTags;
+    for (const QString& name : qAsConst(errorSlots)) {
+        if (!name.isEmpty())
+            errorTags.append(name);
+    }
+    if (tagManager)
+        tagManager->setErrorTags(errorTags);
+    else
+        qWarning("LegacyXSVAParser has no tag manager; error tags are dropped");
+    file.close();
+}
+
+void LegacyXSVAParser::parseTagList(const QDomNode& list)
+{
+    for (QDomNode node = list.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const int address = parseIntAttribute(node, QStringLiteral("Address"));
+        const QString name = parseAttribute(node, QStringLiteral("TagName")).toLower();
+        if (address >= 0 && address < ErrorSlotCount)
+            errorSlots[address] = name;
+    }
+}
+
+} // namespace orvan

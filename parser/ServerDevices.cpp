@@ -1,0 +1,47 @@
+#include "ServerDevices.h"
+
+#include "devices/ClientDevice.h"
+#include "devices/IODeviceConfiguration.h"
+#include "devices/IODeviceFactory.h"
+#include "devices/IODeviceManager.h"
+#include "tags/TagManager.h"
+
+#include <QtGlobal>
+
+namespace orvan {
+namespace ServerDevices {
+
+void create(IODeviceManager* deviceManager, const QString& deviceType,
+            const Parameters& parameters)
+{
+    IODeviceFactory& factory = deviceManager->getFactory();
+    IODeviceConfiguration* configuration = factory.createConfiguration(deviceType);
+    for (const auto& parameter : parameters)
+        configuration->setParameter(parameter.first, parameter.second);
+    factory.createDevice(deviceType, configuration);
+}
+
+QList<IODevice*> find(IODeviceManager* deviceManager, const QString& prefix, int count)
+{
+    QList<IODevice*> devices;
+    for (int i = 0; i < count; ++i) {
+        const QString name = (prefix + QString::number(i)).toLower();
+        if (IODevice* device = deviceManager->getDevice(name, QString()))
+            devices.append(device);
+        else
+            qWarning("No server device %s: nothing is bound to it", qPrintable(name));
+    }
+    return devices;
+}
+
+Tag* findTag(TagManager* tagManager, const QString& tagName)
+{
+    const QString name = tagName.toLower();
+    Tag* tag = tagManager->getTag(name);
+    if (!tag)
+        qWarning("Unknown tag %s is not served", qPrintable(name));
+    return tag;
+}
+
+} // namespace ServerDevices
+} // namespace orvan

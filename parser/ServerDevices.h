@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+namespace orvan {
+
+class IODevice;
+class IODeviceManager;
+class Tag;
+class TagManager;
+
+// What the server file parsers (Modbus server, general-purpose server) share: creating a
+// server device from its parameters, finding the devices of channels 0 to count - 1, and
+// finding the tag a published entry names.
+namespace ServerDevices {
+
+using Parameters = QVector<QPair<QString, QString>>;
+
+// Creates a configuration of the type, sets the parameters in their order and creates the
+// device, which registers itself under its "Name".
+void create(IODeviceManager* deviceManager, const QString& deviceType,
+            const Parameters& parameters);
+
+// The devices named prefix + 0 ... prefix + (count - 1), looked up lower-cased with an empty
+// station. A name no device answers to is left out with a warning, so nothing is bound to it.
+QList<IODevice*> find(IODeviceManager* deviceManager, const QString& prefix, int count);
+
+// The tag of the lower-cased name, or null with a warning naming it.
+Tag* findTag(TagManager* tagManager, const QString& tagName);
+
+} // namespace ServerDevices
+} // namespace orvan
