@@ -118,7 +118,9 @@ void LegacyBaseFileParser::loadDocument(QFile& file)
         qCWarning(parser).noquote() << file.fileName() << "declares a DTD or nests too deep";
         return;
     }
-    document.setContent(data);
+    // setContent keeps what it read up to a syntax error; a broken file must read as empty.
+    if (!document.setContent(data))
+        document = QDomDocument();
 }
 
 QDomNode LegacyBaseFileParser::firstElement(const QString& tagName) const
