@@ -1,0 +1,184 @@
+#include "LegacyDBXParser.h"
+
+#include "devices/IODeviceManager.h"
+#include "tags/AnalogTag.h"
+#include "tags/DigitalTag.h"
+#include "tags/StringTag.h"
+#include "tags/TagDataType.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QtMath>
+
+namespace orvan {
+
+namespace {
+
+const QHash<QString, unsigned int> DataTypeNames = {
+    {QStringLiteral("Bool"), TagDataType::Bool},
+    {QStringLiteral("Unsigned integer 8"), TagDataType::UInt8},
+    {QStringLiteral("Unsigned integer 16"), TagDataType::UInt16},
+    {QStringLiteral("Unsigned integer 32"), TagDataType::UInt32},
+    {QStringLiteral("Signed integer 8"), TagDataType::Int8},
+    {QStringLiteral("Signed integer 16"), TagDataType::Int16},
+    {QStringLiteral("Signed integer 32"), TagDataType::Int32},
+    {QStringLiteral("Unsigned BCD 8"), TagDataType::UBcd8},
+    {QStringLiteral("Unsigned BCD 16"), TagDataType::UBcd16},
+    {QStringLiteral("Unsigned BCD 32"), TagDataType::UBcd32},
+    {QStringLiteral("Signed BCD 8"), TagDataType::SBcd8},
+    {QStringLiteral("Signed BCD 16"), TagDataType::SBcd16},
+    {QStringLiteral("Signed BCD 32"), TagDataType::SBcd32},
+    {QStringLiteral("Float"), TagDataType::Float},
+    {QStringLiteral("String"), TagDataType::String},
+};
+
+// Offsets this close to zero are rounding left over from factor * rawMax.
+constexpr double OffsetEpsilon = 1e-12;
+
+bool forceVirtual()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->property("force-virtual").toBool();
+}
+
+} // namespace
+
+LegacyDBXParser::LegacyDBXParser() = default;
+
+void LegacyDBXParser::setTagManager(TagManager* manager)
+{
+    tagManager = manager;
+}
+
+void LegacyDBXParser::setDeviceManager(IODeviceManager* manager)
+{
+    deviceManager = manager;
+}
+
+QList<Tag*>& LegacyDBXParser::getTagList()
+{
+    return tagList;
+}
+
+const QHash<QString, unsigned int>& LegacyDBXParser::dataTypeNames()
+{
+    return DataTypeNames;
+}
+
+QString LegacyDBXParser::getXSDFilePath()
+{
+    return QStringLiteral(":/xsd/DBX.xsd");
+}
+
+void LegacyDBXParser::parse(const QString& filePath)
+{
+    validateOrThrow(filePath);
+    QFile file(filePath);
+    loadDocument(file);
+    parseTagList(firstElement(QStringLiteral("TagLists")));
+}
+
+void LegacyDBXParser::parseTagList(const QDomNode& tagLists)
+{
+    parseChildren(tagLists, QString());
+}
+
+void LegacyDBXParser::parseGroup(const QDomNode& group, QString groupPath)
+{
+    const QString name = parseAttribute(group, QStringLiteral("Name"));
+    groupPath = groupPath.isEmpty() ? name : groupPath + QLatin1Char('.') + name;
+    parseChildren(group, groupPath);
+}
+
+void LegacyDBXParser::parseChildren(const QDomNode& parent, const QString& groupPath)
+{
+    // Every node that is not a group is read as a tag, comments included.
+    forEachChildNode(parent, [&](const QDomNode& child) {
+        if (child.nodeName() == QLatin1String("Group"))
+            parseGroup(child, groupPath);
+        else
+            parseTag(child, groupPath);
+    });
+}
+
+void LegacyDBXParser::parseTag(const QDomNode& tag, const QString& groupPath)
+{
+    QString name = parseAttribute(tag, QStringLiteral("Name"));
+    if (!groupPath.isEmpty())
+        name = groupPath + QLatin1Char('.') + name;
+    name = name.toLower();
+
+    const auto code = DataTypeNames.constFind(parseAttribute(tag, QStringLiteral("DataType")));
+    if (code == DataTypeNames.constEnd())
+        throw QStringLiteral("Unknown Tag Data Type");
+    const unsigned int type = *code;
+
+    QVariant initValue(parseAttribute(tag, QStringLiteral("InitValue")));
+    if (TagDataType::isNumeric(type))
+        initValue.convert(QMetaType::Double);
+    if (!initValue.convert(TagDataType::metaType(type)))
+        throw QStringLiteral("Tag Type cannot be converted");
+
+    const bool save = parseFlagAttribute(tag, QStringLiteral("SaveElement"));
+    const QString address = parseAttribute(tag, QStringLiteral("Address"));
+
+    Tag* created = nullptr;
+    if (type == TagDataType::Bool) {
+        created = new DigitalTag(name, type, initValue, save, address);
+    } else if (type == TagDataType::String) {
+        const unsigned int length = parseAttribute(tag, QStringLiteral("Length")).toUInt();
+        created = new StringTag(name, type, initValue, save, address, length);
+    } else {
+        created = createAnalogTag(tag, name, type, initValue, save, address);
+    }
+
+    const QString device = parseAttribute(tag, QStringLiteral("Device"));
+    QString devicePart = device.section(QLatin1Char('.'), 0, 0);
+    const int dot = device.indexOf(QLatin1Char('.'));
+    const QString stationPart = dot < 0 ? QString() : device.mid(dot + 1);
+    if (!parseFlagAttribute(tag, QStringLiteral("RealPoint")) || forceVirtual())
+        devicePart = QStringLiteral("Virtual");
+    created->setDevice(deviceManager->getDevice(devicePart.toLower(), stationPart.toLower()));
+
+    tagList.append(created);
+}
+
+Tag* LegacyDBXParser::createAnalogTag(const QDomNode& tag, const QString& name, unsigned int type,
+                                      QVariant& initValue, bool save, const QString& address)
+{
+    const QString engMinText = parseAttribute(tag, QStringLiteral("EngMin"));
+    const QString engMaxText = parseAttribute(tag, QStringLiteral("EngMax"));
+    const double engMin = engMinText.toDouble();
+    const double engMax = engMaxText.toDouble();
+    const bool clipping = parseFlagAttribute(tag, QStringLiteral("ClippingMode"));
+
+    bool scale = false;
+    double factor = 0;
+    double offset = 0;
+    if (parseFlagAttribute(tag, QStringLiteral("SetScale"))) {
+        if (parseFlagAttribute(tag, QStringLiteral("ScaleMode"))) {
+            scale = true;
+            factor = parseDoubleAttribute(tag, QStringLiteral("ScaleFactor"));
+            offset = parseDoubleAttribute(tag, QStringLiteral("ScaleOffset"));
+        } else {
+            const QString rawMinText = parseAttribute(tag, QStringLiteral("RawMin"));
+            const QString rawMaxText = parseAttribute(tag, QStringLiteral("RawMax"));
+            // A raw range written exactly as the engineering range means no scaling at all.
+            if (rawMinText != engMinText || rawMaxText != engMaxText) {
+                const double rawMin = rawMinText.toDouble();
+                const double rawMax = rawMaxText.toDouble();
+                if (rawMin >= rawMax)
+                    throw QStringLiteral("Illegal input range");
+                scale = true;
+                factor = (engMax - engMin) / (rawMax - rawMin);
+                offset = engMax - rawMax * factor;
+                if (qAbs(offset) <= OffsetEpsilon)
+                    offset = 0;
+            }
+        }
+    }
+    return new AnalogTag(name, type, initValue, save, address, engMin, engMax, clipping, scale,
+                         factor, offset);
+}
+
+} // namespace orvan
