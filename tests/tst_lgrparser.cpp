@@ -69,6 +69,12 @@ private slots:
     void brokenFileWithValidationSkipped();
 
 private:
+    void configure(LegacyLGRParser& parser, DataLoggerManager& manager)
+    {
+        parser.setSubscriptionFactory(subscriptionManager.getFactory());
+        parser.setDataLoggerManager(manager);
+    }
+
     QTemporaryDir dir;
     SubscriptionManager subscriptionManager;
 };
@@ -82,8 +88,7 @@ void tst_LGRParser::readsModelsInFileOrder()
 {
     DataLoggerManager manager;
     LegacyLGRParser parser;
-    parser.setSubscriptionFactory(subscriptionManager.getFactory());
-    parser.setDataLoggerManager(manager);
+    configure(parser, manager);
     parser.parse(fixture(QStringLiteral("models.LGR.xml")));
 
     QCOMPARE(*parser.getModelNames(), QStringList({ "mixer", "boiler" }));
@@ -124,8 +129,7 @@ void tst_LGRParser::readsTagsAndFormats()
 {
     DataLoggerManager manager;
     LegacyLGRParser parser;
-    parser.setSubscriptionFactory(subscriptionManager.getFactory());
-    parser.setDataLoggerManager(manager);
+    configure(parser, manager);
     parser.parse(fixture(QStringLiteral("models.LGR.xml")));
 
     DataLoggerModel* boiler = manager.getModel(QStringLiteral("boiler"));
@@ -161,8 +165,7 @@ void tst_LGRParser::subscriptionsFeedTheirModel()
 {
     DataLoggerManager manager;
     LegacyLGRParser parser;
-    parser.setSubscriptionFactory(subscriptionManager.getFactory());
-    parser.setDataLoggerManager(manager);
+    configure(parser, manager);
     parser.parse(fixture(QStringLiteral("models.LGR.xml")));
 
     DataLoggerModel* boiler = manager.getModel(QStringLiteral("boiler"));
@@ -220,8 +223,7 @@ void tst_LGRParser::modelSettings()
 
     DataLoggerManager manager;
     LegacyLGRParser parser;
-    parser.setSubscriptionFactory(subscriptionManager.getFactory());
-    parser.setDataLoggerManager(manager);
+    configure(parser, manager);
     parser.parse(writeFile(dir, modelElement(QStringLiteral("M"), 0, flags)));
 
     DataLoggerModel* model = manager.getModel(QStringLiteral("m"));
@@ -264,8 +266,7 @@ void tst_LGRParser::modelNamePositions()
     }
     DataLoggerManager manager;
     LegacyLGRParser parser;
-    parser.setSubscriptionFactory(subscriptionManager.getFactory());
-    parser.setDataLoggerManager(manager);
+    configure(parser, manager);
     parser.parse(writeFile(dir, models));
 
     QCOMPARE(*parser.getModelNames(), expected);
@@ -298,8 +299,7 @@ void tst_LGRParser::errors()
 
     DataLoggerManager manager;
     LegacyLGRParser parser;
-    parser.setSubscriptionFactory(subscriptionManager.getFactory());
-    parser.setDataLoggerManager(manager);
+    configure(parser, manager);
     try {
         parser.parse(path);
         QFAIL("no exception");
@@ -349,8 +349,7 @@ void tst_LGRParser::missingAttributeKeepsEarlierModels()
 {
     DataLoggerManager manager;
     LegacyLGRParser parser;
-    parser.setSubscriptionFactory(subscriptionManager.getFactory());
-    parser.setDataLoggerManager(manager);
+    configure(parser, manager);
     try {
         parser.parse(fixture(QStringLiteral("no-blockcount.LGR.xml")));
         QFAIL("no exception");
@@ -368,8 +367,7 @@ void tst_LGRParser::brokenFileWithValidationSkipped()
     for (const char* name : { "invalid-truncated.LGR.xml", "invalid-notxml.LGR.xml" }) {
         DataLoggerManager manager;
         LegacyLGRParser parser;
-        parser.setSubscriptionFactory(subscriptionManager.getFactory());
-        parser.setDataLoggerManager(manager);
+        configure(parser, manager);
         // Not well formed: the document stays empty, so the first read finds no element.
         try {
             parser.parse(fixture(QLatin1String(name)));

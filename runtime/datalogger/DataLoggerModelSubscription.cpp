@@ -9,20 +9,15 @@ ORVAN_REGISTER_SUBSCRIPTION("dataloggermodel", DataLoggerModelSubscription)
 
 DataLoggerModelSubscription::DataLoggerModelSubscription(const QString& tagName,
                                                          SubscriptionManager* manager, QObject* parent)
-    : Subscription(tagName, manager, parent)
+    : DataLoggerSubscription(tagName, manager, parent)
 {
-}
-
-DataLoggerModelSubscription::~DataLoggerModelSubscription()
-{
-    detachFromTags();
 }
 
 void DataLoggerModelSubscription::update(const QVariant& value)
 {
     Subscription::update(value);
-    if (DataLoggerModel* target = model.load())
-        target->setTriggerValue(value);
+    if (DataLoggerModel* model = getDataLoggerModel())
+        model->setTriggerValue(value);
 }
 
 } // namespace orvan

@@ -9,20 +9,15 @@ ORVAN_REGISTER_SUBSCRIPTION("datalogger", DataLoggerTagSubscription)
 
 DataLoggerTagSubscription::DataLoggerTagSubscription(const QString& tagName,
                                                      SubscriptionManager* manager, QObject* parent)
-    : Subscription(tagName, manager, parent)
+    : DataLoggerSubscription(tagName, manager, parent)
 {
-}
-
-DataLoggerTagSubscription::~DataLoggerTagSubscription()
-{
-    detachFromTags();
 }
 
 void DataLoggerTagSubscription::update(const QVariant& value)
 {
     Subscription::update(value);
-    if (DataLoggerModel* target = model.load())
-        target->setTagValue(getTagName(), value);
+    if (DataLoggerModel* model = getDataLoggerModel())
+        model->setTagValue(getTagName(), value);
 }
 
 } // namespace orvan

@@ -1,29 +1,17 @@
 #pragma once
 
-#include "subscriptions/Subscription.h"
-
-#include <atomic>
+#include "DataLoggerSubscription.h"
 
 namespace orvan {
 
-class DataLoggerModel;
-
 // "datalogger": hands the value of one logged tag to its data logger model.
-class DataLoggerTagSubscription : public Subscription
+class DataLoggerTagSubscription : public DataLoggerSubscription
 {
     Q_OBJECT
 public:
-    DataLoggerTagSubscription(const QString& tagName, SubscriptionManager* manager,
-                              QObject* parent = nullptr);
-    ~DataLoggerTagSubscription() override;
-
-    void setDataLoggerModel(DataLoggerModel* model) { this->model.store(model); }
-    DataLoggerModel* getDataLoggerModel() const { return model.load(); }
+    DataLoggerTagSubscription(const QString& tagName, SubscriptionManager* manager, QObject* parent = nullptr);
 
     void update(const QVariant& value) override;
-
-private:
-    std::atomic<DataLoggerModel*> model { nullptr };
 };
 
 } // namespace orvan
