@@ -10,6 +10,7 @@ MultiPage::MultiPage(QObject* parent)
     : Page(parent)
 {
     setBackgroundColor(Qt::transparent);
+    setVisible(true);
 }
 
 void MultiPage::insertPage(int pageNumber, Page& page)

@@ -9,6 +9,9 @@ ORVAN_REGISTER_GUI_OBJECT("page", Page, "Page")
 Page::Page(QObject* parent)
     : GUIObject(parent)
 {
+    // A page is shown when the page manager opens it; until then the objects of a
+    // delay-loaded page make no content.
+    setVisible(false);
 }
 
 void Page::setSecurityLevel(int level)

@@ -11,6 +11,7 @@ class TextInput : public TextGUIObject
 {
     Q_OBJECT
     Q_PROPERTY(QString text READ getText WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QString textContent READ getText NOTIFY textChanged)
     Q_PROPERTY(bool enableBorder READ getEnableBorder NOTIFY settingsChanged)
     Q_PROPERTY(bool isPasswordField READ getIsPasswordField NOTIFY settingsChanged)
     Q_PROPERTY(QString dataType READ getDataType NOTIFY settingsChanged)

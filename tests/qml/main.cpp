@@ -1,0 +1,159 @@
+// Runs the template tests against real GUI objects: the QML side asks "GuiTest" to make
+// objects through the GUI factory and reads the items made from the templates.
+#include "ParserLogging.h"
+#include "gui/Animation.h"
+#include "gui/GUIFactory.h"
+#include "gui/GUIObject.h"
+#include "gui/ImageProperties.h"
+#include "gui/ImageProvider.h"
+#include "gui/Line.h"
+#include "gui/PolyLine.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQuickTest>
+
+namespace {
+
+class GuiTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    GuiTest(QQmlEngine* engine, orvan::ImageProvider* provider)
+        : QObject(engine), engine(engine), provider(provider)
+    {
+        factory.setEngine(engine);
+    }
+
+    // A GUI object of the factory type, its item under parent.
+    Q_INVOKABLE QObject* create(const QString& type, QQuickItem* parent, bool delayLoading = false)
+    {
+        return factory.create(type, parent, delayLoading);
+    }
+
+    Q_INVOKABLE void remove(QObject* object) { delete object; }
+
+    Q_INVOKABLE QQuickItem* item(QObject* object) const
+    {
+        auto* gui = qobject_cast<orvan::GUIObject*>(object);
+        return gui ? gui->getItem() : nullptr;
+    }
+
+    Q_INVOKABLE QQuickItem* content(QObject* object) const
+    {
+        auto* gui = qobject_cast<orvan::GUIObject*>(object);
+        return gui ? gui->getContentItem() : nullptr;
+    }
+
+    // The template made with any object as obj (for templates without a GUI class).
+    Q_INVOKABLE QQuickItem* instantiate(const QString& templateName, QObject* object, QQuickItem* parent)
+    {
+        QQmlComponent component(engine, orvan::GUIFactory::templateUrl(templateName));
+        auto* context = new QQmlContext(engine->rootContext(), parent);
+        context->setContextProperty(QStringLiteral("obj"), object);
+        auto* item = qobject_cast<QQuickItem*>(component.create(context));
+        if (!item) {
+            qWarning() << component.errorString();
+            return nullptr;
+        }
+        item->setParent(parent);
+        item->setParentItem(parent);
+        return item;
+    }
+
+    Q_INVOKABLE QObject* imageProperties(const QString& relativePath, const QString& absolutePath,
+                                         bool transparent, QObject* parent)
+    {
+        auto* properties = new orvan::ImageProperties(parent);
+        properties->setRelativeImagePath(relativePath);
+        properties->setAbsoluteImagePath(absolutePath);
+        properties->setHasTransparentBackground(transparent);
+        provider->addImageProperties(relativePath, *properties);
+        return properties;
+    }
+
+    Q_INVOKABLE void addFrame(QObject* animation, QObject* properties)
+    {
+        if (auto* target = qobject_cast<orvan::Animation*>(animation))
+            target->addImageProperties(qobject_cast<orvan::ImageProperties*>(properties));
+    }
+
+    Q_INVOKABLE void setLine(QObject* line, const QPoint& start, const QPoint& end)
+    {
+        if (auto* target = qobject_cast<orvan::Line*>(line)) {
+            target->setStartPoint(point(start, *target));
+            target->setEndPoint(point(end, *target));
+        }
+    }
+
+    Q_INVOKABLE void setPoints(QObject* polyline, const QVariantList& points)
+    {
+        auto* target = qobject_cast<orvan::PolyLine*>(polyline);
+        if (!target)
+            return;
+        QList<orvan::ShapePoint> list;
+        for (const QVariant& value : points)
+            list.append(point(value.toPoint(), *target));
+        target->setPoints(list);
+    }
+
+private:
+    static orvan::ShapePoint point(const QPoint& p, const orvan::GUIObject& object)
+    {
+        orvan::ShapePoint shapePoint(p.x(), p.y());
+        shapePoint.setXRatio(double(p.x()) / object.getWidth());
+        shapePoint.setYRatio(double(p.y()) / object.getHeight());
+        return shapePoint;
+    }
+
+    QQmlEngine* engine;
+    orvan::ImageProvider* provider;
+    orvan::GUIFactory factory;
+};
+
+// Counts the buzzes that templates ask for.
+class TestBuzzer : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int count MEMBER count NOTIFY countChanged)
+
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void buzz()
+    {
+        ++count;
+        emit countChanged();
+    }
+
+signals:
+    void countChanged();
+
+private:
+    int count = 0;
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        // The templates are resources of the parser library; make sure it is loaded.
+        (void)orvan::XPGParser();
+        auto* provider = new orvan::ImageProvider;
+        engine->addImageProvider(QLatin1String(orvan::ImageProvider::providerId), provider);
+        engine->rootContext()->setContextProperty(QStringLiteral("GuiTest"), new GuiTest(engine, provider));
+        engine->rootContext()->setContextProperty(QStringLiteral("Buzzer"), new TestBuzzer(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("FixturesDir"), QStringLiteral(ORVAN_FIXTURES));
+    }
+};
+
+} // namespace
+
+QUICK_TEST_MAIN_WITH_SETUP(orvanqml, Setup)
+
+#include "main.moc"
