@@ -29,17 +29,4 @@ bool ClientDevice::isVirtual() const
     return getType() == QLatin1String("virtual");
 }
 
-void ClientDevice::addTag(Tag* tag)
-{
-    QMutexLocker locker(&tagsMutex);
-    if (!tags.contains(tag))
-        tags.append(tag);
-}
-
-QList<Tag*> ClientDevice::getTags() const
-{
-    QMutexLocker locker(&tagsMutex);
-    return tags;
-}
-
 } // namespace orvan

@@ -2,7 +2,6 @@
 
 #include "devices/IODevice.h"
 
-#include <QList>
 #include <QStringList>
 
 namespace orvan {
@@ -26,14 +25,8 @@ public:
     virtual bool isServer() const { return false; }
     bool isVirtual() const;
 
-    // The tags attached with Tag::setDevice, in attachment order.
-    void addTag(Tag* tag);
-    QList<Tag*> getTags() const;
-
 private:
     const QStringList stations;
-    mutable QMutex tagsMutex;
-    QList<Tag*> tags;
 };
 
 } // namespace orvan

@@ -18,20 +18,20 @@ bool IODevice::bindTag(const QString& address, Tag* tag)
 {
     if (!tag)
         return false;
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     boundTags.append(qMakePair(address, tag));
     return true;
 }
 
 QVector<IODevice::Binding> IODevice::bindings() const
 {
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     return boundTags;
 }
 
 Tag* IODevice::boundTag(const QString& address) const
 {
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     for (const Binding& binding : boundTags) {
         if (binding.first == address)
             return binding.second;

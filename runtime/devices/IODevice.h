@@ -2,11 +2,12 @@
 
 #include "devices/IODeviceConfiguration.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QVector>
+
+#include <mutex>
 
 namespace orvan {
 
@@ -43,7 +44,7 @@ private:
     const IODeviceConfiguration configuration;
     const QString name;
 
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     QVector<Binding> boundTags;
 };
 

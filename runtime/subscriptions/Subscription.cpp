@@ -37,13 +37,13 @@ Subscription::~Subscription()
 
 QVariant Subscription::getValue() const
 {
-    QMutexLocker locker(&valueMutex);
+    std::lock_guard<std::mutex> locker(valueMutex);
     return value;
 }
 
 void Subscription::update(const QVariant& newValue)
 {
-    QMutexLocker locker(&valueMutex);
+    std::lock_guard<std::mutex> locker(valueMutex);
     value = newValue;
 }
 
@@ -65,7 +65,7 @@ void Subscription::detachFromTags()
 {
     QList<Tag*> tags;
     {
-        QMutexLocker locker(&linkMutex);
+        std::lock_guard<std::mutex> locker(linkMutex);
         for (auto it = links.cbegin(); it != links.cend(); ++it) {
             if (it->attached)
                 tags.append(it.key());
@@ -77,7 +77,7 @@ void Subscription::detachFromTags()
 
 void Subscription::attach(Tag* tag)
 {
-    QMutexLocker locker(&linkMutex);
+    std::lock_guard<std::mutex> locker(linkMutex);
     Link& link = links[tag];
     link.attached = true;
     ++link.inFlight; // the first delivery follows at once
@@ -85,13 +85,13 @@ void Subscription::attach(Tag* tag)
 
 void Subscription::beginDelivery(Tag* tag)
 {
-    QMutexLocker locker(&linkMutex);
+    std::lock_guard<std::mutex> locker(linkMutex);
     ++links[tag].inFlight;
 }
 
 void Subscription::detach(Tag* tag)
 {
-    QMutexLocker locker(&linkMutex);
+    std::lock_guard<std::mutex> locker(linkMutex);
     auto it = links.find(tag);
     if (it == links.end())
         return;
@@ -103,10 +103,10 @@ void Subscription::detach(Tag* tag)
 void Subscription::deliver(Tag* tag, const QVariant& newValue, quint64 serial)
 {
     {
-        QMutexLocker deliveryLocker(&deliveryMutex);
+        std::lock_guard<std::recursive_mutex> deliveryLocker(deliveryMutex);
         bool fresh = false;
         {
-            QMutexLocker locker(&linkMutex);
+            std::lock_guard<std::mutex> locker(linkMutex);
             Link& link = links[tag];
             fresh = link.attached && serial >= link.serial;
             if (fresh)
@@ -118,14 +118,14 @@ void Subscription::deliver(Tag* tag, const QVariant& newValue, quint64 serial)
         }
     }
 
-    QMutexLocker locker(&linkMutex);
+    std::lock_guard<std::mutex> locker(linkMutex);
     auto it = links.find(tag);
     if (it == links.end())
         return;
     if (--it->inFlight == 0) {
         if (!it->attached)
             links.erase(it);
-        linkIdle.wakeAll();
+        linkIdle.notify_all();
     }
 }
 
@@ -133,12 +133,12 @@ void Subscription::waitForDeliveries(Tag* tag)
 {
     if (deliveringHere.contains(this))
         return;
-    QMutexLocker locker(&linkMutex);
+    std::unique_lock<std::mutex> locker(linkMutex);
     for (;;) {
         auto it = links.constFind(tag);
         if (it == links.cend() || it->attached || it->inFlight == 0)
             return;
-        linkIdle.wait(&linkMutex);
+        linkIdle.wait(locker);
     }
 }
 

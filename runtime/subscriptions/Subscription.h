@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QHash>
-#include <QMutex>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QVariant>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace orvan {
 
@@ -73,12 +72,12 @@ private:
     SubscriptionManager* const manager;
     std::atomic<bool> active { false };
 
-    mutable QMutex valueMutex;
+    mutable std::mutex valueMutex;
     QVariant value;
 
-    QRecursiveMutex deliveryMutex; // held during update(); recursive for re-entrant writes
-    QMutex linkMutex;
-    QWaitCondition linkIdle;
+    std::recursive_mutex deliveryMutex; // held during update(); recursive for re-entrant writes
+    std::mutex linkMutex;
+    std::condition_variable linkIdle;
     QHash<Tag*, Link> links;
 };
 

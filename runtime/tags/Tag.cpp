@@ -1,6 +1,5 @@
 #include "tags/Tag.h"
 
-#include "devices/ClientDevice.h"
 #include "subscriptions/Subscription.h"
 #include "tags/TagDataType.h"
 
@@ -24,7 +23,7 @@ Tag::~Tag()
 {
     QList<Subscription*> served;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         served.swap(subscriptions);
         for (Subscription* subscription : qAsConst(served))
             subscription->detach(this);
@@ -38,29 +37,25 @@ void Tag::applyInitValue()
         initial = TagDataType::isValid(type) && type != TagDataType::Unknown
                 ? QVariant(QVariant::Type(TagDataType::metaType(type)))
                 : QVariant();
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     value = initial;
 }
 
 void Tag::setDevice(ClientDevice* newDevice)
 {
-    {
-        QMutexLocker locker(&mutex);
-        device = newDevice;
-    }
-    if (newDevice)
-        newDevice->addTag(this);
+    std::lock_guard<std::mutex> locker(mutex);
+    device = newDevice;
 }
 
 ClientDevice* Tag::getDevice() const
 {
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     return device;
 }
 
 QVariant Tag::getValue() const
 {
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     return value;
 }
 
@@ -80,7 +75,7 @@ bool Tag::setValue(const QVariant& newValue)
     QList<Subscription*> served;
     quint64 changeSerial = 0;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         if (value.userType() == converted.userType() && value == converted)
             return true;
         value = converted;
@@ -101,7 +96,7 @@ void Tag::addSubscription(Subscription& subscription)
     QVariant current;
     quint64 currentSerial = 0;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         if (!subscriptions.contains(&subscription))
             subscriptions.append(&subscription);
         subscription.attach(this);
@@ -114,7 +109,7 @@ void Tag::addSubscription(Subscription& subscription)
 void Tag::removeSubscription(Subscription& subscription)
 {
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         if (!subscriptions.removeOne(&subscription))
             return;
         subscription.detach(this);
@@ -124,7 +119,7 @@ void Tag::removeSubscription(Subscription& subscription)
 
 QList<Subscription*> Tag::getSubscriptions() const
 {
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     return subscriptions;
 }
 

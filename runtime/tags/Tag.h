@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+
+#include <mutex>
 
 namespace orvan {
 
@@ -64,7 +65,7 @@ private:
     const bool save;
     const QString address;
 
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     QVariant value;
     quint64 serial = 0; // counts changes, so late deliveries of older values are dropped
     ClientDevice* device = nullptr;

@@ -1,0 +1,158 @@
+#include "buzzer/BuzzerHandler.h"
+#include "storage/StorageWatcher.h"
+#include "subscriptions/Subscription.h"
+#include "subscriptions/SubscriptionFactory.h"
+#include "subscriptions/SubscriptionManager.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace orvan;
+
+namespace {
+
+class CountingSubscription : public Subscription
+{
+    Q_OBJECT
+
+public:
+    using Subscription::Subscription;
+};
+
+} // namespace
+
+ORVAN_REGISTER_SUBSCRIPTION("test.counting", CountingSubscription)
+
+class tst_Subscriptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void factoryCreatesRegisteredTypes_data();
+    void factoryCreatesRegisteredTypes();
+    void factoryRefusesUnknownType();
+    void typeRegisteredOnce();
+    void subscribeSignalsOnlyOnTransition();
+    void managerKeepsSubscriptions();
+    void storageAndBuzzer();
+};
+
+void tst_Subscriptions::factoryCreatesRegisteredTypes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("className");
+
+    QTest::addRow("plain") << "subscription" << QByteArray("orvan::Subscription");
+    QTest::addRow("registered in another file") << "test.counting" << QByteArray("CountingSubscription");
+}
+
+void tst_Subscriptions::factoryCreatesRegisteredTypes()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, className);
+
+    SubscriptionManager manager;
+    QVERIFY(SubscriptionFactory::registeredTypes().contains(type));
+    QCOMPARE(manager.getFactory().getManager(), &manager);
+
+    QScopedPointer<Subscription> subscription(manager.getFactory().create(type, "line1.speed"));
+    QVERIFY(subscription);
+    QCOMPARE(QByteArray(subscription->metaObject()->className()), className);
+    QCOMPARE(subscription->getTagName(), QStringLiteral("line1.speed"));
+    QCOMPARE(subscription->getManager(), &manager);
+    QCOMPARE(subscription->parent(), nullptr);
+    QVERIFY(!subscription->isActive());
+    QVERIFY(!subscription->getValue().isValid());
+}
+
+void tst_Subscriptions::factoryRefusesUnknownType()
+{
+    SubscriptionManager manager;
+    QTest::ignoreMessage(QtWarningMsg, "Unknown subscription type nosuchtype for tag line1.speed");
+    QCOMPARE(manager.getFactory().create("nosuchtype", "line1.speed"), nullptr);
+    // Type names are exact.
+    QTest::ignoreMessage(QtWarningMsg, "Unknown subscription type Subscription for tag t");
+    QCOMPARE(manager.getFactory().create("Subscription", "t"), nullptr);
+}
+
+void tst_Subscriptions::typeRegisteredOnce()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Subscription type registered twice: test.counting");
+    QVERIFY(!SubscriptionFactory::registerType("test.counting",
+        [](const QString& tagName, SubscriptionManager* manager, QObject* parent) -> Subscription* {
+            return new Subscription(tagName, manager, parent);
+        }));
+    SubscriptionManager manager;
+    QScopedPointer<Subscription> subscription(manager.getFactory().create("test.counting", "t"));
+    QVERIFY(qobject_cast<CountingSubscription*>(subscription.data()));
+}
+
+void tst_Subscriptions::subscribeSignalsOnlyOnTransition()
+{
+    Subscription subscription("t", nullptr, nullptr);
+    QSignalSpy subscribing(&subscription, &Subscription::subscribing);
+    QSignalSpy unsubscribing(&subscription, &Subscription::unsubscribing);
+
+    subscription.unsubscribe(); // not active yet
+    subscription.subscribe();
+    subscription.subscribe(); // a page opened twice adds its subscriptions once
+    QVERIFY(subscription.isActive());
+    subscription.unsubscribe();
+    subscription.unsubscribe();
+    QVERIFY(!subscription.isActive());
+
+    QCOMPARE(subscribing.count(), 1);
+    QCOMPARE(unsubscribing.count(), 1);
+}
+
+void tst_Subscriptions::managerKeepsSubscriptions()
+{
+    QObject owner;
+    QPointer<Subscription> orphan;
+    QPointer<Subscription> owned;
+    {
+        SubscriptionManager manager;
+        orphan = new Subscription("a", &manager, nullptr);
+        owned = new Subscription("b", &manager, &owner);
+        manager.addSubscription(orphan);
+        manager.addSubscription(owned);
+        manager.addSubscription(owned);
+        manager.addSubscription(nullptr);
+        QCOMPARE(manager.getSubscriptions(), QList<Subscription*>({ orphan, owned }));
+        QCOMPARE(orphan->parent(), &manager);
+        QCOMPARE(owned->parent(), &owner);
+
+        delete owned; // destroyed by its owner: leaves the manager's list
+        QCOMPARE(manager.getSubscriptions(), QList<Subscription*>({ orphan }));
+    }
+    QVERIFY(orphan.isNull()); // went with the manager
+}
+
+void tst_Subscriptions::storageAndBuzzer()
+{
+    StorageWatcher* watcher = StorageWatcher::instance();
+    QCOMPARE(StorageWatcher::instance(), watcher);
+    QSignalSpy initializing(watcher, &StorageWatcher::initializing);
+    const int before = watcher->initializationCount();
+    watcher->initializeAllStorage();
+    QVERIFY(watcher->isInitialized());
+    QCOMPARE(watcher->initializationCount(), before + 1);
+    QCOMPARE(initializing.count(), 1);
+
+    BuzzerHandler* buzzer = BuzzerHandler::instance();
+    QSignalSpy beeped(buzzer, &BuzzerHandler::beeped);
+    buzzer->setEnable(false);
+    buzzer->buzz();
+    QCOMPARE(beeped.count(), 0);
+    const int beeps = buzzer->beepCount();
+    buzzer->setEnable(true);
+    QVERIFY(buzzer->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(buzzer, "buzz")); // as the templates call it
+    buzzer->beep();
+    QCOMPARE(beeped.count(), 2);
+    QCOMPARE(buzzer->beepCount(), beeps + 2);
+    buzzer->setEnable(false);
+}
+
+QTEST_GUILESS_MAIN(tst_Subscriptions)
+#include "tst_subscriptions.moc"
