@@ -1,0 +1,202 @@
+#include "LegacyXPGParser.h"
+
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace orvan {
+
+LegacyXPGParser::LegacyXPGParser()
+{
+    alarmColumnTypes = {
+        { QStringLiteral("Alarm Time"), 20 },
+        { QStringLiteral("Device"), 23 },
+        { QStringLiteral("Value"), 25 },
+        { QStringLiteral("Alarm Status"), 27 },
+        { QStringLiteral("Alarm Description"), 26 },
+        { QStringLiteral("Ack Time"), 28 },
+        { QStringLiteral("Clear Time"), 29 },
+        { QStringLiteral("interest"), 0 },
+    };
+}
+
+LegacyXPGParser::~LegacyXPGParser() = default;
+
+void LegacyXPGParser::parse(const QString& filePath)
+{
+    if (!rootQMLParent)
+        return;
+
+    validateOrThrow(filePath);
+    const QFileInfo info(filePath);
+    projectDirectory = info.absolutePath();
+
+    QFile file(filePath);
+    loadDocument(file);
+
+    pageName = info.baseName();
+    fileInfo = info;
+
+    parseFileInfo();
+    parseTagList();
+    // A page file without "FileInformation" makes no page, so there is nothing to fill.
+    if (pageItem) {
+        parseObjectList(*pageItem);
+        parseSwitchInfos(*pageItem);
+    }
+}
+
+QString LegacyXPGParser::parseAttribute(const QDomNode& node, const QString& name)
+{
+    const QDomNode attribute = node.attributes().namedItem(name);
+    if (attribute.isNull())
+        throw QString(pageName + QLatin1Char(':') + node.nodeName() + QLatin1Char(':') + name
+                      + QLatin1String(" is NULL"));
+    return attribute.nodeValue();
+}
+
+QString LegacyXPGParser::getXSDFilePath()
+{
+    return QStringLiteral(":/xsd/XPG.xsd");
+}
+
+void LegacyXPGParser::parseFileInfo()
+{
+    const QDomNodeList infos = document.elementsByTagName(QStringLiteral("FileInformation"));
+    for (int i = 0; i < infos.count(); ++i) {
+        const QDomNode info = infos.item(i);
+        parseBasicFileInfo(info);
+        parseOpenScript(info);
+        parseCloseScript(info);
+    }
+}
+
+Page* LegacyXPGParser::parsePageType(const QString& pageType)
+{
+    if (pageType == QLatin1String("Base"))
+        return createNormalPage();
+    return createPopupPage();
+}
+
+int LegacyXPGParser::getPageLinkDepth()
+{
+    return 0;
+}
+
+void LegacyXPGParser::insertCommandScripts(const QHash<int, Script*>& scripts)
+{
+    commandScripts = scripts;
+}
+
+void LegacyXPGParser::setAlarmManager(AlarmManager& manager)
+{
+    alarmManager = &manager;
+}
+
+void LegacyXPGParser::setDataLoggerManager(DataLoggerManager& manager)
+{
+    dataLoggerManager = &manager;
+}
+
+void LegacyXPGParser::setScriptManager(ScriptManager& manager)
+{
+    scriptManager = &manager;
+}
+
+void LegacyXPGParser::setSecurityManager(SecurityManager* manager)
+{
+    securityManager = manager;
+}
+
+void LegacyXPGParser::setImageProvider(ImageProvider* provider)
+{
+    imageProvider = provider;
+}
+
+void LegacyXPGParser::setGUIFactory(GUIFactory& factory)
+{
+    guiFactory = &factory;
+}
+
+void LegacyXPGParser::setGUIManager(GUIManager& manager)
+{
+    guiManager = &manager;
+}
+
+void LegacyXPGParser::setSubscriptionFactory(SubscriptionFactory& factory)
+{
+    subscriptionFactory = &factory;
+}
+
+void LegacyXPGParser::setRootQMLParent(QQuickItem& parent)
+{
+    rootQMLParent = &parent;
+}
+
+void LegacyXPGParser::setSwitchLampImageProperties(QHash<int, ImageProperties*>& images)
+{
+    switchLampImageProperties = &images;
+}
+
+void LegacyXPGParser::setMultiLanguageSelectorTagName(const QString& tagName)
+{
+    multiLanguageSelectorTagName = tagName;
+}
+
+void LegacyXPGParser::setStringTable(StringTable* table)
+{
+    stringTable = table;
+}
+
+void LegacyXPGParser::setBasePageIndexMap(QHash<int, QString>& map)
+{
+    basePageIndexMap = &map;
+}
+
+void LegacyXPGParser::setPopupPageIndexMap(QHash<int, QString>& map)
+{
+    popupPageIndexMap = &map;
+}
+
+void LegacyXPGParser::setModelNames(QStringList& names)
+{
+    modelNames = &names;
+}
+
+void LegacyXPGParser::setInOrderDataLoggerTagNames(const QList<QStringList>& tagNames)
+{
+    inOrderDataLoggerTagNames = tagNames;
+}
+
+void LegacyXPGParser::setDataLoggerDisplayNames(const QList<QStringList>& displayNames)
+{
+    dataLoggerDisplayNames = displayNames;
+}
+
+void LegacyXPGParser::delayLoadingQml(bool delay)
+{
+    delayLoading = delay;
+}
+
+void LegacyXPGParser::setPreloadMap(const QSet<QString>& preload)
+{
+    preloadPages = preload;
+}
+
+QString LegacyXPGParser::findTagNameByIndex(int index) const
+{
+    return tagNames.value(index);
+}
+
+int LegacyXPGParser::findTagDataTypeByIndex(int index) const
+{
+    return tagDataTypes.value(index, 0);
+}
+
+GUIObject* LegacyXPGParser::findGUIObjectByIndex(int index) const
+{
+    return objectsByIndex.value(index, nullptr);
+}
+
+} // namespace orvan

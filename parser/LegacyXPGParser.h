@@ -1,0 +1,253 @@
+#pragma once
+
+#include "LegacyBaseFileParser.h"
+
+#include <QColor>
+#include <QDomNode>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QQuickItem;
+class Script;
+class ScriptManager;
+
+namespace orvan {
+
+class AbstractKeyboard;
+class AlarmManager;
+class DataLoggerManager;
+class GUIFactory;
+class GUIManager;
+class GUIObject;
+class ImageProperties;
+class ImageProvider;
+class Page;
+class SecurityManager;
+class StringTable;
+class Subscription;
+class SubscriptionFactory;
+class TextGUIObject;
+
+// Reads one page file into a Page under the root item: the page itself, its tag list, its
+// objects (by the kind of their details element) and what the runtime needs from them
+// afterwards (subscriptions, trend objects). One parser per page file.
+//
+// The member functions are defined by role: the set-up, results and parse steps in
+// LegacyXPGParser.cpp, the page, tag list, object walk and placement in xpg/XPGFrame.cpp,
+// the shape handlers in xpg/XPGShapes.cpp and the text handlers in xpg/XPGText.cpp.
+class LegacyXPGParser : public LegacyBaseFileParser
+{
+public:
+    LegacyXPGParser();
+    ~LegacyXPGParser() override;
+
+    void parse(const QString& filePath) override;
+    // Names the page and the element in the message: "<page>:<element>:<name> is NULL".
+    QString parseAttribute(const QDomNode& node, const QString& name) override;
+    QString getXSDFilePath() override;
+
+    virtual void parseFileInfo();
+    virtual Page* parsePageType(const QString& pageType);
+    virtual int getPageLinkDepth();
+
+    // Set-up, before parse. Pointers are borrowed; the containers behind the pointer
+    // setters must outlive the parser.
+    void insertCommandScripts(const QHash<int, Script*>& scripts);
+    void setAlarmManager(AlarmManager& manager);
+    void setDataLoggerManager(DataLoggerManager& manager);
+    void setScriptManager(ScriptManager& manager);
+    void setSecurityManager(SecurityManager* manager);
+    void setImageProvider(ImageProvider* provider);
+    void setGUIFactory(GUIFactory& factory);
+    void setGUIManager(GUIManager& manager);
+    void setSubscriptionFactory(SubscriptionFactory& factory);
+    void setRootQMLParent(QQuickItem& parent);
+    void setSwitchLampImageProperties(QHash<int, ImageProperties*>& images);
+    void setMultiLanguageSelectorTagName(const QString& tagName);
+    void setStringTable(StringTable* table);
+    void setBasePageIndexMap(QHash<int, QString>& map);
+    void setPopupPageIndexMap(QHash<int, QString>& map);
+    void setModelNames(QStringList& names);
+    void setInOrderDataLoggerTagNames(const QList<QStringList>& tagNames);
+    void setDataLoggerDisplayNames(const QList<QStringList>& displayNames);
+    void delayLoadingQml(bool delay);
+    void setPreloadMap(const QSet<QString>& preload);
+
+    // Results.
+    Page* getPage() const { return page; }
+    QString getPageName() const { return pageName; }
+    // The caller takes ownership of the subscriptions.
+    QList<Subscription*>& getSubscriptions() { return subscriptions; }
+    QHash<QString, GUIObject*> getTrendObjects() const { return trendObjects; }
+
+    // Lookups for handlers and controls.
+    QString findTagNameByIndex(int index) const;
+    int findTagDataTypeByIndex(int index) const;
+    GUIObject* findGUIObjectByIndex(int index) const;
+
+    // What the parser was given and built, for callers and tests.
+    const QHash<int, Script*>& getCommandScripts() const { return commandScripts; }
+    const QHash<int, QString>& getTagNames() const { return tagNames; }
+    const QHash<int, int>& getTagDataTypes() const { return tagDataTypes; }
+    const QHash<int, GUIObject*>& getObjectsByIndex() const { return objectsByIndex; }
+    QQuickItem* getRootQMLParent() const { return rootQMLParent; }
+    QString getMultiLanguageSelectorTagName() const { return multiLanguageSelectorTagName; }
+    StringTable* getStringTable() const { return stringTable; }
+    AlarmManager* getAlarmManager() const { return alarmManager; }
+    DataLoggerManager* getDataLoggerManager() const { return dataLoggerManager; }
+    ScriptManager* getScriptManager() const { return scriptManager; }
+    SecurityManager* getSecurityManager() const { return securityManager; }
+    ImageProvider* getImageProvider() const { return imageProvider; }
+    GUIFactory* getGUIFactory() const { return guiFactory; }
+    GUIManager* getGUIManager() const { return guiManager; }
+    SubscriptionFactory* getSubscriptionFactory() const { return subscriptionFactory; }
+    QHash<int, ImageProperties*>* getSwitchLampImageProperties() const { return switchLampImageProperties; }
+    QHash<int, QString>* getBasePageIndexMap() const { return basePageIndexMap; }
+    QHash<int, QString>* getPopupPageIndexMap() const { return popupPageIndexMap; }
+    QStringList* getModelNames() const { return modelNames; }
+    const QList<QStringList>& getInOrderDataLoggerTagNames() const { return inOrderDataLoggerTagNames; }
+    const QList<QStringList>& getDataLoggerDisplayNames() const { return dataLoggerDisplayNames; }
+    bool isDelayLoadingQml() const { return delayLoading; }
+    const QSet<QString>& getPreloadMap() const { return preloadPages; }
+    QString getProjectDirectory() const { return projectDirectory; }
+
+    // The header of an "ObjectBase" as the handlers need it: the position relative to the
+    // parent item, the size, the object index and the unrelativised page position.
+    struct ObjectGeometry
+    {
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+        int index = 0;
+        int objectX1 = 0;
+        int objectY1 = 0;
+    };
+
+protected:
+    // Parse steps.
+    void parseBasicFileInfo(const QDomNode& info);
+    Page* createNormalPage();
+    Page* createPopupPage();
+    void parseOpenScript(const QDomNode& info);
+    void parseCloseScript(const QDomNode& info);
+    // Sets the page's open or close script, runs it on the page's signal and subscribes the
+    // tags it reads.
+    void parsePageScript(const QDomNode& info, const QString& indexAttribute, bool opening);
+    // The command script of that index, or null.
+    Script* findCommandScript(int index) const;
+    void parseTagList();
+    void parseTagInfo(const QDomNode& tagInfo);
+    void parseObjectList(QQuickItem& pageItem);
+    void parseObjectBase(const QDomNode& node, QQuickItem& parentItem);
+    void parseControlBase(const QDomNode& control);
+    void parseSwitchInfos(QQuickItem& pageItem);
+
+    // Details handlers: each returns the object it created, or null.
+    GUIObject* parseGroupDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    GUIObject* parseAnimationDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    GUIObject* parseOpenArcDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    GUIObject* parseClosedArcDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    GUIObject* parseRoundArcDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    GUIObject* parseArcDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index,
+                               const QString& typeName);
+    GUIObject* parseRectDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    GUIObject* parseRoundedRectDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    GUIObject* parseCircleDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    GUIObject* parseLineDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index,
+                                int objectX1, int objectY1);
+    GUIObject* parsePolyShapeDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h,
+                                     int index, int objectX1, int objectY1, const QString& typeName);
+    GUIObject* parseBitmapDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    GUIObject* parseTextDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index,
+                                bool noText);
+    GUIObject* parseStringValueObjectDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h,
+                                             int index);
+    GUIObject* parseMultiStringValueDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h,
+                                            int index);
+    GUIObject* parseDateTimeDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    GUIObject* parseTagValueObjectDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h,
+                                          int index);
+
+    // Text helpers, shared with the input, table and alarm objects.
+    void parseBaseTextHelper(const QDomNode& details, TextGUIObject& object);
+    void parseBaseTextFormatHelper(int& format, TextGUIObject& object);
+    void parseBaseTextBackgroundHelper(const QDomNode& details, TextGUIObject& object);
+
+    // The fill of a shape: transparent when "BackgroundMode" is "transparency".
+    QColor parseShapeBackground(const QDomNode& details);
+    // A shape with a border ("PenColor") and a fill: placed, both colours set.
+    template<typename T>
+    T* parseFilledShape(const QDomNode& details, const QString& typeName, QQuickItem& parentItem, int x, int y, int w,
+                        int h, int index);
+
+    ImageProperties* createAnimationImage(const QString& objectText, bool transparent, const QColor& removeColor,
+                                          int width, int height, int frameIndex, int objectIndex);
+
+    // The common object placement: creates the object of the type under the parent item,
+    // sets its size and position, gives it its parent item and enters it in the object
+    // registry. Throws when the factory has no object of that type.
+    GUIObject* placeObject(const QString& typeName, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    template<typename T>
+    T* placeObjectAs(const QString& typeName, QQuickItem& parentItem, int x, int y, int w, int h, int index)
+    {
+        T* object = qobject_cast<T*>(placeObject(typeName, parentItem, x, y, w, h, index));
+        if (!object)
+            throw objectTypeMessage(typeName);
+        return object;
+    }
+    QString objectTypeMessage(const QString& typeName) const;
+
+    // "img/<page>/": where the page's bitmaps lie, relative to the page file.
+    QString imageDirectory() const;
+    // Describes one image file beside the page to the image provider. A path that leaves
+    // the project directory is registered without a picture.
+    ImageProperties* createImageProperties(const QString& relativePath, bool transparent, const QColor& removeColor,
+                                           int width, int height);
+
+    using DetailsHandler = std::function<GUIObject*(LegacyXPGParser&, const QDomNode&, QQuickItem&,
+                                                    const ObjectGeometry&)>;
+    static const QHash<QString, DetailsHandler>& detailsHandlers();
+
+    QQuickItem* rootQMLParent = nullptr;
+    QQuickItem* pageItem = nullptr;
+    QString multiLanguageSelectorTagName;
+    StringTable* stringTable = nullptr;
+    AlarmManager* alarmManager = nullptr;
+    DataLoggerManager* dataLoggerManager = nullptr;
+    ScriptManager* scriptManager = nullptr;
+    SecurityManager* securityManager = nullptr;
+    ImageProvider* imageProvider = nullptr;
+    QHash<int, Script*> commandScripts;
+    QHash<int, QString> tagNames;
+    QHash<int, int> tagDataTypes;
+    QHash<int, GUIObject*> objectsByIndex;
+    QHash<QString, GUIObject*> trendObjects;
+    QList<Subscription*> subscriptions;
+    QHash<int, ImageProperties*>* switchLampImageProperties = nullptr;
+    QHash<int, QString>* basePageIndexMap = nullptr;
+    QHash<int, QString>* popupPageIndexMap = nullptr;
+    QSet<QString> preloadPages;
+    QHash<int, QString> pageLinkActionTypes;
+    QSet<int> positionControlledPageLinks;
+    GUIFactory* guiFactory = nullptr;
+    GUIManager* guiManager = nullptr;
+    SubscriptionFactory* subscriptionFactory = nullptr;
+    QList<AbstractKeyboard*> keyboards;
+    QString projectDirectory;
+    QStringList* modelNames = nullptr;
+    QList<QStringList> inOrderDataLoggerTagNames;
+    QList<QStringList> dataLoggerDisplayNames;
+    bool delayLoading = true;
+    QString pageName;
+    Page* page = nullptr;
+    // Alarm column type names to the runtime's column type values.
+    QHash<QString, int> alarmColumnTypes;
+};
+
+} // namespace orvan

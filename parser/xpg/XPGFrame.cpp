@@ -1,0 +1,291 @@
+// The page frame: the page itself, its scripts, its tag list, the walk over its objects with the
+// dispatch by details element, the group rule and the common object placement.
+
+#include "LegacyXPGParser.h"
+#include "LoggedValueType.h"
+
+#include "gui/GUIFactory.h"
+#include "gui/GUIManager.h"
+#include "gui/GUIObject.h"
+#include "gui/Group.h"
+#include "gui/Page.h"
+#include "scripts/Script.h"
+#include "scripts/ScriptManager.h"
+#include "subscriptions/Subscription.h"
+
+#include <QQuickItem>
+
+#include <cstdlib>
+
+namespace orvan {
+
+namespace {
+
+// The page file's lists take every child node as an element of the list, comments included,
+// so that a list holding something else fails on its first missing attribute.
+template<typename Visitor>
+void forEachChildNode(const QDomNode& parent, Visitor visit)
+{
+    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling())
+        visit(child);
+}
+
+} // namespace
+
+const QHash<QString, LegacyXPGParser::DetailsHandler>& LegacyXPGParser::detailsHandlers()
+{
+    using P = LegacyXPGParser;
+    using G = ObjectGeometry;
+    static const QHash<QString, DetailsHandler> handlers = {
+        { QStringLiteral("GroupDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseGroupDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("AnimationDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseAnimationDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("ArcDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseOpenArcDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("ClosedArcDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseClosedArcDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("RoundArcDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseRoundArcDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("RectDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseRectDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("RoundRectDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseRoundedRectDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("CircleDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseCircleDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("LineDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseLineDetails(d, i, g.x, g.y, g.w, g.h, g.index, g.objectX1, g.objectY1); } },
+        { QStringLiteral("PolylineDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parsePolyShapeDetails(d, i, g.x, g.y, g.w, g.h, g.index, g.objectX1, g.objectY1,
+                                             QStringLiteral("polyline")); } },
+        { QStringLiteral("PolygonDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parsePolyShapeDetails(d, i, g.x, g.y, g.w, g.h, g.index, g.objectX1, g.objectY1,
+                                             QStringLiteral("polygon")); } },
+        { QStringLiteral("BitmapDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseBitmapDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("TextDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseTextDetails(d, i, g.x, g.y, g.w, g.h, g.index, false); } },
+        { QStringLiteral("DateDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseDateTimeDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("TagValueObjectDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseTagValueObjectDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("StringValueObjectDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseStringValueObjectDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("MultistringValueDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+              return p.parseMultiStringValueDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+    };
+    return handlers;
+}
+
+void LegacyXPGParser::parseBasicFileInfo(const QDomNode& info)
+{
+    const int x1 = parseIntAttribute(info, QStringLiteral("X1"));
+    const int y1 = parseIntAttribute(info, QStringLiteral("Y1"));
+    const int x2 = parseIntAttribute(info, QStringLiteral("X2"));
+    const int y2 = parseIntAttribute(info, QStringLiteral("Y2"));
+    const QString pageType = parseAttribute(info, QStringLiteral("PageType"));
+    const QColor pageColor = parseColorAttribute(info, QStringLiteral("PageColor"));
+    const int level = parseIntAttribute(info, QStringLiteral("Level"));
+
+    page = parsePageType(pageType);
+    page->setX(x1);
+    page->setY(y1);
+    page->setWidth(std::abs(x2 - x1));
+    page->setHeight(std::abs(y2 - y1));
+    page->setBackgroundColor(pageColor);
+    page->setSecurityLevel(level);
+    page->setObjectParentItem(rootQMLParent);
+
+    pageItem = page->getItem();
+    if (!pageItem)
+        throw objectTypeMessage(QStringLiteral("page"));
+}
+
+Page* LegacyXPGParser::createNormalPage()
+{
+    if (!guiFactory)
+        throw QStringLiteral("LegacyXPGParser not initialized correctly");
+    Page* created = qobject_cast<Page*>(guiFactory->create(QStringLiteral("page"), rootQMLParent, true));
+    if (!created)
+        throw objectTypeMessage(QStringLiteral("page"));
+    return created;
+}
+
+Page* LegacyXPGParser::createPopupPage()
+{
+    if (!guiFactory)
+        throw QStringLiteral("LegacyXPGParser not initialized correctly");
+    Page* created = qobject_cast<Page*>(guiFactory->create(QStringLiteral("popup"), rootQMLParent, true));
+    if (!created)
+        throw objectTypeMessage(QStringLiteral("popup"));
+    return created;
+}
+
+void LegacyXPGParser::parseOpenScript(const QDomNode& info)
+{
+    parsePageScript(info, QStringLiteral("OpenCommandIndex"), true);
+}
+
+void LegacyXPGParser::parseCloseScript(const QDomNode& info)
+{
+    parsePageScript(info, QStringLiteral("CloseCommandIndex"), false);
+}
+
+void LegacyXPGParser::parsePageScript(const QDomNode& info, const QString& indexAttribute, bool opening)
+{
+    const Script* script = findCommandScript(parseIntAttribute(info, indexAttribute));
+    if (!script)
+        return;
+
+    const QString text = script->getScript();
+    if (opening)
+        page->setOpenScript(text);
+    else
+        page->setCloseScript(text);
+
+    if (scriptManager) {
+        ScriptManager* manager = scriptManager;
+        const auto run = [manager, text] { manager->runCmd(text, QString()); };
+        if (opening)
+            QObject::connect(page, &Page::opened, manager, run);
+        else
+            QObject::connect(page, &Page::closing, manager, run);
+    }
+
+    // Keeps the tags the script reads current while the page is open.
+    const QStringList usedTags = script->getUsedTags();
+    for (const QString& tagName : usedTags)
+        subscriptions.append(new Subscription(tagName, nullptr, nullptr));
+}
+
+Script* LegacyXPGParser::findCommandScript(int index) const
+{
+    return commandScripts.value(index, nullptr);
+}
+
+void LegacyXPGParser::parseTagList()
+{
+    const QDomNodeList lists = document.elementsByTagName(QStringLiteral("NumberOfFullTagInfo"));
+    for (int i = 0; i < lists.count(); ++i)
+        forEachChildNode(lists.item(i), [this](const QDomNode& tagInfo) { parseTagInfo(tagInfo); });
+}
+
+void LegacyXPGParser::parseTagInfo(const QDomNode& tagInfo)
+{
+    const int index = parseIntAttribute(tagInfo, QStringLiteral("index"));
+    const QString tagName = parseAttribute(tagInfo, QStringLiteral("TagName")).toLower();
+    const QString dataType = parseAttribute(tagInfo, QStringLiteral("DataType"));
+    tagNames.insert(index, tagName);
+    // The page file names types as the logging files do ("Bit", not the database's "Bool").
+    tagDataTypes.insert(index, loggedValueType(dataType));
+}
+
+void LegacyXPGParser::parseObjectList(QQuickItem& pageItem)
+{
+    const QDomNodeList lists = document.elementsByTagName(QStringLiteral("NumberOfObjectBase"));
+    for (int i = 0; i < lists.count(); ++i)
+        forEachChildNode(lists.item(i), [this, &pageItem](const QDomNode& node) { parseObjectBase(node, pageItem); });
+}
+
+void LegacyXPGParser::parseObjectBase(const QDomNode& node, QQuickItem& parentItem)
+{
+    ObjectGeometry geometry;
+    geometry.index = parseIntAttribute(node, QStringLiteral("index"));
+    const int x1 = parseIntAttribute(node, QStringLiteral("ObjectX1"));
+    const int x2 = parseIntAttribute(node, QStringLiteral("ObjectX2"));
+    const int y1 = parseIntAttribute(node, QStringLiteral("ObjectY1"));
+    const int y2 = parseIntAttribute(node, QStringLiteral("ObjectY2"));
+    geometry.objectX1 = x1;
+    geometry.objectY1 = y1;
+    geometry.x = x1;
+    geometry.y = y1;
+    geometry.w = std::abs(x2 - x1);
+    geometry.h = std::abs(y2 - y1);
+
+    // A group member ("ObjectBase" / "GroupDetails" / "ObjectBase") is placed relative to its
+    // group; file coordinates are page coordinates at every depth.
+    const QDomNode parent = node.parentNode();
+    const QDomNode grandParent = parent.isNull() ? QDomNode() : parent.parentNode();
+    if (!grandParent.isNull() && grandParent.nodeName() == QLatin1String("ObjectBase")) {
+        geometry.x = std::abs(x1 - parseIntAttribute(grandParent, QStringLiteral("ObjectX1")));
+        geometry.y = std::abs(y1 - parseIntAttribute(grandParent, QStringLiteral("ObjectY1")));
+    }
+
+    const QString name = parseAttribute(node, QStringLiteral("ObjectText")).toLower();
+
+    QList<QDomNode> controls;
+    QList<QDomNode> details;
+    forEachChildNode(node, [&](const QDomNode& child) {
+        if (child.nodeName() == QLatin1String("ControlBase"))
+            controls.append(child);
+        else
+            details.append(child);
+    });
+
+    GUIObject* object = nullptr;
+    const QHash<QString, DetailsHandler>& handlers = detailsHandlers();
+    for (const QDomNode& child : qAsConst(details)) {
+        const auto handler = handlers.constFind(child.nodeName());
+        if (handler != handlers.constEnd())
+            object = (*handler)(*this, child, parentItem, geometry);
+    }
+    if (object && guiManager)
+        guiManager->addGUIObject(name, object);
+
+    for (const QDomNode& control : qAsConst(controls))
+        parseControlBase(control);
+}
+
+GUIObject* LegacyXPGParser::parseGroupDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w,
+                                              int h, int index)
+{
+    // Registered before its members, so that their controls can already find the group.
+    Group* group = placeObjectAs<Group>(QStringLiteral("group"), parentItem, x, y, w, h, index);
+    group->setBackgroundColor(Qt::transparent);
+    group->setBorderColor(Qt::transparent);
+
+    QQuickItem* groupItem = group->getItem();
+    if (!groupItem)
+        throw objectTypeMessage(QStringLiteral("group"));
+    forEachChildNode(details, [this, groupItem](const QDomNode& member) { parseObjectBase(member, *groupItem); });
+    return group;
+}
+
+void LegacyXPGParser::parseControlBase(const QDomNode& control)
+{
+    // The header every control has. No control kind is built yet, so each is passed over as
+    // an unknown kind would be.
+    parseIntAttribute(control, QStringLiteral("ControlConditionID"));
+    parseIntAttribute(control, QStringLiteral("ControlObjectIndex"));
+    parseIntAttribute(control, QStringLiteral("ControlLevel"));
+    parseAttribute(control, QStringLiteral("ControlType"));
+}
+
+void LegacyXPGParser::parseSwitchInfos(QQuickItem& /*pageItem*/)
+{
+    // Switch lamps are built with the lamp library; until then a page's lamps are not shown.
+}
+
+GUIObject* LegacyXPGParser::placeObject(const QString& typeName, QQuickItem& parentItem, int x, int y, int w, int h,
+                                        int index)
+{
+    if (!guiFactory)
+        throw QStringLiteral("LegacyXPGParser not initialized correctly");
+    GUIObject* object = qobject_cast<GUIObject*>(guiFactory->create(typeName, &parentItem, delayLoading));
+    if (!object)
+        throw objectTypeMessage(typeName);
+    object->setWidth(w);
+    object->setHeight(h);
+    object->setX(x);
+    object->setY(y);
+    object->setObjectParentItem(&parentItem);
+    objectsByIndex.insert(index, object);
+    return object;
+}
+
+QString LegacyXPGParser::objectTypeMessage(const QString& typeName) const
+{
+    return pageName + QLatin1String(": no GUI object of type ") + typeName;
+}
+
+} // namespace orvan

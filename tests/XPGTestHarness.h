@@ -1,0 +1,105 @@
+#pragma once
+
+// A real page built offscreen, as the loader builds it: a QML engine with the GUI factory, a
+// root item, and a page parser configured with the runtime objects a page needs.
+
+#include "LegacyXPGParser.h"
+#include "gui/GUIFactory.h"
+#include "gui/GUIManager.h"
+#include "gui/GUIObject.h"
+#include "gui/ImageProperties.h"
+#include "gui/ImageProvider.h"
+#include "gui/Page.h"
+#include "scripts/Script.h"
+#include "scripts/ScriptManager.h"
+#include "strings/StringTable.h"
+#include "subscriptions/GUISubscriptionManager.h"
+#include "subscriptions/Subscription.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtTest>
+
+#include <memory>
+
+namespace orvan {
+
+inline QString xpgFixture(const QString& name)
+{
+    return QStringLiteral(ORVAN_FIXTURES "/xpg/") + name;
+}
+
+class XPGTestHarness
+{
+public:
+    XPGTestHarness()
+    {
+        factory.setEngine(&engine);
+        parser.reset(new LegacyXPGParser);
+        configure(*parser);
+    }
+
+    ~XPGTestHarness()
+    {
+        // The subscriptions pass to the caller of the parser; the page goes with the root.
+        qDeleteAll(parser->getSubscriptions());
+        parser.reset();
+        delete root;
+    }
+
+    // The set-up the loader gives every page parser.
+    void configure(LegacyXPGParser& target)
+    {
+        target.insertCommandScripts(commandScripts);
+        target.setScriptManager(scriptManager);
+        target.setImageProvider(&imageProvider);
+        target.setGUIFactory(factory);
+        target.setGUIManager(guiManager);
+        target.setSubscriptionFactory(subscriptionManager.getFactory());
+        target.setRootQMLParent(*root);
+        target.setSwitchLampImageProperties(lampImages);
+        target.setStringTable(&stringTable);
+        target.setBasePageIndexMap(basePages);
+        target.setPopupPageIndexMap(popupPages);
+        target.setModelNames(modelNames);
+        target.delayLoadingQml(false);
+    }
+
+    // Parses a fixture (or any path); returns the error text thrown, or an empty string.
+    QString parseError(const QString& fixtureName) { return parseErrorAt(xpgFixture(fixtureName)); }
+    QString parseErrorAt(const QString& path)
+    {
+        try {
+            parser->parse(path);
+        } catch (const QString& message) {
+            return message;
+        }
+        return QString();
+    }
+
+    template<typename T = GUIObject>
+    T* object(int index) const
+    {
+        return qobject_cast<T*>(parser->findGUIObjectByIndex(index));
+    }
+
+    Page* page() const { return parser->getPage(); }
+
+    QQmlEngine engine;
+    GUIFactory factory;
+    GUIManager guiManager;
+    ImageProvider imageProvider;
+    ScriptManager scriptManager;
+    StringTable stringTable;
+    GUISubscriptionManager subscriptionManager;
+    QHash<int, Script*> commandScripts;
+    QHash<int, ImageProperties*> lampImages;
+    QHash<int, QString> basePages;
+    QHash<int, QString> popupPages;
+    QStringList modelNames;
+    QQuickItem* root = new QQuickItem;
+    std::unique_ptr<LegacyXPGParser> parser;
+};
+
+} // namespace orvan
