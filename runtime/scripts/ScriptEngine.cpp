@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <mutex>
+
 namespace orvan {
 
 Q_LOGGING_CATEGORY(lcScript, "orvan.script")
@@ -31,6 +33,14 @@ void warnError(const char* what, const QJSValue& error, const QString& script)
     qCWarning(lcScript).noquote().nospace()
         << what << " at line " << error.property(QStringLiteral("lineNumber")).toInt() << ": "
         << error.toString() << " in \"" << excerpt(script) << "\"";
+}
+
+// Setting up and tearing down an engine touches process-wide state (the C library's time zone
+// among it) that is not safe to touch from several threads at once.
+std::mutex& engineLifecycleMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 bool isIdentifier(const QString& name)
@@ -91,13 +101,15 @@ void KeyboardHost::sendKeyEvent(int key) const
 ScriptEngine::ScriptEngine(ScriptManager* manager)
     : manager(manager)
 {
-    QJSValue global = engine.globalObject();
-    global.setProperty(QStringLiteral("tag"), engine.newQObject(new TagHost(this)));
-    global.setProperty(QStringLiteral("page"), engine.newQObject(new PageHost(this)));
-    global.setProperty(QStringLiteral("system"), engine.newQObject(new SystemHost(this)));
-    global.setProperty(QStringLiteral("keyboard"), engine.newQObject(new KeyboardHost(this)));
+    std::lock_guard<std::mutex> locker(engineLifecycleMutex());
+    jsEngine.reset(new QJSEngine);
+    QJSValue global = jsEngine->globalObject();
+    global.setProperty(QStringLiteral("tag"), jsEngine->newQObject(new TagHost(this)));
+    global.setProperty(QStringLiteral("page"), jsEngine->newQObject(new PageHost(this)));
+    global.setProperty(QStringLiteral("system"), jsEngine->newQObject(new SystemHost(this)));
+    global.setProperty(QStringLiteral("keyboard"), jsEngine->newQObject(new KeyboardHost(this)));
     // The name is bound as an argument, never spliced into source text.
-    programFactory = engine.evaluate(QStringLiteral(
+    programFactory = jsEngine->evaluate(QStringLiteral(
         "(function (name) { return function () { return system.runScript(name); }; })"));
     manager->registerEngine(this);
 }
@@ -105,11 +117,14 @@ ScriptEngine::ScriptEngine(ScriptManager* manager)
 ScriptEngine::~ScriptEngine()
 {
     manager->unregisterEngine(this);
+    std::lock_guard<std::mutex> locker(engineLifecycleMutex());
+    programFactory = QJSValue();
+    jsEngine.reset();
 }
 
 void ScriptEngine::interrupt()
 {
-    engine.setInterrupted(true);
+    jsEngine->setInterrupted(true);
 }
 
 // Global scripts with a plain identifier as name can also be called as functions, Name(),
@@ -121,7 +136,7 @@ void ScriptEngine::installPrograms()
     if (generation == programsGeneration)
         return;
     programsGeneration = generation;
-    QJSValue global = engine.globalObject();
+    QJSValue global = jsEngine->globalObject();
     const QStringList names = manager->getScriptNames();
     for (const QString& name : names) {
         if (!isIdentifier(name))
@@ -135,22 +150,23 @@ void ScriptEngine::installPrograms()
 
 bool ScriptEngine::run(const QString& script, const QString& condition)
 {
-    if (engine.isInterrupted())
+    if (jsEngine->isInterrupted())
         return false;
+    nestedError.clear();
     installPrograms();
     if (!condition.isEmpty()) {
-        const QJSValue result = engine.evaluate(condition);
+        const QJSValue result = jsEngine->evaluate(condition);
         if (result.isError()) {
-            if (!engine.isInterrupted())
+            if (!jsEngine->isInterrupted())
                 warnError("Condition error", result, condition);
             return false;
         }
         if (!result.toBool())
             return true;
     }
-    const QJSValue result = engine.evaluate(script);
+    const QJSValue result = jsEngine->evaluate(script);
     if (result.isError()) {
-        if (!engine.isInterrupted())
+        if (!jsEngine->isInterrupted())
             warnError("Script error", result, script);
         return false;
     }
@@ -161,22 +177,27 @@ QJSValue ScriptEngine::runGlobal(const QString& name)
 {
     Script* script = manager->getScript(name);
     if (!script) {
-        engine.throwError(QStringLiteral("Unknown script \"%1\"").arg(name));
+        jsEngine->throwError(QStringLiteral("Unknown script \"%1\"").arg(name));
         return QJSValue();
     }
     if (depth >= MaxRunScriptDepth) {
-        engine.throwError(QJSValue::RangeError,
+        jsEngine->throwError(QJSValue::RangeError,
                           QStringLiteral("Script \"%1\" nested too deeply").arg(name));
         return QJSValue();
     }
     ++depth;
-    const QJSValue result = engine.evaluate(script->getScript());
+    const QJSValue result = jsEngine->evaluate(script->getScript());
     --depth;
     if (result.isError()) {
-        engine.throwError(QStringLiteral("in script \"%1\" at line %2: %3")
+        // An error from a nested program already names the innermost script; pass it on.
+        const QString message = result.property(QStringLiteral("message")).toString();
+        if (message != nestedError) {
+            nestedError = QStringLiteral("in script \"%1\" at line %2: %3")
                               .arg(name)
                               .arg(result.property(QStringLiteral("lineNumber")).toInt())
-                              .arg(result.toString()));
+                              .arg(result.toString());
+        }
+        jsEngine->throwError(nestedError);
         return QJSValue();
     }
     return result;

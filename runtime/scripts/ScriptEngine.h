@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class ScriptManager;
 
 namespace orvan {
@@ -82,7 +84,7 @@ public:
     ~ScriptEngine() override;
 
     ScriptManager* getManager() const { return manager; }
-    QJSEngine& getJSEngine() { return engine; }
+    QJSEngine& getJSEngine() { return *jsEngine; }
 
     // Runs the condition (when not empty) and, when it is true, the script. An error in either
     // is logged as one warning; returns whether the script ran without error.
@@ -99,11 +101,12 @@ private:
     void installPrograms();
 
     ScriptManager* manager;
-    QJSEngine engine;
+    std::unique_ptr<QJSEngine> jsEngine;
     QJSValue programFactory;
     QSet<QString> installedPrograms;
     quint64 programsGeneration = 0;
     int depth = 0;
+    QString nestedError;
 };
 
 } // namespace orvan

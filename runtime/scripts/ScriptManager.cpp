@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using orvan::lcScript;
@@ -24,7 +25,8 @@ namespace {
 
 // A fixed set of worker threads taking script runs from one queue, first in, first out;
 // each thread creates its own engine on its first run and destroys it when it ends.
-// Standard mutexes and condition variables are used, so ThreadSanitizer sees every hand-over.
+// Standard threads, mutexes and condition variables are used, so ThreadSanitizer sees every
+// hand-over, the joins included.
 class ScriptLane
 {
 public:
@@ -60,7 +62,7 @@ public:
     void shutdown()
     {
         std::deque<Task> dropped;
-        std::vector<QThread*> joined;
+        std::vector<std::thread> joined;
         {
             std::lock_guard<std::mutex> locker(mutex);
             stopping = true;
@@ -70,21 +72,20 @@ public:
         wakeUp.notify_all();
         for (size_t i = 0; i < dropped.size(); ++i)
             taskDone();
-        for (QThread* thread : joined) {
-            thread->wait();
-            delete thread;
-        }
+        for (std::thread& thread : joined)
+            thread.join();
     }
 
 private:
     void startThreads()
     {
         for (int i = 0; i < threadCount; ++i) {
-            QThread* thread = QThread::create([this] { work(); });
-            thread->setObjectName(threadCount == 1 ? name
-                                                   : name + QLatin1Char('-') + QString::number(i));
-            threads.push_back(thread);
-            thread->start();
+            const QString threadName =
+                threadCount == 1 ? name : name + QLatin1Char('-') + QString::number(i);
+            threads.emplace_back([this, threadName] {
+                QThread::currentThread()->setObjectName(threadName);
+                work();
+            });
         }
     }
 
@@ -116,7 +117,7 @@ private:
     std::mutex mutex;
     std::condition_variable wakeUp;
     std::deque<Task> queue;
-    std::vector<QThread*> threads;
+    std::vector<std::thread> threads;
     bool stopping = false;
 };
 
