@@ -28,6 +28,9 @@ void LegacyXSVAParser::parse(const QString& filePath)
 {
     QFile file(filePath);
     loadDocument(file);
+    // Without the registry the assignments would have nowhere to go.
+    if (!tagManager)
+        throw QStringLiteral("LegacyXSVAParser not initialized correctly");
 
     const QDomNode digitalList = firstElement(QStringLiteral("DTagLists"));
     const QDomNode stringList = firstElement(QStringLiteral("STagLists"));
@@ -49,10 +52,7 @@ void LegacyXSVAParser::parse(const QString& filePath)
         if (!name.isEmpty())
             errorTags.append(name);
     }
-    if (tagManager)
-        tagManager->setErrorTags(errorTags);
-    else
-        qWarning("LegacyXSVAParser has no tag manager; error tags are dropped");
+    tagManager->setErrorTags(errorTags);
     file.close();
 }
 

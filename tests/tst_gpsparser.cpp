@@ -85,6 +85,8 @@ void tst_GPSParser::parses_data()
                              << QStringList{};
     QTest::addRow("truncated") << fixture("hostile-truncated.GPS.xml") << "value is NULL"
                                << QStringList{};
+    QTest::addRow("no registries") << fixture("servers.GPS.xml")
+                                   << "LegacyGPSParser not initialized correctly" << QStringList{};
 }
 
 void tst_GPSParser::parses()
@@ -95,8 +97,10 @@ void tst_GPSParser::parses()
 
     LegacyGPSParser parser;
     QCOMPARE(parser.getXSDFilePath(), QString(":/xsd/GPS.xsd"));
-    parser.setTagManager(tags);
-    parser.setDeviceManager(devices);
+    if (!message.contains("not initialized")) {
+        parser.setTagManager(tags);
+        parser.setDeviceManager(devices);
+    }
     QString thrown;
     try {
         parser.parse(file);

@@ -62,6 +62,7 @@ private slots:
     void commandsTakeTagsOfCalledPrograms();
 
     void periodTextGivesZero();
+    void indentedCdataIsTheSource();
     void notCdataStopsBeforeAnalysis();
     void errors_data();
     void errors();
@@ -243,6 +244,18 @@ void tst_SIFParser::periodTextGivesZero()
     const Script* slow = file.parser.getGlobalScripts().value("Slow");
     QVERIFY(slow);
     QCOMPARE(slow->getPeriod(), 0);
+}
+
+// The DOM reader drops the whitespace around the section, so the editor's indented layout
+// still has the CDATA section as the first child.
+void tst_SIFParser::indentedCdataIsTheSource()
+{
+    ParsedFile file;
+    file.parser.parse(fixture("indented-cdata.SIF.xml"));
+    const Script* script = file.parser.getGlobalScripts().value("Indented");
+    QVERIFY(script);
+    QCOMPARE(script->getScript(), QString("tag.getTag(\"indented.t\");"));
+    QCOMPARE(script->getUsedTags(), QStringList{"indented.t"});
 }
 
 void tst_SIFParser::notCdataStopsBeforeAnalysis()

@@ -85,6 +85,8 @@ void tst_XSVAParser::errors_data()
     QTest::addRow("not XML") << fixture("hostile-not-xml.XSVA.xml") << "values is NULL";
     QTest::addRow("truncated") << fixture("hostile-truncated.XSVA.xml") << "values is NULL";
     QTest::addRow("missing file") << fixture("no-such.XSVA.xml") << "Project file does not exist";
+    QTest::addRow("no tag registry") << fixture("errors.XSVA.xml")
+                                     << "LegacyXSVAParser not initialized correctly";
 }
 
 void tst_XSVAParser::errors()
@@ -94,7 +96,8 @@ void tst_XSVAParser::errors()
     TagManager tags;
     tags.setErrorTags({"earlier"});
     LegacyXSVAParser parser;
-    parser.setTagManager(&tags);
+    if (!message.contains("not initialized"))
+        parser.setTagManager(&tags);
     QCOMPARE(parse(parser, file), message);
     QCOMPARE(tags.getErrorTags(), QStringList{"earlier"});
 }
