@@ -9,7 +9,9 @@
 #include "gui/Line.h"
 #include "gui/PolyLine.h"
 
+#include <QImage>
 #include <QQmlComponent>
+#include <QTemporaryDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -75,6 +77,29 @@ public:
         return properties;
     }
 
+    // Writes a bitmap of one colour with a centre square of another; returns its path.
+    Q_INVOKABLE QString writeBitmap(const QString& name, const QColor& background, const QColor& centre)
+    {
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(background);
+        for (int y = 5; y < 15; ++y)
+            for (int x = 5; x < 15; ++x)
+                image.setPixelColor(x, y, centre);
+        const QString path = directory.filePath(name);
+        image.save(path, "BMP");
+        return path;
+    }
+
+    Q_INVOKABLE QObject* loadedImageProperties(const QString& relativePath, const QString& absolutePath,
+                                               const QColor& removeColor, QObject* parent)
+    {
+        auto* properties = qobject_cast<orvan::ImageProperties*>(
+            imageProperties(relativePath, absolutePath, true, parent));
+        properties->setRemoveColor(removeColor);
+        properties->createPixmap();
+        return properties;
+    }
+
     Q_INVOKABLE void addFrame(QObject* animation, QObject* properties)
     {
         if (auto* target = qobject_cast<orvan::Animation*>(animation))
@@ -109,6 +134,7 @@ private:
         return shapePoint;
     }
 
+    QTemporaryDir directory;
     QQmlEngine* engine;
     orvan::ImageProvider* provider;
     orvan::GUIFactory factory;

@@ -1,0 +1,53 @@
+import QtQuick 2.12
+import QtTest 1.12
+
+Item {
+    id: scene
+    width: 400
+    height: 300
+
+    TestCase {
+        name: "Image"
+        when: windowShown
+
+        function test_source_rule_data() {
+            return [
+                { tag: "no image properties", properties: false, transparent: false, source: "" },
+                { tag: "transparent background from the provider", properties: true, transparent: true,
+                  source: "image://bitmaps/7" },
+                { tag: "opaque bitmap from its file", properties: true, transparent: false,
+                  source: "file:/project/img/Main/Logo_7.bmp" }
+            ]
+        }
+
+        function test_source_rule(data) {
+            var object = GuiTest.create("Image", scene, false)
+            object.width = 20
+            object.height = 20
+            if (data.properties && data.transparent)
+                object.imageProperties = GuiTest.loadedImageProperties(
+                            "7", GuiTest.writeBitmap("seven.bmp", "#ffffff", "#000000"), "#ffffff", object)
+            else if (data.properties)
+                object.imageProperties = GuiTest.imageProperties("7", "/project/img/Main/Logo_7.bmp",
+                                                                 false, object)
+            var image = findChild(GuiTest.item(object), "image")
+            compare(GuiTest.item(object).source, data.source)
+            verify(image.asynchronous)
+            compare(image.width, 20)
+            GuiTest.remove(object)
+        }
+
+        function test_transparent_bitmap_comes_from_the_provider() {
+            var path = GuiTest.writeBitmap("logo.bmp", "#ff00ff", "#00ff00")
+            var object = GuiTest.create("Image", scene, false)
+            object.width = 20
+            object.height = 20
+            object.imageProperties = GuiTest.loadedImageProperties("img/Main/Logo_7.bmp", path, "#ff00ff", object)
+            var image = findChild(GuiTest.item(object), "image")
+            compare(GuiTest.item(object).source, "image://bitmaps/img/Main/Logo_7.bmp")
+            tryCompare(image, "status", Image.Ready)
+            compare(image.sourceSize, Qt.size(20, 20))
+            GuiTest.remove(object)
+        }
+    }
+}
