@@ -4,6 +4,7 @@
 #include "LegacySDFParser.h"
 #include "gui/Page.h"
 #include "gui/PageManager.h"
+#include "gui/Popup.h"
 #include "scripts/ScriptManager.h"
 #include "systemdata/CurrentPageAction.h"
 #include "systemdata/CurrentPageSubscription.h"
@@ -65,6 +66,7 @@ private slots:
     void pageChangeWritesCurrentPageNumber();
     void basePageSubscriptionScripts();
     void popupControlScripts();
+    void tagsSteerPagesAndPopups();
 
 private:
     QTemporaryDir dir;
@@ -353,6 +355,66 @@ void tst_SDFParser::popupControlScripts()
     QVERIFY(!control.isShown());
     y.update(60);
     QCOMPARE(scripts.count(), 4);
+}
+
+// The whole path: tag values through the subscriptions, their scripts in the thread pool,
+// the script manager's requests connected to the page manager as the application does.
+void tst_SDFParser::tagsSteerPagesAndPopups()
+{
+    TagManager tags;
+    QList<Tag*> systemTags;
+    for (int i = 0; i < 6; ++i) {
+        QVariant init(0);
+        systemTags.append(new AnalogTag(tag(i), TagDataType::Int16, init, false, QString(), 0, 1000,
+                                        false, false, 1, 0));
+    }
+    tags.init(systemTags);
+    PageManager pageManager;
+    ScriptManager scriptManager;
+    scriptManager.setTagManager(&tags);
+    connect(&scriptManager, &ScriptManager::openPageByIndexRequested, &pageManager,
+            [&](int index, int type) { pageManager.openPageByIndex(index, Page::Type(type)); });
+    connect(&scriptManager, &ScriptManager::closePageByIndexRequested, &pageManager,
+            [&](int index, int type) { pageManager.closePageByIndex(index, Page::Type(type)); });
+    connect(&scriptManager, &ScriptManager::openPopupByIndexRequested, &pageManager,
+            &PageManager::openPopupByIndex);
+
+    auto* main = new Page(&pageManager);
+    auto* other = new Page(&pageManager);
+    auto* help = new Popup(&pageManager);
+    pageManager.registerPage(QStringLiteral("main"), main);
+    pageManager.registerPage(QStringLiteral("other"), other);
+    pageManager.registerPopupPage(QStringLiteral("help"), help);
+    pageManager.setPageIndex(1, QStringLiteral("main"), Page::Base);
+    pageManager.setPageIndex(2, QStringLiteral("other"), Page::Base);
+    pageManager.setPageIndex(5, QStringLiteral("help"), Page::Popup);
+
+    LegacySDFParser parser;
+    parser.setPageManager(&pageManager);
+    parser.setScriptManager(&scriptManager);
+    parser.parse(fixture(QStringLiteral("indirect-all.SDF.xml")));
+    for (Subscription* subscription : parser.getSubscriptions())
+        tags.getTag(subscription->getTagName())->addSubscription(*subscription);
+    pageManager.openPage(QStringLiteral("main"));
+    QTRY_COMPARE(tags.getTag(tag(0))->getValue().toInt(), 1);
+
+    // Base page by number, with reset: the tag returns to 0 and the page number is reported.
+    tags.getTag(tag(1))->setValue(2);
+    QTRY_COMPARE(pageManager.currentPageName(), QStringLiteral("other"));
+    QTRY_COMPARE(tags.getTag(tag(1))->getValue().toInt(), 0);
+    QTRY_COMPARE(tags.getTag(tag(0))->getValue().toInt(), 2);
+
+    tags.getTag(tag(3))->setValue(5);
+    tags.getTag(tag(4))->setValue(30);
+    tags.getTag(tag(5))->setValue(40);
+    QVERIFY(pageManager.openPopups().isEmpty());
+    tags.getTag(tag(2))->setValue(1);
+    QTRY_VERIFY(pageManager.isPopupOpen(QStringLiteral("help")));
+    QCOMPARE(help->getX(), 30);
+    QCOMPARE(help->getY(), 40);
+    tags.getTag(tag(2))->setValue(0);
+    QTRY_VERIFY(!pageManager.isPopupOpen(QStringLiteral("help")));
+    QVERIFY(scriptManager.waitForIdle());
 }
 
 QTEST_MAIN(tst_SDFParser)

@@ -141,6 +141,28 @@ bool PageManager::openPageByIndex(int index, Page::Type type)
     return openPage(name);
 }
 
+bool PageManager::closePageByIndex(int index, Page::Type type)
+{
+    const QString name = getPageName(index, type);
+    if (name.isEmpty()) {
+        qCWarning(gui) << "No page number" << index;
+        return false;
+    }
+    return closePage(name);
+}
+
+bool PageManager::openPopupByIndex(int index, int x, int y)
+{
+    Popup* popup = popups.value(getPageName(index, Page::Popup));
+    if (!popup) {
+        qCWarning(gui) << "No popup number" << index;
+        return false;
+    }
+    popup->setX(x);
+    popup->setY(y);
+    return openPage(getPageName(index, Page::Popup));
+}
+
 bool PageManager::closePage(const QString& name)
 {
     const QString lowerName = name.toLower();

@@ -48,6 +48,9 @@ public slots:
     // unknown name is ignored with a warning; opening what is open does nothing.
     bool openPage(const QString& name);
     bool openPageByIndex(int index, Page::Type type);
+    bool closePageByIndex(int index, Page::Type type);
+    // Opens the popup of that number with its top left corner at x, y.
+    bool openPopupByIndex(int index, int x, int y);
     // Closes a popup, or the base page when it is the one shown.
     bool closePage(const QString& name);
 

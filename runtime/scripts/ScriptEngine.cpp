@@ -88,6 +88,21 @@ void PageHost::closePage(const QString& name) const
     emit engine->getManager()->closePageRequested(name);
 }
 
+void PageHost::openPageByIndex(int index, int type) const
+{
+    emit engine->getManager()->openPageByIndexRequested(index, type);
+}
+
+void PageHost::closePageByIndex(int index, int type) const
+{
+    emit engine->getManager()->closePageByIndexRequested(index, type);
+}
+
+void PageHost::openPopupByIndex(int index, int x, int y) const
+{
+    emit engine->getManager()->openPopupByIndexRequested(index, x, y);
+}
+
 QJSValue SystemHost::runScript(const QString& name) const
 {
     return engine->runGlobal(name);

@@ -54,6 +54,11 @@ public:
     using ScriptHost::ScriptHost;
     Q_INVOKABLE void openPage(const QString& name) const;
     Q_INVOKABLE void closePage(const QString& name) const;
+    // Pages by their number in the page list; type 0 is a base page, 1 a popup.
+    Q_INVOKABLE void openPageByIndex(int index, int type) const;
+    Q_INVOKABLE void closePageByIndex(int index, int type) const;
+    // Opens the popup of that number at x, y.
+    Q_INVOKABLE void openPopupByIndex(int index, int x, int y) const;
 };
 
 class SystemHost : public ScriptHost

@@ -64,6 +64,10 @@ public slots:
 signals:
     void openPageRequested(const QString& name);
     void closePageRequested(const QString& name);
+    // Page numbers of the page list, type 0 base page and 1 popup (system data scripts).
+    void openPageByIndexRequested(int index, int type);
+    void closePageByIndexRequested(int index, int type);
+    void openPopupByIndexRequested(int index, int x, int y);
     void keyEventRequested(int key);
 
 private:
