@@ -358,7 +358,7 @@ void ScriptManager::runScript(const QString& name)
 {
     Script* script = getScript(name);
     if (!script) {
-        qCWarning(lcScript).nospace() << "No global script named \"" << name << "\"";
+        qCWarning(lcScript).noquote().nospace() << "No global script named \"" << name << "\"";
         return;
     }
     runCmd(script->getScript(), QString());

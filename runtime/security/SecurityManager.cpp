@@ -26,7 +26,7 @@ void SecurityManager::registerUser(SecurityUser* user)
         return;
     for (int i = 0; i < users.size(); ++i) {
         if (users.at(i)->getName() == user->getName()) {
-            qCWarning(lcSecurity).nospace() << "User \"" << user->getName()
+            qCWarning(lcSecurity).noquote().nospace() << "User \"" << user->getName()
                                             << "\" is defined twice; the later one is kept";
             if (current == users.at(i))
                 current = nullptr;
@@ -51,7 +51,7 @@ bool SecurityManager::login(const QString& name, const QString& password)
 {
     SecurityUser* user = getUser(name);
     if (!user || !user->checkPassword(password)) {
-        qCWarning(lcSecurity).nospace() << "Login failed for user \"" << name << "\"";
+        qCWarning(lcSecurity).noquote().nospace() << "Login failed for user \"" << name << "\"";
         emit loginFailed(name);
         return false;
     }

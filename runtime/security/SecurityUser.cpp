@@ -8,9 +8,10 @@ namespace {
 
 constexpr int SaltLength = 16;
 constexpr int KeyLength = 32;
-// Enough to make guessing from a leaked hash slow while a project with a few dozen users
-// still loads quickly on a panel.
-constexpr int Iterations = 4096;
+// The hashes are derived while the project loads (about 5 ms each here with Qt's PBKDF2), so
+// the count is the usual minimum rather than a server's: a project with dozens of users must
+// still load quickly on a panel.
+constexpr int Iterations = 1000;
 
 } // namespace
 
