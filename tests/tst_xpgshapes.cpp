@@ -1,0 +1,289 @@
+// Shape, bitmap and animation objects of a page: colours, radii, arc quarters, line and
+// polygon points, image paths and frames, on a real page built offscreen.
+
+#include "XPGTestHarness.h"
+
+#include "gui/Animation.h"
+#include "gui/Arc.h"
+#include "gui/ClosedArc.h"
+#include "gui/Ellipse.h"
+#include "gui/Image.h"
+#include "gui/Line.h"
+#include "gui/PolyLine.h"
+#include "gui/Rectangle.h"
+#include "gui/RoundArc.h"
+#include "gui/RoundedRectangle.h"
+
+#include <QColor>
+#include <QImage>
+
+using namespace orvan;
+
+Q_DECLARE_METATYPE(orvan::Arc::Corner)
+
+namespace {
+
+// The objects of shapes.XPG.xml, parsed once for all tests.
+XPGTestHarness* shapes = nullptr;
+
+bool samePoint(const ShapePoint& point, int x, int y, double xRatio, double yRatio)
+{
+    return point.x() == x && point.y() == y && qFuzzyCompare(1 + point.xRatio(), 1 + xRatio)
+        && qFuzzyCompare(1 + point.yRatio(), 1 + yRatio);
+}
+
+} // namespace
+
+class tst_XPGShapes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void filledShapes_data();
+    void filledShapes();
+    void roundedRectangleRadius_data();
+    void roundedRectangleRadius();
+    void arcQuarters_data();
+    void arcQuarters();
+    void arcWithOtherAngleMakesNothing();
+    void roundArcConnectingCorner_data();
+    void roundArcConnectingCorner();
+    void lineInGroup();
+    void polygonAndPolyline();
+    void bitmap();
+    void bitmapOutsideProjectIsNotOpened();
+    void animation();
+};
+
+void tst_XPGShapes::initTestCase()
+{
+    qApp->setProperty("skip-validation", false);
+    shapes = new XPGTestHarness;
+    QCOMPARE(shapes->parseError(QStringLiteral("shapes.XPG.xml")), QString());
+}
+
+void tst_XPGShapes::cleanupTestCase()
+{
+    delete shapes;
+    shapes = nullptr;
+}
+
+void tst_XPGShapes::filledShapes_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("border");
+
+    QTest::addRow("filled rectangle") << 1 << "orvan::Rectangle" << QColor("#445566") << QColor("#112233");
+    QTest::addRow("transparent rectangle") << 2 << "orvan::Rectangle" << QColor(Qt::transparent) << QColor("#112233");
+    QTest::addRow("ellipse") << 3 << "orvan::Ellipse" << QColor("#00ff00") << QColor("#ff0000");
+    QTest::addRow("rounded rectangle") << 4 << "orvan::RoundedRectangle" << QColor("#ffffff") << QColor("#000000");
+    QTest::addRow("transparent closed arc") << 12 << "orvan::ClosedArc" << QColor(Qt::transparent) << QColor("#0000ff");
+    QTest::addRow("filled closed arc") << 13 << "orvan::ClosedArc" << QColor("#00ffff") << QColor("#0000ff");
+    QTest::addRow("filled round arc") << 20 << "orvan::RoundArc" << QColor("#ff00ff") << QColor("#0000ff");
+    QTest::addRow("transparent round arc") << 23 << "orvan::RoundArc" << QColor(Qt::transparent) << QColor("#0000ff");
+    QTest::addRow("filled polygon") << 40 << "orvan::PolyLine" << QColor("#abcdef") << QColor("#000000");
+    QTest::addRow("a polyline is never filled") << 41 << "orvan::PolyLine" << QColor(Qt::transparent)
+                                                << QColor("#000000");
+}
+
+void tst_XPGShapes::filledShapes()
+{
+    QFETCH(int, index);
+    QFETCH(QString, className);
+    QFETCH(QColor, background);
+    QFETCH(QColor, border);
+
+    GUIObject* object = shapes->object(index);
+    QVERIFY(object);
+    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), className);
+    QCOMPARE(object->getBackgroundColor(), background);
+    QCOMPARE(object->getBorderColor(), border);
+}
+
+void tst_XPGShapes::roundedRectangleRadius_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("radiusX");
+    QTest::addColumn<int>("radiusY");
+
+    // 20 by 40 with RoundX 50, RoundY 30: half of 50 exceeds half the width.
+    QTest::addRow("radius clamped to half the side") << 4 << 10 << 15;
+    // 200 by 100 with RoundX 31, RoundY 9: halves truncate.
+    QTest::addRow("odd rounding halves truncate") << 5 << 15 << 4;
+}
+
+void tst_XPGShapes::roundedRectangleRadius()
+{
+    QFETCH(int, index);
+    QFETCH(int, radiusX);
+    QFETCH(int, radiusY);
+
+    auto* rectangle = shapes->object<RoundedRectangle>(index);
+    QVERIFY(rectangle);
+    QCOMPARE(rectangle->getRadiusX(), radiusX);
+    QCOMPARE(rectangle->getRadiusY(), radiusY);
+}
+
+void tst_XPGShapes::arcQuarters_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<Arc::Corner>("startCorner");
+    QTest::addColumn<Arc::Corner>("endCorner");
+    QTest::addColumn<QPoint>("startPoint");
+    QTest::addColumn<QPoint>("endPoint");
+
+    QTest::addRow("0 degrees") << 10 << Arc::TopRight << Arc::BottomLeft << QPoint(60, 0) << QPoint(0, 30);
+    QTest::addRow("90 degrees") << 11 << Arc::BottomRight << Arc::TopLeft << QPoint(60, 30) << QPoint(0, 0);
+    QTest::addRow("180 degrees") << 12 << Arc::BottomLeft << Arc::TopRight << QPoint(0, 30) << QPoint(60, 0);
+    QTest::addRow("270 degrees") << 13 << Arc::TopLeft << Arc::BottomRight << QPoint(0, 0) << QPoint(60, 30);
+}
+
+void tst_XPGShapes::arcQuarters()
+{
+    QFETCH(int, index);
+    QFETCH(Arc::Corner, startCorner);
+    QFETCH(Arc::Corner, endCorner);
+    QFETCH(QPoint, startPoint);
+    QFETCH(QPoint, endPoint);
+
+    Arc* arc = shapes->object<Arc>(index);
+    QVERIFY(arc);
+    // The arc takes "HalfX" by "HalfY" as its size, not the header's 100 by 100.
+    QCOMPARE(QRect(arc->getX(), arc->getY(), arc->getWidth(), arc->getHeight()), QRect(0, 200, 60, 30));
+    QCOMPARE(arc->getStartCorner(), startCorner);
+    QCOMPARE(arc->getEndCorner(), endCorner);
+    QCOMPARE(arc->getStartPoint(), startPoint);
+    QCOMPARE(arc->getEndPoint(), endPoint);
+    QCOMPARE(arc->getRadiusX(), 60);
+    QCOMPARE(arc->getRadiusY(), 30);
+}
+
+void tst_XPGShapes::arcWithOtherAngleMakesNothing()
+{
+    QCOMPARE(shapes->object(14), nullptr);
+    QCOMPARE(shapes->guiManager.getGUIObject(QStringLiteral("slanted")), nullptr);
+}
+
+void tst_XPGShapes::roundArcConnectingCorner_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<Arc::Corner>("corner");
+    QTest::addColumn<QPoint>("point");
+
+    QTest::addRow("0 degrees") << 20 << Arc::TopLeft << QPoint(0, 0);
+    QTest::addRow("90 degrees") << 21 << Arc::TopRight << QPoint(60, 0);
+    QTest::addRow("180 degrees") << 22 << Arc::BottomRight << QPoint(60, 30);
+    QTest::addRow("270 degrees") << 23 << Arc::BottomLeft << QPoint(0, 30);
+}
+
+void tst_XPGShapes::roundArcConnectingCorner()
+{
+    QFETCH(int, index);
+    QFETCH(Arc::Corner, corner);
+    QFETCH(QPoint, point);
+
+    auto* arc = shapes->object<RoundArc>(index);
+    QVERIFY(arc);
+    QCOMPARE(arc->getConnectingCorner(), corner);
+    QCOMPARE(arc->getConnectingPoint(), point);
+}
+
+void tst_XPGShapes::lineInGroup()
+{
+    Line* line = shapes->object<Line>(31);
+    QVERIFY(line);
+    // Placed relative to its group at (100, 100) ...
+    QCOMPARE(QRect(line->getX(), line->getY(), line->getWidth(), line->getHeight()), QRect(50, 20, 100, 50));
+    // ... its points relative to its own corner (150, 120) in page coordinates.
+    QVERIFY(samePoint(line->getStartPoint(), 0, 50, 0.0, 1.0));
+    QVERIFY(samePoint(line->getEndPoint(), 100, 0, 1.0, 0.0));
+    QCOMPARE(line->getLineWidth(), 3);
+    QCOMPARE(line->getBorderColor(), QColor("#ff8800"));
+}
+
+void tst_XPGShapes::polygonAndPolyline()
+{
+    auto* polygon = shapes->object<PolyLine>(40);
+    auto* polyline = shapes->object<PolyLine>(41);
+    QVERIFY(polygon && polyline);
+
+    QVERIFY(samePoint(polygon->getStartPoint(), 0, 0, 0.0, 0.0));
+    const QList<ShapePoint> closed = polygon->getPoints();
+    QCOMPARE(closed.size(), 3);
+    QVERIFY(samePoint(closed.at(0), 100, 0, 1.0, 0.0));
+    QVERIFY(samePoint(closed.at(1), 50, 100, 0.5, 1.0));
+    QVERIFY(samePoint(closed.at(2), 0, 0, 0.0, 0.0)); // closed back to the start
+    QCOMPARE(polygon->getLineWidth(), 2);
+
+    QVERIFY(samePoint(polyline->getStartPoint(), 0, 0, 0.0, 0.0));
+    const QList<ShapePoint> open = polyline->getPoints();
+    QCOMPARE(open.size(), 2);
+    QVERIFY(samePoint(open.at(1), 50, 100, 0.5, 1.0));
+}
+
+void tst_XPGShapes::bitmap()
+{
+    Image* image = shapes->object<Image>(7);
+    QVERIFY(image);
+    ImageProperties* properties = image->getImageProperties();
+    QVERIFY(properties);
+    QCOMPARE(properties->getRelativeImagePath(), QStringLiteral("img/shapes/Logo_7.bmp"));
+    QCOMPARE(properties->getAbsoluteImagePath(), xpgFixture(QStringLiteral("img/shapes/Logo_7.bmp")));
+    QCOMPARE(shapes->imageProvider.getImageProperties(QStringLiteral("img/shapes/Logo_7.bmp")), properties);
+    QCOMPARE(properties->getWidth(), 40);
+    QCOMPARE(properties->getHeight(), 20);
+    QVERIFY(properties->getHasTransparentBackground());
+    QCOMPARE(properties->getRemoveColor(), QColor("#ffffff"));
+
+    // The white half is made transparent, the blue half stays.
+    QVERIFY(properties->hasPixmap());
+    const QImage picture = properties->getImage();
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+    QCOMPARE(QColor(picture.pixel(3, 0)), QColor(Qt::blue));
+}
+
+void tst_XPGShapes::bitmapOutsideProjectIsNotOpened()
+{
+    XPGTestHarness harness;
+    const QString outside = xpgFixture(QStringLiteral("outside/img/escape/../../../img/shapes/Logo_7.bmp"));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Image %1 lies outside the project directory; not opened")
+                                                      .arg(outside)));
+    QCOMPARE(harness.parseError(QStringLiteral("outside/escape.XPG.xml")), QString());
+    Image* image = harness.object<Image>(7);
+    QVERIFY(image);
+    QVERIFY(image->getImageProperties());
+    QVERIFY(!image->getImageProperties()->hasPixmap());
+}
+
+void tst_XPGShapes::animation()
+{
+    auto* spinner = shapes->object<Animation>(8);
+    QVERIFY(spinner);
+    QCOMPARE(spinner->getInterval(), 300);
+    QCOMPARE(spinner->getMaxRepeatCount(), -1); // "RunCount" 0 repeats without end
+    const QList<ImageProperties*> frames = spinner->getImageProperties();
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(frames.at(0)->getRelativeImagePath(), QStringLiteral("img/shapes/Spinner_0_8.bmp"));
+    QCOMPARE(frames.at(1)->getRelativeImagePath(), QStringLiteral("img/shapes/Spinner_1_8.bmp"));
+    QCOMPARE(frames.at(0)->getRemoveColor(), QColor("#ff0000"));
+    QCOMPARE(frames.at(1)->getRemoveColor(), QColor("#00ff00"));
+    QCOMPARE(frames.at(1)->getWidth(), 32);
+    QVERIFY(!frames.at(0)->getHasTransparentBackground());
+    QVERIFY(frames.at(1)->hasPixmap());
+    QCOMPARE(shapes->imageProvider.getImageProperties(QStringLiteral("img/shapes/Spinner_1_8.bmp")), frames.at(1));
+
+    // No frames, so no "TransColor" attribute is needed; a run count other than 0 stays.
+    auto* idle = shapes->object<Animation>(9);
+    QVERIFY(idle);
+    QVERIFY(idle->getImageProperties().isEmpty());
+    QCOMPARE(idle->getMaxRepeatCount(), 2);
+    QCOMPARE(idle->getInterval(), 1000);
+}
+
+QTEST_MAIN(tst_XPGShapes)
+#include "tst_xpgshapes.moc"
