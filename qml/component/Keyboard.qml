@@ -99,6 +99,7 @@ Item {
                 minimumPixelSize: 1
             }
             GridLayout {
+                id: entryRow
                 objectName: "entryRow"
                 y: 20 * content.row
                 width: parent.width
@@ -114,7 +115,7 @@ Item {
                     Layout.preferredWidth: 6
                     text: dialog.value
                     readOnly: true
-                    font.pixelSize: Math.max(1, height * 0.6)
+                    font.pixelSize: Math.max(1, entryRow.height * 0.6)
                 }
                 OrvanQml.ScaleTextButton {
                     objectName: "key Clear"

@@ -1,6 +1,7 @@
 // Runs the template tests against real GUI objects: the QML side asks "GuiTest" to make
 // objects through the GUI factory and reads the items made from the templates.
 #include "ParserLogging.h"
+#include "gui/AbstractKeyboard.h"
 #include "gui/Animation.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIObject.h"
@@ -37,6 +38,30 @@ public:
     }
 
     Q_INVOKABLE void remove(QObject* object) { delete object; }
+
+    Q_INVOKABLE void setTagValue(QObject* object, const QVariant& value)
+    {
+        if (auto* gui = qobject_cast<orvan::GUIObject*>(object))
+            gui->setTagValue(value);
+    }
+
+    Q_INVOKABLE QString enteredText(QObject* keyboard) const
+    {
+        auto* entry = qobject_cast<orvan::AbstractKeyboard*>(keyboard);
+        return entry ? entry->getEnteredText() : QString();
+    }
+
+    Q_INVOKABLE void open(QObject* keyboard)
+    {
+        if (auto* entry = qobject_cast<orvan::AbstractKeyboard*>(keyboard))
+            entry->open();
+    }
+
+    Q_INVOKABLE void close(QObject* keyboard)
+    {
+        if (auto* entry = qobject_cast<orvan::AbstractKeyboard*>(keyboard))
+            entry->close();
+    }
 
     Q_INVOKABLE QQuickItem* item(QObject* object) const
     {
