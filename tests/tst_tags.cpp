@@ -122,6 +122,7 @@ void tst_Tags::conversion_data()
 
     QTest::addRow("bool from text true") << 1u << QVariant("true") << QVariant(true);
     QTest::addRow("bool from text false") << 1u << QVariant("false") << QVariant(false);
+    QTest::addRow("bool from any other text") << 1u << QVariant("on") << QVariant(true);
     QTest::addRow("bool from number") << 1u << QVariant(2) << QVariant(true);
     QTest::addRow("uint8 from text") << 2u << QVariant("200") << QVariant::fromValue<uchar>(200);
     QTest::addRow("uint8 saturates high") << 2u << QVariant(300) << QVariant::fromValue<uchar>(255);
