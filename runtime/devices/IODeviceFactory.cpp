@@ -10,15 +10,20 @@ namespace orvan {
 
 namespace {
 
-const QStringList clientTypes = {
-    QStringLiteral("virtual"),
-    QStringLiteral("fins"),
-    QStringLiteral("orvanplcether"),
-    QStringLiteral("modbustcp"),
-    QStringLiteral("hostlink"),
-    QStringLiteral("orvanplcserial"),
-    QStringLiteral("modbusrtu"),
-};
+// A function, so that a registry built during static initialisation finds it ready.
+const QStringList& clientTypes()
+{
+    static const QStringList types = {
+        QStringLiteral("virtual"),
+        QStringLiteral("fins"),
+        QStringLiteral("orvanplcether"),
+        QStringLiteral("modbustcp"),
+        QStringLiteral("hostlink"),
+        QStringLiteral("orvanplcserial"),
+        QStringLiteral("modbusrtu"),
+    };
+    return types;
+}
 
 } // namespace
 
@@ -49,7 +54,7 @@ ClientDevice* IODeviceFactory::createDevice(const QString& deviceType,
     ClientDevice* device = nullptr;
     if (ServerDevice::isServerType(deviceType))
         device = new ServerDevice(deviceType, *configuration, manager);
-    else if (clientTypes.contains(deviceType))
+    else if (clientTypes().contains(deviceType))
         device = new ClientDevice(deviceType, *configuration, manager);
     else {
         qWarning().noquote() << "Unknown device type" << deviceType;
@@ -61,12 +66,12 @@ ClientDevice* IODeviceFactory::createDevice(const QString& deviceType,
 
 bool IODeviceFactory::isSupported(const QString& deviceType)
 {
-    return clientTypes.contains(deviceType) || ServerDevice::isServerType(deviceType);
+    return clientTypes().contains(deviceType) || ServerDevice::isServerType(deviceType);
 }
 
 QStringList IODeviceFactory::supportedTypes()
 {
-    return clientTypes
+    return clientTypes()
         + QStringList { QStringLiteral("modbustcpserver"), QStringLiteral("modbusrtuslave"),
                         QStringLiteral("gpcommserver") };
 }
