@@ -1,0 +1,295 @@
+#include "alarms/AlarmEventHandler.h"
+#include "alarms/AlarmEventHandlerGroup.h"
+#include "alarms/AlarmInterestTagSubscription.h"
+#include "alarms/AlarmManager.h"
+#include "alarms/AlarmSummaryGroup.h"
+#include "alarms/AlarmTagSubscription.h"
+#include "subscriptions/SubscriptionManager.h"
+#include "tags/AnalogTag.h"
+#include "tags/StringTag.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+using namespace orvan;
+
+namespace {
+
+AnalogTag* makeAnalogTag(const QString& name, double initial)
+{
+    QVariant init(initial);
+    return new AnalogTag(name, 15, init, false, "", 0, 0, false, false, 1, 0);
+}
+
+// A handler watching "level" > 50 with all three scripts.
+AlarmEventHandler* makeLevelAlarm()
+{
+    auto* handler = new AlarmEventHandler;
+    handler->setTagname("level");
+    handler->setConditionValue(QVariant(50.0f));
+    handler->setConditionOperator(GreaterThan);
+    handler->setOnScript("on();");
+    handler->setOffScript("off();");
+    handler->setAckScript("ack();");
+    handler->setAlarmDescription("Level high");
+    handler->setAlarmLevel(3);
+    handler->setHandlerIndex(0);
+    return handler;
+}
+
+// The scripts asked for, in order; a call with a condition shows it after a "?".
+QStringList scriptsRun(const QSignalSpy& spy)
+{
+    QStringList scripts;
+    for (const QList<QVariant>& call : spy) {
+        const QString condition = call.at(1).toString();
+        scripts << call.at(0).toString() + (condition.isEmpty() ? QString() : '?' + condition);
+    }
+    return scripts;
+}
+
+} // namespace
+
+class tst_Alarms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void condition_data();
+    void condition();
+    void raisesAndClearsOnTagValue();
+    void initialValueRaisesAtOnce();
+    void valueFromOtherThreadHandledOnHandlerThread();
+    void interestValuesTravelWithTheEvent();
+    void summaryRowsFollowTheAlarm();
+    void clearWithoutRaiseAddsClearedRow();
+    void savedEventsAreReadBack();
+    void deletedHandlerIsNotCalled();
+};
+
+void tst_Alarms::condition_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<float>("limit");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("met");
+    QTest::addRow("12.8 > 12.7") << int(GreaterThan) << 12.7f << QVariant(12.8) << true;
+    QTest::addRow("12.7 > 12.7 is false") << int(GreaterThan) << 12.7f << QVariant(12.7) << false;
+    QTest::addRow("double 12.7 = float 12.7") << int(EqualTo) << 12.7f << QVariant(12.7) << true;
+    QTest::addRow("12.6 = 12.7 is false") << int(EqualTo) << 12.7f << QVariant(12.6) << false;
+    QTest::addRow("-1 < 0") << int(LessThan) << 0.0f << QVariant(-1) << true;
+    QTest::addRow("0 < 0 is false") << int(LessThan) << 0.0f << QVariant(0) << false;
+    QTest::addRow("true = 1") << int(EqualTo) << 1.0f << QVariant(true) << true;
+    QTest::addRow("text never meets") << int(LessThan) << 5.0f << QVariant("abc") << false;
+    QTest::addRow("numeric text counts") << int(GreaterThan) << 5.0f << QVariant("7") << true;
+    QTest::addRow("invalid value never meets") << int(LessThan) << 5.0f << QVariant() << false;
+}
+
+void tst_Alarms::condition()
+{
+    QFETCH(int, op);
+    QFETCH(float, limit);
+    QFETCH(QVariant, value);
+    AlarmEventHandler handler;
+    handler.setConditionOperator(AlarmTriggerConditionOperator(op));
+    handler.setConditionValue(QVariant(limit));
+    QTEST(handler.conditionMet(value), "met");
+}
+
+void tst_Alarms::raisesAndClearsOnTagValue()
+{
+    QScopedPointer<AnalogTag> level(makeAnalogTag("level", 10));
+    QScopedPointer<AlarmEventHandler> handler(makeLevelAlarm());
+    QSignalSpy set(handler.data(), &AlarmEventHandler::alarmSet);
+    QSignalSpy cleared(handler.data(), &AlarmEventHandler::alarmCleared);
+    QSignalSpy scripts(handler.data(), &AlarmEventHandler::runCmd);
+    AlarmTagSubscription subscription("level", nullptr);
+    subscription.setAlarmEventHandler(*handler);
+    level->addSubscription(subscription);
+    QCOMPARE(set.count(), 0);
+
+    level->setValue(60);
+    QCOMPARE(set.count(), 1);
+    QVERIFY(handler->isActive());
+    const QVariantMap event = set.first().first().toMap();
+    QCOMPARE(event.value("tagName").toString(), QStringLiteral("level"));
+    QCOMPARE(event.value("description").toString(), QStringLiteral("Level high"));
+    QCOMPARE(event.value("level").toInt(), 3);
+    QCOMPARE(event.value("value").toDouble(), 60.0);
+    QVERIFY(event.value("time").toDateTime().isValid());
+
+    // Still above the limit: no second raise.
+    level->setValue(70);
+    QCOMPARE(set.count(), 1);
+    level->setValue(40);
+    QCOMPARE(cleared.count(), 1);
+    QVERIFY(!handler->isActive());
+    QCOMPARE(cleared.first().first().toMap().value("value").toDouble(), 40.0);
+    level->setValue(45);
+    QCOMPARE(cleared.count(), 1);
+
+    handler->acknowledge();
+    handler->acknowledge();
+    QCOMPARE(scriptsRun(scripts), QStringList({ "on();", "off();", "ack();" }));
+    level->removeSubscription(subscription);
+}
+
+void tst_Alarms::initialValueRaisesAtOnce()
+{
+    QScopedPointer<AnalogTag> level(makeAnalogTag("level", 90));
+    QScopedPointer<AlarmEventHandler> handler(makeLevelAlarm());
+    handler->setOnScript(QString());
+    QSignalSpy set(handler.data(), &AlarmEventHandler::alarmSet);
+    QSignalSpy scripts(handler.data(), &AlarmEventHandler::runCmd);
+    AlarmTagSubscription subscription("level", nullptr);
+    subscription.setAlarmEventHandler(*handler);
+    level->addSubscription(subscription);
+    QCOMPARE(set.count(), 1);
+    // No raise script: nothing asked of the script runtime.
+    QCOMPARE(scripts.count(), 0);
+    level->removeSubscription(subscription);
+}
+
+void tst_Alarms::valueFromOtherThreadHandledOnHandlerThread()
+{
+    QScopedPointer<AnalogTag> level(makeAnalogTag("level", 0));
+    QScopedPointer<AlarmEventHandler> handler(makeLevelAlarm());
+    QThread* raisedOn = nullptr;
+    connect(handler.data(), &AlarmEventHandler::alarmSet, this,
+            [&raisedOn] { raisedOn = QThread::currentThread(); }, Qt::DirectConnection);
+    AlarmTagSubscription subscription("level", nullptr);
+    subscription.setAlarmEventHandler(*handler);
+    level->addSubscription(subscription);
+
+    QScopedPointer<QThread> writer(QThread::create([&level] { level->setValue(99); }));
+    writer->start();
+    QVERIFY(writer->wait(5000));
+    QTRY_VERIFY(raisedOn != nullptr);
+    QCOMPARE(raisedOn, QThread::currentThread());
+    level->removeSubscription(subscription);
+}
+
+void tst_Alarms::interestValuesTravelWithTheEvent()
+{
+    QScopedPointer<AnalogTag> level(makeAnalogTag("level", 0));
+    QVariant init("idle");
+    StringTag state("pump.state", 16, init, false, "", 20);
+    QScopedPointer<AlarmEventHandler> handler(makeLevelAlarm());
+    handler->addInterestTag(4, "pump.state");
+    QSignalSpy set(handler.data(), &AlarmEventHandler::alarmSet);
+
+    AlarmTagSubscription alarm("level", nullptr);
+    alarm.setAlarmEventHandler(*handler);
+    AlarmInterestTagSubscription interest("pump.state", nullptr);
+    interest.setAlarmEventHandler(*handler);
+    state.addSubscription(interest);
+    level->addSubscription(alarm);
+    state.setValue("running");
+    level->setValue(80);
+
+    QCOMPARE(handler->getInterestValue("pump.state").toString(), QStringLiteral("running"));
+    QCOMPARE(set.count(), 1);
+    const QVariantMap interests = set.first().first().toMap().value("interestValues").toMap();
+    QCOMPARE(interests.value("4").toString(), QStringLiteral("running"));
+    level->removeSubscription(alarm);
+    state.removeSubscription(interest);
+}
+
+void tst_Alarms::summaryRowsFollowTheAlarm()
+{
+    AlarmManager manager;
+    auto* summary = new AlarmSummaryGroup(nullptr);
+    auto* handlers = new AlarmEventHandlerGroup;
+    AlarmEventHandler* handler = makeLevelAlarm();
+    handlers->addAlarmEventHandler(*handler);
+    summary->setAlarmEventHandlerGroup(handlers);
+    manager.addAlarmSummaryGroups(2, *summary);
+    QCOMPARE(summary->parent(), &manager);
+    QCOMPARE(manager.getAlarmSummaryGroup(2), summary);
+    QCOMPARE(manager.alarmCount(), 1);
+    connect(handler, &AlarmEventHandler::alarmSet, summary, &AlarmSummaryGroup::createAlarmSetRow);
+    connect(handler, &AlarmEventHandler::alarmCleared, summary, &AlarmSummaryGroup::createAlarmClearedRow);
+    QSignalSpy scripts(handler, &AlarmEventHandler::runCmd);
+
+    handler->updateValue(60);
+    handler->updateValue(10);
+    handler->updateValue(70);
+    QCOMPARE(summary->rowCount(), 2);
+    QCOMPARE(summary->activeAlarmCount(), 1);
+    QVERIFY(!summary->getRows().at(0).isActive());
+    QVERIFY(summary->getRows().at(1).isActive());
+    QCOMPARE(summary->getRows().at(1).value.toInt(), 70);
+
+    // Acknowledging a row asks its alarm for the acknowledge script, once.
+    summary->acknowledgeAll();
+    summary->acknowledgeRow(1);
+    QVERIFY(summary->getRows().at(0).isAcknowledged());
+    QVERIFY(summary->getRows().at(1).isAcknowledged());
+    QCOMPARE(scriptsRun(scripts), QStringList({ "on();", "off();", "on();", "ack();" }));
+}
+
+void tst_Alarms::clearWithoutRaiseAddsClearedRow()
+{
+    AlarmSummaryGroup summary;
+    QVariantMap event { { "handlerIndex", 5 }, { "time", QDateTime::currentDateTime() } };
+    summary.createAlarmClearedRow(event);
+    QCOMPARE(summary.rowCount(), 1);
+    QVERIFY(!summary.getRows().first().isActive());
+    QCOMPARE(summary.getRows().first().handlerIndex, 5);
+}
+
+void tst_Alarms::savedEventsAreReadBack()
+{
+    QTemporaryDir storage;
+    QVERIFY(storage.isValid());
+    const QDateTime raised = QDateTime::currentDateTime().addSecs(-60);
+    {
+        AlarmManager manager;
+        manager.setStorageDirectory(storage.filePath("alarms"));
+        auto* summary = new AlarmSummaryGroup(nullptr);
+        summary->setGroupIndex(1);
+        summary->setSaveAlarmEvents(true);
+        manager.addAlarmSummaryGroups(1, *summary);
+        summary->prepareDb();
+        QCOMPARE(summary->getDbFilePath(), storage.filePath("alarms/alarmgroup1.json"));
+        QCOMPARE(summary->fetchSavedAlarmData(), 0);
+        summary->createAlarmSetRow(QVariantMap { { "handlerIndex", 0 }, { "description", "Hot" },
+                                                 { "value", 81.5 }, { "time", raised } });
+    }
+    AlarmSummaryGroup restarted;
+    restarted.setGroupIndex(1);
+    restarted.setSaveAlarmEvents(true);
+    restarted.setStorageDirectory(storage.filePath("alarms"));
+    restarted.prepareDb();
+    QCOMPARE(restarted.fetchSavedAlarmData(), 1);
+    const AlarmSummaryGroup::Row row = restarted.getRows().first();
+    QCOMPARE(row.description, QStringLiteral("Hot"));
+    QCOMPARE(row.value.toDouble(), 81.5);
+    QCOMPARE(row.setTime, raised);
+    QVERIFY(row.isActive());
+
+    // A group that does not save events keeps no file.
+    AlarmSummaryGroup unsaved;
+    unsaved.setStorageDirectory(storage.filePath("alarms"));
+    unsaved.prepareDb();
+    QVERIFY(unsaved.getDbFilePath().isEmpty());
+}
+
+void tst_Alarms::deletedHandlerIsNotCalled()
+{
+    QScopedPointer<AnalogTag> level(makeAnalogTag("level", 0));
+    auto* handler = makeLevelAlarm();
+    AlarmTagSubscription subscription("level", nullptr);
+    subscription.setAlarmEventHandler(*handler);
+    level->addSubscription(subscription);
+    delete handler;
+    QCOMPARE(subscription.getAlarmEventHandler(), nullptr);
+    level->setValue(99);
+    QCOMPARE(subscription.getValue().toDouble(), 99.0);
+    level->removeSubscription(subscription);
+}
+
+QTEST_GUILESS_MAIN(tst_Alarms)
+#include "tst_alarms.moc"
