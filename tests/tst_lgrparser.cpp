@@ -363,8 +363,25 @@ void tst_LGRParser::missingAttributeKeepsEarlierModels()
 
 void tst_LGRParser::brokenFileWithValidationSkipped()
 {
+    // Entity expansion and an external entity: the DTD is refused before the validator or the
+    // DOM reader sees it, with validation or without.
+    const QString hostile = fixture(QStringLiteral("hostile-entities.LGR.xml"));
+    const QByteArray warning = (hostile + QLatin1String(" declares a DTD or nests too deep")).toUtf8();
+    {
+        DataLoggerManager manager;
+        LegacyLGRParser parser;
+        configure(parser, manager);
+        QTest::ignoreMessage(QtWarningMsg, warning.constData());
+        try {
+            parser.parse(hostile);
+            QFAIL("no exception");
+        } catch (const QString& thrown) {
+            QCOMPARE(thrown, hostile + QLatin1String(" is not valid"));
+        }
+    }
     qApp->setProperty("skip-validation", true);
-    for (const char* name : { "invalid-truncated.LGR.xml", "invalid-notxml.LGR.xml" }) {
+    QTest::ignoreMessage(QtWarningMsg, warning.constData());
+    for (const char* name : { "invalid-truncated.LGR.xml", "invalid-notxml.LGR.xml", "hostile-entities.LGR.xml" }) {
         DataLoggerManager manager;
         LegacyLGRParser parser;
         configure(parser, manager);
