@@ -60,6 +60,7 @@ private slots:
     void backslashPathTakenAsWritten();
     void missingOrBrokenBitmapHasNoPicture_data();
     void missingOrBrokenBitmapHasNoPicture();
+    void imageOutsideProjectIsNotOpened_data();
     void imageOutsideProjectIsNotOpened();
     void emptyLibrary();
     void missingChildThrows_data();
@@ -181,19 +182,40 @@ void tst_GLBParser::missingOrBrokenBitmapHasNoPicture()
     QVERIFY(!owner.images.value(0)->hasPixmap());
 }
 
+void tst_GLBParser::imageOutsideProjectIsNotOpened_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addRow("up out of the directory") << "../outside.png";
+    QTest::addRow("up and down again") << "lamps/../../outside.png";
+    QTest::addRow("absolute path") << "ABSOLUTE";
+    QTest::addRow("link inside pointing outside") << "link.png";
+}
+
 void tst_GLBParser::imageOutsideProjectIsNotOpened()
 {
-    writeImage(root->filePath("outside.png"), Qt::red, Qt::red);
+    QFETCH(QString, image);
+    const QString outside = root->filePath("outside.png");
+    writeImage(outside, Qt::red, Qt::red);
     writeImage(project + "/inside.png", Qt::blue, Qt::blue);
-    const QString library = copyIntoProject("outside.GLB.xml");
+    QVERIFY(QFile::link(outside, project + "/link.png"));
+    if (image == "ABSOLUTE")
+        image = outside;
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("outside\\.png lies outside the project directory; not opened"));
+    const QString library = copyIntoProject("outside.GLB.xml");
+    QFile file(library);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray text = file.readAll().replace("../outside.png", image.toUtf8());
+    QVERIFY(file.resize(0));
+    file.write(text);
+    file.close();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("lies outside the project directory; not opened"));
     LegacyGLBParser parser;
     parser.parse(library);
     ImagesOwner owner { parser.getImagePropertiesMap() };
     QCOMPARE(owner.images.size(), 2);
+    QCOMPARE(owner.images.value(1)->getRelativeImagePath(), image);
     QVERIFY(!owner.images.value(1)->hasPixmap());
-    QCOMPARE(owner.images.value(1)->getRelativeImagePath(), QStringLiteral("../outside.png"));
     QVERIFY(owner.images.value(2)->hasPixmap());
 }
 
