@@ -1,0 +1,476 @@
+#include "LegacyProjectParser.h"
+
+#include "LegacyAIFParser.h"
+#include "LegacyDBXParser.h"
+#include "LegacyGLBParser.h"
+#include "LegacyITFParser.h"
+#include "LegacyLGRParser.h"
+#include "LegacyLIFParser.h"
+#include "LegacyMBSParser.h"
+#include "LegacyPGSParser.h"
+#include "LegacySDFParser.h"
+#include "LegacySECParser.h"
+#include "LegacySIFParser.h"
+#include "LegacyXDVParser.h"
+#include "LegacyXPGParser.h"
+#include "LegacyXPRParser.h"
+#include "LegacyXSFParser.h"
+#include "LoadReport.h"
+#include "ParserLogging.h"
+
+#include "gui/GUIFactory.h"
+#include "gui/Page.h"
+#include "gui/PageManager.h"
+#include "gui/Popup.h"
+#include "logging/RuntimeLogging.h"
+#include "scripts/Script.h"
+#include "scripts/ScriptManager.h"
+#include "storage/StorageWatcher.h"
+#include "subscriptions/GUISubscriptionManager.h"
+#include "subscriptions/Subscription.h"
+#include "subscriptions/SubscriptionManager.h"
+#include "tags/Tag.h"
+#include "tags/TagManager.h"
+#include "trend/TrendContainer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace orvan {
+
+namespace {
+constexpr char ExceptionPrefix[] = "Exception: ";
+constexpr int CommandScriptMode = 1;
+} // namespace
+
+LegacyProjectParser::LegacyProjectParser(QQmlApplicationEngine* engine)
+    : engine(engine)
+{
+}
+
+bool LegacyProjectParser::guarded(CategoryFunction category, const char* prefix,
+                                  const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const QString& message) {
+        if (category)
+            qCWarning(category) << prefix << message;
+        else
+            qWarning() << prefix << message;
+        if (loadReport)
+            loadReport->failStep(message);
+        return false;
+    }
+}
+
+QStringList LegacyProjectParser::findFiles(QDir& directory, const QString& pattern)
+{
+    directory.setNameFilters({pattern});
+    return directory.entryList();
+}
+
+QString LegacyProjectParser::findFile(QDir& directory, const QString& pattern,
+                                      const QString& missingMessage)
+{
+    const QStringList entries = findFiles(directory, pattern);
+    if (entries.isEmpty())
+        throw missingMessage;
+    const QString path = absolute + QLatin1Char('/') + entries.first();
+    if (loadReport)
+        loadReport->setStepFile(entries.first());
+    return path;
+}
+
+void LegacyProjectParser::beginStep(const QString& step, const QString& file)
+{
+    if (loadReport)
+        loadReport->beginStep(step, file);
+}
+
+void LegacyProjectParser::attachSubscription(Subscription* subscription)
+{
+    if (loadReport)
+        loadReport->addSubscriptions(1);
+    Tag* tag = tagManager->getTag(subscription->getTagName());
+    if (!tag) {
+        qWarning().noquote() << "Subscription skipped: unknown tag" << subscription->getTagName();
+        return;
+    }
+    tag->addSubscription(*subscription);
+}
+
+void LegacyProjectParser::attachSubscriptions(const QList<Subscription*>& subscriptions)
+{
+    for (Subscription* subscription : subscriptions)
+        attachSubscription(subscription);
+}
+
+void LegacyProjectParser::parse(const QString& projectDirectory)
+{
+    // 1. Main window and the item every page goes under.
+    QObject* root = engine && !engine->rootObjects().isEmpty() ? engine->rootObjects().first() : nullptr;
+    if (!root)
+        throw QStringLiteral("The QML engine has no root object");
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    if (!window)
+        throw QStringLiteral("The root QML object is not a window");
+    auto* content = window->findChild<QQuickItem*>(QStringLiteral("content"));
+    if (!content)
+        throw QStringLiteral("The main window has no item named \"content\"");
+    const QVariant fullscreen = QCoreApplication::instance()->property("fullscreen");
+    if (fullscreen.isValid() && fullscreen.toBool())
+        window->showFullScreen();
+
+    // 2. Directory.
+    QDir directory(projectDirectory);
+    absolute = directory.absolutePath();
+    beginStep(QStringLiteral("directory"), projectDirectory);
+    if (!guarded(XPRParser, ExceptionPrefix, [&] {
+            if (!directory.exists())
+                throw QStringLiteral("Project directory does not exist");
+        }))
+        return;
+
+    // 3. Project file.
+    LegacyXPRParser xprParser;
+    beginStep(QStringLiteral("project"));
+    if (!guarded(XPRParser, ExceptionPrefix, [&] {
+            const QString path = findFile(directory, QStringLiteral("*.XPR.xml"),
+                                          QStringLiteral("Invalid project name: Cannot open XPR.xml file"));
+            xprParser.parse(path);
+            uuid = xprParser.getUUID();
+        }))
+        return;
+    const QString initPageName = xprParser.getInitPageName();
+    const QString selectorTagName = xprParser.getMultiLanguageSelectorTagName();
+    QHash<int, QString>* fonts = xprParser.getMultiLanguageFonts();
+    const QSet<QString> preloadPages = xprParser.getPreloadPages();
+    window->setWidth(xprParser.getWindowWidth());
+    window->setHeight(xprParser.getWindowHeight());
+    setProgressBarVisible(true);
+    setProgressBar(1);
+
+    // 4. Device files; there may be none.
+    for (const QString& entry : findFiles(directory, QStringLiteral("*.XDV.xml"))) {
+        LegacyXDVParser xdvParser(ioDeviceManager);
+        beginStep(QStringLiteral("devices"), entry);
+        if (!guarded(XDVParser, ExceptionPrefix,
+                     [&] { xdvParser.parse(absolute + QLatin1Char('/') + entry); }))
+            return;
+    }
+    setProgressBar(2);
+
+    // 5. Tag database.
+    LegacyDBXParser dbxParser;
+    dbxParser.setTagManager(tagManager);
+    dbxParser.setDeviceManager(ioDeviceManager);
+    beginStep(QStringLiteral("tags"));
+    if (!guarded(DBXParser, ExceptionPrefix, [&] {
+            dbxParser.parse(findFile(directory, QStringLiteral("*.DBX.xml"),
+                                     QStringLiteral("Invalid project name: Cannot open DBX.xml file")));
+        }))
+        return;
+    setProgressBar(3);
+    tagManager->init(dbxParser.getTagList());
+
+    // 6. Scripts; every tag a running global script reads is served from the start.
+    LegacySIFParser sifParser;
+    beginStep(QStringLiteral("scripts"));
+    if (!guarded(SIFParser, ExceptionPrefix, [&] {
+            sifParser.parse(findFile(directory, QStringLiteral("*.SIF.xml"),
+                                     QStringLiteral("Invalid project name: Cannot open SIF.xml file")));
+        }))
+        return;
+    QHash<QString, Script*>* globalScripts = &sifParser.getGlobalScripts();
+    QHash<int, Script*>* commandScripts = &sifParser.getCommandScripts();
+    if (loadReport) {
+        loadReport->setCount(QStringLiteral("globalScripts"), globalScripts->size());
+        loadReport->setCount(QStringLiteral("commandScripts"), commandScripts->size());
+    }
+    for (Script* script : qAsConst(*globalScripts)) {
+        if (script->getMode() == CommandScriptMode)
+            continue;
+        for (const QString& name : script->getUsedTags())
+            attachSubscription(new Subscription(name, nullptr, nullptr));
+    }
+
+    // 7. Security.
+    LegacySECParser secParser(securityManager, scriptManager);
+    secParser.insertCommandScripts(*commandScripts);
+    beginStep(QStringLiteral("security"));
+    if (!guarded(SIFParser, ExceptionPrefix, [&] {
+            secParser.parse(findFile(directory, QStringLiteral("*.SEC.xml"),
+                                     QStringLiteral("Invalid project name: Cannot open SEC.xml file")));
+            attachSubscriptions(secParser.getSubscriptions());
+        }))
+        return;
+    setProgressBar(4);
+
+    // 8. Modbus server, then the global scripts are registered.
+    LegacyMBSParser mbsParser;
+    mbsParser.setTagManager(tagManager);
+    mbsParser.setDeviceManager(ioDeviceManager);
+    beginStep(QStringLiteral("modbus server"));
+    if (!guarded(nullptr, "MBSParser: ", [&] {
+            mbsParser.parse(findFile(directory, QStringLiteral("*.MBS.xml"),
+                                     QStringLiteral("Invalid project name: Cannot open MBS.xml file")));
+            attachSubscriptions(mbsParser.getModbusServerSubscriptions());
+        }))
+        return;
+    setProgressBar(5);
+    for (Script* script : qAsConst(*globalScripts))
+        scriptManager->addScript(*script);
+
+    // 9. Alarm interest groups: a failure leaves whatever groups were read.
+    LegacyITFParser itfParser;
+    beginStep(QStringLiteral("alarm interests"));
+    guarded(AIFParser, ExceptionPrefix, [&] {
+        itfParser.parse(findFile(directory, QStringLiteral("*.ITF.xml"),
+                                 QStringLiteral("Invalid project name: Cannot open ITF.xml file")));
+    });
+    setProgressBar(6);
+    auto interestGroups = itfParser.getAlarmInterestGroups();
+
+    // 10. String table.
+    LegacyXSFParser xsfParser;
+    xsfParser.setMultiLanguageFonts(fonts);
+    xsfParser.setStringTable(stringTable);
+    beginStep(QStringLiteral("strings"));
+    if (!guarded(XSFParser, ExceptionPrefix, [&] {
+            xsfParser.parse(findFile(directory, QStringLiteral("*.XSF.xml"),
+                                     QStringLiteral("Invalid project name: Cannot open XSF.xml file")));
+        }))
+        return;
+    setProgressBar(7);
+
+    // 11. Alarm information.
+    LegacyAIFParser aifParser;
+    aifParser.insertAlarmInterestGroups(interestGroups);
+    aifParser.setSubscriptionFactory(guiSubscriptionManager->getFactory());
+    aifParser.setScriptManager(*scriptManager);
+    aifParser.setStringTable(stringTable);
+    aifParser.setMultiLanguageSelectorTagName(selectorTagName);
+    aifParser.setAlarmManager(*alarmManager);
+    aifParser.insertCommandScripts(*commandScripts);
+    beginStep(QStringLiteral("alarms"));
+    guarded(AIFParser, ExceptionPrefix, [&] {
+        aifParser.parse(findFile(directory, QStringLiteral("*.AIF.xml"),
+                                 QStringLiteral("Invalid project name: Cannot open AIF.xml file")));
+    });
+    setProgressBar(8);
+    for (Subscription* subscription : aifParser.getAlarmSubscriptions())
+        guarded(nullptr, ExceptionPrefix, [&] { attachSubscription(subscription); });
+
+    // 12. Page list.
+    LegacyPGSParser pgsParser;
+    beginStep(QStringLiteral("page list"));
+    if (!guarded(PGSParser, ExceptionPrefix, [&] {
+            pgsParser.parse(findFile(directory, QStringLiteral("*.PGS.xml"),
+                                     QStringLiteral("Invalid project name: Cannot open PGS.xml file")));
+        }))
+        return;
+    setProgressBar(9);
+    QHash<int, QString>* basePages = pgsParser.getBasePagesIndices();
+    QHash<int, QString>* popupPages = pgsParser.getPopupPagesIndices();
+
+    // 13. Switch-lamp image library, always under its fixed name.
+    LegacyGLBParser glbParser;
+    beginStep(QStringLiteral("switch lamp images"), QStringLiteral("SwitchLamp.GLB.xml"));
+    if (!guarded(GLBParser, "HMI::loadXML() Exception: ",
+                 [&] { glbParser.parse(absolute + QLatin1String("/SwitchLamp.GLB.xml")); }))
+        return;
+    setProgressBar(10);
+    QHash<int, ImageProperties*>* lampImages = &glbParser.getImagePropertiesMap();
+
+    // 14. Data logger: optional.
+    LegacyLGRParser lgrParser;
+    lgrParser.setSubscriptionFactory(subscriptionManager->getFactory());
+    lgrParser.setDataLoggerManager(*dataLoggerManager);
+    beginStep(QStringLiteral("data logger"));
+    guarded(nullptr, ExceptionPrefix, [&] {
+        lgrParser.parse(findFile(directory, QStringLiteral("*.LGR.xml"),
+                                 QStringLiteral("Invalid project name: Cannot open LGR.xml file")));
+    });
+    setProgressBar(11);
+    attachSubscriptions(lgrParser.getSubscriptions());
+    QStringList* modelNames = lgrParser.getModelNames();
+    const QList<QStringList> loggerTagNames = lgrParser.getInOrderTagNames();
+    const QList<QStringList> loggerDisplayNames = lgrParser.getInOrderDisplayNames();
+
+    // 15. Pages, one parser each.
+    const QStringList pageFiles = findFiles(directory, QStringLiteral("*.XPG.xml"));
+    if (pageFiles.isEmpty())
+        throw QStringLiteral("Invalid project name: Cannot open XPG.xml file");
+    // Trend names may repeat across pages: every container of a name is kept.
+    QMultiHash<QString, GUIObject*> allTrendObjects;
+    const int pageCount = pageFiles.size();
+    int k = 1;
+    for (const QString& fileName : pageFiles) {
+        LegacyXPGParser xpgParser;
+        xpgParser.insertCommandScripts(*commandScripts);
+        xpgParser.setAlarmManager(*alarmManager);
+        xpgParser.setDataLoggerManager(*dataLoggerManager);
+        xpgParser.setScriptManager(*scriptManager);
+        xpgParser.setSecurityManager(securityManager);
+        xpgParser.setImageProvider(imageProvider);
+        xpgParser.setGUIFactory(*guiFactory);
+        xpgParser.setGUIManager(*guiManager);
+        xpgParser.setSubscriptionFactory(guiSubscriptionManager->getFactory());
+        xpgParser.setRootQMLParent(*content);
+        xpgParser.setSwitchLampImageProperties(*lampImages);
+        xpgParser.setMultiLanguageSelectorTagName(selectorTagName);
+        xpgParser.setStringTable(stringTable);
+        xpgParser.setBasePageIndexMap(*basePages);
+        xpgParser.setPopupPageIndexMap(*popupPages);
+        xpgParser.setModelNames(*modelNames);
+        xpgParser.setInOrderDataLoggerTagNames(loggerTagNames);
+        xpgParser.setDataLoggerDisplayNames(loggerDisplayNames);
+        xpgParser.delayLoadingQml(!preloadPages.contains(fileName.toLower()));
+        xpgParser.setPreloadMap(preloadPages);
+
+        beginStep(QStringLiteral("page"), fileName);
+        if (!guarded(XPGParser, ExceptionPrefix,
+                     [&] { xpgParser.parse(absolute + QLatin1Char('/') + fileName); }))
+            return;
+
+        const QHash<QString, GUIObject*> pageTrendObjects = xpgParser.getTrendObjects();
+        for (auto it = pageTrendObjects.cbegin(); it != pageTrendObjects.cend(); ++it)
+            allTrendObjects.insert(it.key(), it.value());
+
+        Page* page = xpgParser.getPage();
+        page->setVisible(false);
+
+        if (!guarded(gui, ExceptionPrefix, [&] {
+                if (auto* popup = qobject_cast<Popup*>(page))
+                    pageManager->registerPopupPage(xpgParser.getPageName().toLower(), popup);
+                else
+                    pageManager->registerPage(xpgParser.getPageName().toLower(), page);
+            }))
+            return;
+
+        // A page's subscriptions serve their tags only while the page is open.
+        for (Subscription* subscription : xpgParser.getSubscriptions()) {
+            if (loadReport)
+                loadReport->addSubscriptions(1);
+            guarded(nullptr, ExceptionPrefix, [&] {
+                Tag* tag = tagManager->getTag(subscription->getTagName());
+                if (!tag) {
+                    qWarning().noquote() << "Subscription skipped: unknown tag"
+                                         << subscription->getTagName();
+                    return;
+                }
+                QObject::connect(page, &Page::opening, subscription, &Subscription::subscribe);
+                QObject::connect(subscription, &Subscription::subscribing, tag,
+                                 [tag, subscription] { tag->addSubscription(*subscription); });
+                QObject::connect(page, &Page::closing, subscription, &Subscription::unsubscribe);
+                QObject::connect(subscription, &Subscription::unsubscribing, tag,
+                                 [tag, subscription] { tag->removeSubscription(*subscription); });
+                guiSubscriptionManager->addSubscription(subscription);
+            });
+        }
+
+        for (GUIObject* object : pageTrendObjects) {
+            auto* trend = qobject_cast<TrendContainer*>(object);
+            if (!trend)
+                continue;
+            QObject::connect(page, &Page::opening, trend, [trend] { trend->setSuspendUpdate(false); });
+            QObject::connect(page, &Page::closing, trend, [trend] { trend->setSuspendUpdate(true); });
+        }
+
+        setProgressBar(11.0 + double(k) / double(pageCount + 1));
+        ++k;
+    }
+    setProgressBar(12);
+
+    // 16. Page indices.
+    for (auto it = basePages->cbegin(); it != basePages->cend(); ++it)
+        pageManager->setPageIndex(it.key(), it.value(), static_cast<Page::Type>(0));
+    for (auto it = popupPages->cbegin(); it != popupPages->cend(); ++it)
+        pageManager->setPageIndex(it.key(), it.value(), static_cast<Page::Type>(1));
+
+    // 17. System data.
+    LegacySDFParser sdfParser;
+    sdfParser.setPageManager(pageManager);
+    sdfParser.setScriptManager(scriptManager);
+    beginStep(QStringLiteral("system data"));
+    if (!guarded(SDFParser, ExceptionPrefix, [&] {
+            sdfParser.parse(findFile(directory, QStringLiteral("*.SDF.xml"),
+                                     QStringLiteral("Invalid project name: Cannot open SDF.xml file")));
+            attachSubscriptions(sdfParser.getSubscriptions());
+        }))
+        return;
+    setProgressBar(13);
+
+    // 18. GUI subscriptions are applied once per rendered frame.
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, guiSubscriptionManager,
+                     &GUISubscriptionManager::updateSubscriptions);
+
+    // 19. Trend logging, only when some page holds a trend.
+    if (!allTrendObjects.isEmpty()) {
+        LegacyLIFParser lifParser;
+        lifParser.setSubscriptionFactory(guiSubscriptionManager->getFactory());
+        lifParser.setTrendObjects(allTrendObjects);
+        beginStep(QStringLiteral("trend logging"));
+        guarded(LIFParser, ExceptionPrefix, [&] {
+            const QString path = findFile(directory, QStringLiteral("*.LIF.xml"),
+                                          QStringLiteral("Invalid project name: Cannot open LIF.xml file"));
+            lifParser.setPersistentTrendManager(persistentTrendManager);
+            lifParser.parse(path);
+        });
+        for (Subscription* subscription : *lifParser.getTrendSubscriptions())
+            guarded(nullptr, ExceptionPrefix, [&] { attachSubscription(subscription); });
+    }
+
+    // 20. Finish.
+    setProgressBar(15);
+    StorageWatcher::instance()->initializeAllStorage();
+    setProgressBarVisible(false);
+    pageManager->openPage(initPageName);
+    if (loadReport)
+        loadReport->setCompleted(true);
+}
+
+QUuid LegacyProjectParser::quickParseUUID(const QString& projectDirectory)
+{
+    QDir directory(projectDirectory);
+    if (!directory.exists())
+        throw QStringLiteral("Project directory does not exist");
+    LegacyXPRParser xprParser;
+    directory.setNameFilters({QStringLiteral("*.XPR.xml")});
+    const QStringList entries = directory.entryList();
+    if (entries.isEmpty())
+        throw QStringLiteral("Invalid project name: Cannot open XPR file");
+    return xprParser.parseUUID(directory.absolutePath() + QLatin1Char('/') + entries.first());
+}
+
+static QObject* progressTarget(QQmlApplicationEngine* engine)
+{
+    if (!engine || engine->rootObjects().isEmpty())
+        return nullptr;
+    return engine->rootObjects().first();
+}
+
+void LegacyProjectParser::setProgressBarVisible(bool visible)
+{
+    QObject* root = progressTarget(engine);
+    if (!root)
+        return;
+    QMetaObject::invokeMethod(root, "setProgressBarVisible", Q_ARG(QVariant, QVariant(visible)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void LegacyProjectParser::setProgressBar(const QVariant& value)
+{
+    QObject* root = progressTarget(engine);
+    if (!root)
+        return;
+    QMetaObject::invokeMethod(root, "setProgressBar", Q_ARG(QVariant, value));
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+} // namespace orvan

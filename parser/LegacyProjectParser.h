@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+
+#include <functional>
+
+class QDir;
+class QQmlApplicationEngine;
+class ScriptManager;
+
+namespace orvan {
+
+class AlarmManager;
+class DataLoggerManager;
+class GUIFactory;
+class GUIManager;
+class GUIObject;
+class GUISubscriptionManager;
+class ImageProvider;
+class IODeviceManager;
+class LoadReport;
+class PageManager;
+class PersistentTrendManager;
+class SecurityManager;
+class StringTable;
+class Subscription;
+class SubscriptionManager;
+class TagManager;
+
+// Loads a project directory: finds each file kind, runs its parser in the fixed order, and wires
+// what the parsers produced into the runtime managers, moving the root object's progress bar.
+class LegacyProjectParser
+{
+public:
+    explicit LegacyProjectParser(QQmlApplicationEngine* engine);
+
+    void setAlarmManager(AlarmManager* manager) { alarmManager = manager; }
+    void setDataLoggerManager(DataLoggerManager* manager) { dataLoggerManager = manager; }
+    void setIODeviceManager(IODeviceManager* manager) { ioDeviceManager = manager; }
+    void setSubscriptionManager(SubscriptionManager* manager) { subscriptionManager = manager; }
+    void setGUIFactory(GUIFactory* factory) { guiFactory = factory; }
+    void setGUIManager(GUIManager* manager) { guiManager = manager; }
+    void setGUISubscriptionManager(GUISubscriptionManager* manager) { guiSubscriptionManager = manager; }
+    void setPageManager(PageManager* manager) { pageManager = manager; }
+    void setTagManager(TagManager* manager) { tagManager = manager; }
+    void setSecurityManager(SecurityManager* manager) { securityManager = manager; }
+    void setScriptManager(ScriptManager* manager) { scriptManager = manager; }
+    void setStringTable(StringTable* table) { stringTable = table; }
+    void setImageProvider(ImageProvider* provider) { imageProvider = provider; }
+    void setPersistentTrendManager(PersistentTrendManager* manager) { persistentTrendManager = manager; }
+
+    // Optional: records each step, its file and its outcome for a load report.
+    void setLoadReport(LoadReport* report) { loadReport = report; }
+
+    void parse(const QString& projectDirectory);
+    QUuid getUuid() const { return uuid; }
+    QUuid quickParseUUID(const QString& projectDirectory);
+
+    void setProgressBarVisible(bool visible);
+    void setProgressBar(const QVariant& value);
+
+private:
+    using CategoryFunction = const QLoggingCategory& (*)();
+
+    // Runs one guarded step: a thrown QString becomes one warning "<prefix><message>" in the
+    // category (the default one when null). Returns false when the step threw.
+    bool guarded(CategoryFunction category, const char* prefix, const std::function<void()>& step);
+    // First entry of the kind's pattern, as absolute path; throws missingMessage when none.
+    QString findFile(QDir& directory, const QString& pattern, const QString& missingMessage);
+    QStringList findFiles(QDir& directory, const QString& pattern);
+    void attachSubscription(Subscription* subscription);
+    void attachSubscriptions(const QList<Subscription*>& subscriptions);
+    void beginStep(const QString& step, const QString& file = QString());
+
+    QUuid uuid;
+    QQmlApplicationEngine* engine = nullptr;
+    AlarmManager* alarmManager = nullptr;
+    DataLoggerManager* dataLoggerManager = nullptr;
+    IODeviceManager* ioDeviceManager = nullptr;
+    GUIFactory* guiFactory = nullptr;
+    GUIManager* guiManager = nullptr;
+    SubscriptionManager* subscriptionManager = nullptr;
+    GUISubscriptionManager* guiSubscriptionManager = nullptr;
+    PageManager* pageManager = nullptr;
+    TagManager* tagManager = nullptr;
+    SecurityManager* securityManager = nullptr;
+    ScriptManager* scriptManager = nullptr;
+    StringTable* stringTable = nullptr;
+    ImageProvider* imageProvider = nullptr;
+    PersistentTrendManager* persistentTrendManager = nullptr;
+    LoadReport* loadReport = nullptr;
+    QString absolute;
+};
+
+} // namespace orvan
