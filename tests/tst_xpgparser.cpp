@@ -66,6 +66,8 @@ private slots:
     void invalidFiles_data();
     void invalidFiles();
     void malformedWithoutValidationMakesNoPage();
+    void hostileFiles_data();
+    void hostileFiles();
 };
 
 void tst_XPGParser::init()
@@ -379,6 +381,32 @@ void tst_XPGParser::malformedWithoutValidationMakesNoPage()
     setSkipValidation(true);
     XPGTestHarness harness;
     QCOMPARE(harness.parseError(QStringLiteral("invalid-truncated.XPG.xml")), QString());
+    QCOMPARE(harness.page(), nullptr);
+    QVERIFY(harness.parser->getObjectsByIndex().isEmpty());
+}
+
+void tst_XPGParser::hostileFiles_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("skipValidation");
+
+    QTest::addRow("entity expansion") << "hostile-entity-expansion.XPG.xml" << false;
+    QTest::addRow("entity expansion, unvalidated") << "hostile-entity-expansion.XPG.xml" << true;
+    QTest::addRow("groups nested 400 deep") << "hostile-deep-groups.XPG.xml" << false;
+    QTest::addRow("groups nested 400 deep, unvalidated") << "hostile-deep-groups.XPG.xml" << true;
+}
+
+// Refused before anything is built: no entity is expanded, no group recursion starts.
+void tst_XPGParser::hostileFiles()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, skipValidation);
+
+    setSkipValidation(skipValidation);
+    const QString path = xpgFixture(fixture);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(path + QStringLiteral(" declares a DTD or nests too deep")));
+    XPGTestHarness harness;
+    QCOMPARE(harness.parseError(fixture), skipValidation ? QString() : path + QStringLiteral(" is not valid"));
     QCOMPARE(harness.page(), nullptr);
     QVERIFY(harness.parser->getObjectsByIndex().isEmpty());
 }
