@@ -1,9 +1,12 @@
+#include "alarms/AlarmColumn.h"
 #include "alarms/AlarmEventHandler.h"
 #include "alarms/AlarmEventHandlerGroup.h"
 #include "alarms/AlarmInterestTagSubscription.h"
 #include "alarms/AlarmManager.h"
+#include "alarms/AlarmStatusColumn.h"
 #include "alarms/AlarmSummaryGroup.h"
 #include "alarms/AlarmTagSubscription.h"
+#include "gui/AlarmSummary.h"
 #include "subscriptions/SubscriptionManager.h"
 #include "tags/AnalogTag.h"
 #include "tags/StringTag.h"
@@ -67,6 +70,8 @@ private slots:
     void clearWithoutRaiseAddsClearedRow();
     void savedEventsAreReadBack();
     void deletedHandlerIsNotCalled();
+    void summaryShowsGroupOfItsInitialNumber();
+    void columnsKeepWhatTheyShow();
 };
 
 void tst_Alarms::condition_data()
@@ -289,6 +294,46 @@ void tst_Alarms::deletedHandlerIsNotCalled()
     level->setValue(99);
     QCOMPARE(subscription.getValue().toDouble(), 99.0);
     level->removeSubscription(subscription);
+}
+
+void tst_Alarms::summaryShowsGroupOfItsInitialNumber()
+{
+    AlarmManager manager;
+    auto* tanks = new AlarmSummaryGroup(nullptr);
+    manager.addAlarmSummaryGroups(3, *tanks);
+    auto* summary = new AlarmSummary;
+    manager.addAlarmSummary(*summary);
+    QCOMPARE(manager.getAlarmSummaryGroupOf(*summary), nullptr);
+    // Connected first, given its group afterwards, as a page object is.
+    manager.connectAlarmSummary(*summary);
+    QCOMPARE(manager.getAlarmSummaryGroupOf(*summary), nullptr);
+    summary->setInitialAlarmGroup(3);
+    QCOMPARE(manager.getAlarmSummaryGroupOf(*summary), tanks);
+    QCOMPARE(manager.getAlarmSummaries(), QList<AlarmSummary*>({ summary }));
+    delete summary;
+    QVERIFY(manager.getAlarmSummaries().isEmpty());
+}
+
+void tst_Alarms::columnsKeepWhatTheyShow()
+{
+    AlarmColumn interest;
+    interest.addAlarmColumn("Pressure", AlarmColumn::ColumnType(AlarmColumn::Interest + 3), 2, 120, 1);
+    QVERIFY(interest.isInterestColumn());
+    QCOMPARE(interest.getInterestTagIndex(), 3);
+    QCOMPARE(interest.getTitle(), QStringLiteral("Pressure"));
+    QCOMPARE(interest.getColumnIndex(), 2);
+    QCOMPARE(interest.getWidth(), 120);
+    QCOMPARE(interest.getValuePoint(), 1);
+
+    AlarmStatusColumn status;
+    status.addAlarmColumn("State", AlarmColumn::AlarmStatus, 0, 80, -1);
+    QVERIFY(!status.isInterestColumn());
+    QCOMPARE(status.getInterestTagIndex(), -1);
+    QCOMPARE(status.statusText(true), QStringLiteral("Warning"));
+    status.setWarningDescription("Alarm");
+    status.setClearDescription("Normal");
+    QCOMPARE(status.statusText(true), QStringLiteral("Alarm"));
+    QCOMPARE(status.statusText(false), QStringLiteral("Normal"));
 }
 
 QTEST_GUILESS_MAIN(tst_Alarms)

@@ -2,6 +2,7 @@
 
 #include "alarms/AlarmEventHandlerGroup.h"
 #include "alarms/AlarmSummaryGroup.h"
+#include "gui/AlarmSummary.h"
 
 namespace orvan {
 
@@ -34,6 +35,40 @@ int AlarmManager::alarmCount() const
             count += handlers->alarmEventHandlerSize();
     }
     return count;
+}
+
+void AlarmManager::addAlarmSummary(AlarmSummary& summary)
+{
+    if (!summaries.contains(&summary))
+        summaries.append(&summary);
+}
+
+void AlarmManager::connectAlarmSummary(AlarmSummary& summary)
+{
+    connectedSummaries.insert(&summary);
+    // A page object may go before the manager does.
+    connect(&summary, &QObject::destroyed, this,
+            [this, key = static_cast<const AlarmSummary*>(&summary)] { connectedSummaries.remove(key); });
+}
+
+QList<AlarmSummary*> AlarmManager::getAlarmSummaries() const
+{
+    QList<AlarmSummary*> alive;
+    for (const QPointer<AlarmSummary>& summary : summaries) {
+        if (summary)
+            alive.append(summary);
+    }
+    return alive;
+}
+
+bool AlarmManager::isConnected(const AlarmSummary& summary) const
+{
+    return connectedSummaries.contains(&summary);
+}
+
+AlarmSummaryGroup* AlarmManager::getAlarmSummaryGroupOf(const AlarmSummary& summary) const
+{
+    return isConnected(summary) ? getAlarmSummaryGroup(summary.getInitialAlarmGroup()) : nullptr;
 }
 
 } // namespace orvan

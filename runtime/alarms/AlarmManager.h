@@ -3,10 +3,13 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 
 namespace orvan {
 
+class AlarmSummary;
 class AlarmSummaryGroup;
 
 // The alarm groups of the project by number, and where their saved events are kept.
@@ -26,6 +29,15 @@ public:
     // The alarms of every registered group.
     int alarmCount() const;
 
+    // The alarm summaries of the pages. A connected summary shows the group of its initial
+    // alarm group number, which may be set after connecting.
+    void addAlarmSummary(AlarmSummary& summary);
+    void connectAlarmSummary(AlarmSummary& summary);
+    QList<AlarmSummary*> getAlarmSummaries() const;
+    bool isConnected(const AlarmSummary& summary) const;
+    // Null when the summary is not connected or no group has its number.
+    AlarmSummaryGroup* getAlarmSummaryGroupOf(const AlarmSummary& summary) const;
+
     // Given to every group registered from now on; empty keeps events in memory only.
     void setStorageDirectory(const QString& directory) { storageDirectory = directory; }
     QString getStorageDirectory() const { return storageDirectory; }
@@ -35,6 +47,8 @@ signals:
 
 private:
     QMap<int, AlarmSummaryGroup*> groups;
+    QList<QPointer<AlarmSummary>> summaries;
+    QSet<const AlarmSummary*> connectedSummaries;
     QString storageDirectory;
 };
 
