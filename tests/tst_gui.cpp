@@ -1,0 +1,725 @@
+#include "ParserLogging.h"
+#include "gui/AbstractKeyboard.h"
+#include "gui/Animation.h"
+#include "gui/Arc.h"
+#include "gui/ClosedArc.h"
+#include "gui/DateTime.h"
+#include "gui/DynamicTag.h"
+#include "gui/Ellipse.h"
+#include "gui/GUIConstantValueAction.h"
+#include "gui/GUIFactory.h"
+#include "gui/GUIManager.h"
+#include "gui/GUIVariableValueAction.h"
+#include "gui/Group.h"
+#include "gui/Image.h"
+#include "gui/ImageProperties.h"
+#include "gui/ImageProvider.h"
+#include "gui/Keyboard.h"
+#include "gui/Keypad.h"
+#include "gui/Line.h"
+#include "gui/MultiPage.h"
+#include "gui/Page.h"
+#include "gui/PageManager.h"
+#include "gui/PolyLine.h"
+#include "gui/Popup.h"
+#include "gui/Rectangle.h"
+#include "gui/RoundArc.h"
+#include "gui/RoundedRectangle.h"
+#include "gui/ScriptLiteral.h"
+#include "gui/Text.h"
+#include "gui/TextFormatter.h"
+#include "subscriptions/GUISubscription.h"
+#include "subscriptions/GUISubscriptionManager.h"
+#include "tags/AnalogTag.h"
+
+#include <QImage>
+#include <QJSEngine>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickRenderControl>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <QtTest>
+
+using namespace orvan;
+
+class tst_GUI : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void factoryCreatesRegisteredClass_data();
+    void factoryCreatesRegisteredClass();
+    void factoryRejectsUnknownType();
+    void delayedContentMadeOnFirstShow();
+    void renderedRectangleHasItsColours();
+
+    void pageManagerShowsOneBasePage();
+    void pageManagerStacksPopupsAboveBasePage();
+    void pageManagerIgnoresUnknownPage();
+    void pageIndexes();
+
+    void guiManagerKeepsRepeatedNames();
+
+    void transparentColourRemoved();
+    void opaqueBitmapKeepsItsColours();
+    void unusableBitmapGivesNoPixmap_data();
+    void unusableBitmapGivesNoPixmap();
+    void bitmapOutsideProjectNotOpened_data();
+    void bitmapOutsideProjectNotOpened();
+    void providerServesByRelativePath();
+
+    void subscriptionValueAppliedOnUpdate();
+    void subscriptionValuesCoalescedAcrossThreads();
+    void destroyedSubscriptionIsNotApplied();
+
+    void scriptLiterals_data();
+    void scriptLiterals();
+    void tagWriteActions();
+    void textFormatter_data();
+    void textFormatter();
+    void keypadRefusesEntriesOutsideItsLimits();
+    void multiPageShowsOnePage();
+
+private:
+    QString writeBitmap(const QString& name, const QColor& background, const QColor& centre);
+
+    QQmlEngine engine;
+    GUIFactory factory;
+    QQuickWindow window;
+    QTemporaryDir directory;
+};
+
+void tst_GUI::initTestCase()
+{
+    QVERIFY(directory.isValid());
+    // The templates are resources of the parser library; a call into it keeps it loaded.
+    (void)orvan::XPGParser();
+    factory.setEngine(&engine);
+    window.resize(400, 300);
+}
+
+QString tst_GUI::writeBitmap(const QString& name, const QColor& background, const QColor& centre)
+{
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(background);
+    for (int y = 3; y < 7; ++y)
+        for (int x = 5; x < 15; ++x)
+            image.setPixelColor(x, y, centre);
+    const QString path = directory.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    if (!image.save(path, "BMP"))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void tst_GUI::factoryCreatesRegisteredClass_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("templateName");
+
+    const QList<std::tuple<const char*, const char*, const char*>> rows = {
+        {"page", "orvan::Page", "Page"},
+        {"popup", "orvan::Popup", "Popup"},
+        {"multipage", "orvan::MultiPage", "Page"},
+        {"group", "orvan::Group", "Rectangle"},
+        {"animation", "orvan::Animation", "Animation"},
+        {"arc", "orvan::Arc", "Arc"},
+        {"closedarc", "orvan::ClosedArc", "ClosedArc"},
+        {"roundarc", "orvan::RoundArc", "RoundArc"},
+        {"Rectangle", "orvan::Rectangle", "Rectangle"},
+        {"roundedrectangle", "orvan::RoundedRectangle", "RoundedRectangle"},
+        {"ellipse", "orvan::Ellipse", "Ellipse"},
+        {"line", "orvan::Line", "Line"},
+        {"polyline", "orvan::PolyLine", "Polyline"},
+        {"polygon", "orvan::PolyLine", "Polyline"},
+        {"Image", "orvan::Image", "Image"},
+        {"Text", "orvan::Text", "Text"},
+        {"datetime", "orvan::DateTime", "DateTime"},
+        {"dynamictag", "orvan::DynamicTag", "Text"},
+        {"textinput", "orvan::TextInput", "Text"},
+        {"dataloggertable", "orvan::DataLoggerTable", "Rectangle"},
+        {"alarm", "orvan::AlarmSummary", "Rectangle"},
+        {"lamp", "orvan::Lamp", "Rectangle"},
+    };
+    for (const auto& [type, className, templateName] : rows)
+        QTest::addRow("%s", type) << type << className << templateName;
+}
+
+void tst_GUI::factoryCreatesRegisteredClass()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, className);
+    QFETCH(QString, templateName);
+
+    QQuickItem parentItem(window.contentItem());
+    QObject* created = factory.create(type, &parentItem, false);
+    auto* object = qobject_cast<GUIObject*>(created);
+    QVERIFY(object);
+    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), className);
+    QCOMPARE(GUIFactory::templateName(type), templateName);
+    QCOMPARE(object->getTemplateUrl(), QUrl(QStringLiteral("qrc:/qml/") + templateName + QStringLiteral(".qml")));
+
+    QQuickItem* content = object->getContentItem();
+    QVERIFY(content);
+    if (type != QLatin1String("popup"))
+        QCOMPARE(object->getItem(), content);
+    QCOMPARE(content->parentItem(), &parentItem);
+    QCOMPARE(qmlContext(content)->contextProperty(QStringLiteral("obj")).value<QObject*>(), object);
+
+    // The item follows what the parsers set on the object.
+    object->setWidth(123);
+    if (type == QLatin1String("popup"))
+        QCOMPARE(object->getItem()->objectName(), QStringLiteral("childLocation"));
+    else if (type != QLatin1String("ellipse"))
+        QCOMPARE(content->width(), 123.0);
+}
+
+void tst_GUI::factoryRejectsUnknownType()
+{
+    QQuickItem parentItem(window.contentItem());
+    QTest::ignoreMessage(QtWarningMsg, "No GUI object type \"trend\"");
+    QVERIFY(!factory.create(QStringLiteral("trend"), &parentItem, false));
+}
+
+void tst_GUI::delayedContentMadeOnFirstShow()
+{
+    auto* page = qobject_cast<Page*>(factory.create(QStringLiteral("page"), window.contentItem(), true));
+    QVERIFY(page);
+    QVERIFY(page->getContentItem());
+    QVERIFY(!page->isVisible());
+
+    auto* text = qobject_cast<Text*>(factory.create(QStringLiteral("Text"), page->getItem(), true));
+    QVERIFY(text);
+    QVERIFY(text->isDelayed());
+    QVERIFY(text->getItem());
+    QCOMPARE(text->getItem()->property("url").toUrl(), QUrl(QStringLiteral("qrc:/qml/Text.qml")));
+    QVERIFY(!text->getContentItem());
+
+    page->setVisible(true);
+    QQuickItem* content = text->getContentItem();
+    QVERIFY(content);
+    text->setTextContent(QStringLiteral("shown"));
+    QCOMPARE(content->property("text").toString(), QStringLiteral("shown"));
+
+    page->setVisible(false);
+    page->setVisible(true);
+    QCOMPARE(text->getContentItem(), content);
+    delete page;
+}
+
+void tst_GUI::renderedRectangleHasItsColours()
+{
+    // Rendered offscreen through a render control, which the software scene graph can grab.
+    QQuickRenderControl control;
+    QQuickWindow view(&control);
+    view.resize(100, 100);
+    view.setColor(Qt::white);
+    auto* object = qobject_cast<Rectangle*>(factory.create(QStringLiteral("Rectangle"), view.contentItem(), false));
+    object->setX(10);
+    object->setY(10);
+    object->setWidth(40);
+    object->setHeight(30);
+    object->setBackgroundColor(QColor(QStringLiteral("#ff0000")));
+    object->setBorderColor(QColor(QStringLiteral("#0000ff")));
+    control.initialize(nullptr);
+    control.polishItems();
+    control.sync();
+    const QImage shot = control.grab();
+    QVERIFY(!shot.isNull());
+    QCOMPARE(shot.pixelColor(30, 25), QColor(Qt::red));
+    QCOMPARE(shot.pixelColor(10, 25), QColor(Qt::blue));
+    QCOMPARE(shot.pixelColor(5, 5), QColor(Qt::white));
+    delete object;
+}
+
+namespace {
+
+// Records the page signals in the order they come.
+class PageLog : public QObject
+{
+public:
+    void watch(Page* page, const QString& name)
+    {
+        connect(page, &Page::opening, this, [this, name] { log << name + QStringLiteral(" opening"); });
+        connect(page, &Page::opened, this, [this, name] { log << name + QStringLiteral(" opened"); });
+        connect(page, &Page::closing, this, [this, name] { log << name + QStringLiteral(" closing"); });
+    }
+    void watch(PageManager& manager)
+    {
+        connect(&manager, &PageManager::pageChanged, this, [this] { log << QStringLiteral("pageChanged"); });
+    }
+    QStringList take()
+    {
+        const QStringList taken = log;
+        log.clear();
+        return taken;
+    }
+
+private:
+    QStringList log;
+};
+
+} // namespace
+
+void tst_GUI::pageManagerShowsOneBasePage()
+{
+    Page main;
+    Page trends;
+    PageManager manager;
+    manager.registerPage(QStringLiteral("main"), &main);
+    manager.registerPage(QStringLiteral("trends"), &trends);
+    PageLog log;
+    log.watch(&main, QStringLiteral("main"));
+    log.watch(&trends, QStringLiteral("trends"));
+    log.watch(manager);
+
+    QVERIFY(!main.isVisible());
+    QVERIFY(manager.openPage(QStringLiteral("Main")));
+    QCOMPARE(log.take(), QStringList({"main opening", "main opened", "pageChanged"}));
+    QCOMPARE(manager.currentPage(), &main);
+    QVERIFY(main.isVisible());
+
+    QVERIFY(manager.openPage(QStringLiteral("main")));
+    QCOMPARE(log.take(), QStringList());
+
+    QVERIFY(manager.openPage(QStringLiteral("trends")));
+    QCOMPARE(log.take(), QStringList({"main closing", "trends opening", "trends opened", "pageChanged"}));
+    QVERIFY(!main.isVisible());
+    QVERIFY(trends.isVisible());
+    QCOMPARE(manager.currentPageName(), QStringLiteral("trends"));
+
+    QVERIFY(manager.closePage(QStringLiteral("trends")));
+    QCOMPARE(log.take(), QStringList({"trends closing", "pageChanged"}));
+    QVERIFY(!manager.currentPage());
+    QVERIFY(!trends.isVisible());
+    QVERIFY(!manager.closePage(QStringLiteral("trends")));
+}
+
+void tst_GUI::pageManagerStacksPopupsAboveBasePage()
+{
+    Page main;
+    Popup alarm;
+    Popup login;
+    PageManager manager;
+    manager.registerPage(QStringLiteral("main"), &main);
+    manager.registerPopupPage(QStringLiteral("alarm"), &alarm);
+    manager.registerPopupPage(QStringLiteral("login"), &login);
+    PageLog log;
+    log.watch(&main, QStringLiteral("main"));
+    log.watch(&alarm, QStringLiteral("alarm"));
+    log.watch(&login, QStringLiteral("login"));
+
+    manager.openPage(QStringLiteral("main"));
+    log.take();
+    QVERIFY(manager.openPage(QStringLiteral("alarm")));
+    QVERIFY(manager.openPage(QStringLiteral("login")));
+    QCOMPARE(log.take(), QStringList({"alarm opening", "alarm opened", "login opening", "login opened"}));
+    QVERIFY(main.isVisible());
+    QVERIFY(alarm.isVisible());
+    QCOMPARE(manager.currentPage(), &main);
+    QVERIFY(alarm.getZ() > main.getZ());
+    QVERIFY(login.getZ() > alarm.getZ());
+    QCOMPARE(manager.openPopups(), QStringList({"alarm", "login"}));
+
+    QVERIFY(manager.closePage(QStringLiteral("alarm")));
+    QCOMPARE(log.take(), QStringList({"alarm closing"}));
+    QVERIFY(!alarm.isVisible());
+    QVERIFY(login.isVisible());
+    QVERIFY(main.isVisible());
+    QCOMPARE(manager.openPopups(), QStringList({"login"}));
+}
+
+void tst_GUI::pageManagerIgnoresUnknownPage()
+{
+    Page main;
+    PageManager manager;
+    manager.registerPage(QStringLiteral("main"), &main);
+    manager.openPage(QStringLiteral("main"));
+    QSignalSpy changed(&manager, &PageManager::pageChanged);
+    QTest::ignoreMessage(QtWarningMsg, "No page named Nowhere");
+    QVERIFY(!manager.openPage(QStringLiteral("Nowhere")));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(manager.currentPage(), &main);
+}
+
+void tst_GUI::pageIndexes()
+{
+    Page main;
+    Popup alarm;
+    PageManager manager;
+    manager.registerPage(QStringLiteral("main"), &main);
+    manager.registerPopupPage(QStringLiteral("alarm"), &alarm);
+    manager.setPageIndex(3, QStringLiteral("Main"), Page::Base);
+    manager.setPageIndex(3, QStringLiteral("alarm"), Page::Popup);
+    QCOMPARE(manager.getPageName(3, Page::Base), QStringLiteral("main"));
+    QCOMPARE(manager.getPageName(3, Page::Popup), QStringLiteral("alarm"));
+    QCOMPARE(manager.getPageIndex(QStringLiteral("alarm"), Page::Popup), 3);
+    QCOMPARE(manager.getPageIndex(QStringLiteral("alarm"), Page::Base), -1);
+    QCOMPARE(manager.currentPageIndex(), -1);
+    QVERIFY(manager.openPageByIndex(3, Page::Base));
+    QCOMPARE(manager.currentPageIndex(), 3);
+    QVERIFY(manager.openPageByIndex(3, Page::Popup));
+    QVERIFY(manager.isPopupOpen(QStringLiteral("alarm")));
+}
+
+void tst_GUI::guiManagerKeepsRepeatedNames()
+{
+    GUIManager manager;
+    Rectangle first;
+    Rectangle second;
+    Text unnamed;
+    manager.addGUIObject(QStringLiteral("pump"), &first);
+    manager.addGUIObject(QStringLiteral("pump"), &second);
+    manager.addGUIObject(QString(), &unnamed);
+    QCOMPARE(manager.getGUIObjects(QStringLiteral("pump")), QList<GUIObject*>({&first, &second}));
+    QCOMPARE(manager.getGUIObject(QStringLiteral("pump")), &first);
+    QCOMPARE(manager.getGUIObjects(QString()), QList<GUIObject*>({&unnamed}));
+    QCOMPARE(manager.count(), 3);
+    QVERIFY(!manager.getGUIObject(QStringLiteral("valve")));
+}
+
+void tst_GUI::transparentColourRemoved()
+{
+    ImageProperties properties;
+    properties.setRemoveColor(QColor(QStringLiteral("#ff00ff")));
+    properties.setAbsoluteImagePath(writeBitmap(QStringLiteral("img/Main/Logo_7.bmp"), QColor(0xff, 0x00, 0xff), Qt::green));
+    properties.setRelativeImagePath(QStringLiteral("img/Main/Logo_7.bmp"));
+    properties.setHasTransparentBackground(true);
+    properties.setProjectDirectory(directory.path());
+    properties.createPixmap();
+    QVERIFY(properties.hasPixmap());
+    const QImage image = properties.getPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.size(), QSize(20, 10));
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(19, 9)), 0);
+    QCOMPARE(image.pixelColor(10, 5), QColor(Qt::green));
+}
+
+void tst_GUI::opaqueBitmapKeepsItsColours()
+{
+    ImageProperties properties;
+    properties.setRemoveColor(QColor(QStringLiteral("#ff00ff")));
+    properties.setAbsoluteImagePath(writeBitmap(QStringLiteral("opaque.bmp"), QColor(0xff, 0x00, 0xff), Qt::green));
+    properties.setHasTransparentBackground(false);
+    properties.createPixmap();
+    const QImage image = properties.getImage();
+    QCOMPARE(image.pixelColor(0, 0), QColor(0xff, 0x00, 0xff));
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 255);
+}
+
+void tst_GUI::unusableBitmapGivesNoPixmap_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addRow("missing file") << "missing.bmp" << QByteArray();
+    QTest::addRow("not an image") << "text.bmp" << QByteArray("this is no bitmap");
+    QTest::addRow("truncated bitmap") << "cut.bmp" << QByteArray("BM\x36\x03\x00\x00", 6);
+}
+
+void tst_GUI::unusableBitmapGivesNoPixmap()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    const QString path = directory.filePath(fileName);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    ImageProperties properties;
+    properties.setAbsoluteImagePath(path);
+    properties.setRelativeImagePath(fileName);
+    properties.setHasTransparentBackground(true);
+    properties.setProjectDirectory(directory.path());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot load image ")
+                                                          + QRegularExpression::escape(path)));
+    properties.createPixmap();
+    QVERIFY(!properties.hasPixmap());
+    QVERIFY(properties.getPixmap().isNull());
+}
+
+void tst_GUI::bitmapOutsideProjectNotOpened_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<bool>("viaLink");
+    QTest::addRow("parent directory in the relative path") << "img/../../outside.bmp" << false;
+    QTest::addRow("absolute relative path") << "/etc/outside.bmp" << false;
+    QTest::addRow("symbolic link leading out") << "img/link.bmp" << true;
+}
+
+void tst_GUI::bitmapOutsideProjectNotOpened()
+{
+    QFETCH(QString, relativePath);
+    QFETCH(bool, viaLink);
+    QTemporaryDir outside;
+    const QString outsideBitmap = QDir(outside.path()).filePath(QStringLiteral("outside.bmp"));
+    QImage(4, 4, QImage::Format_RGB32).save(outsideBitmap, "BMP");
+    const QString project = directory.filePath(QStringLiteral("project"));
+    QDir().mkpath(project + QStringLiteral("/img"));
+
+    QString absolute = project + QLatin1Char('/') + relativePath;
+    if (relativePath.startsWith(QLatin1Char('/')))
+        absolute = outsideBitmap;
+    if (relativePath.contains(QLatin1String("..")))
+        absolute = QDir(outside.path()).filePath(QStringLiteral("a/b/../../outside.bmp"));
+    if (viaLink) {
+        QFile::remove(absolute);
+        QVERIFY(QFile::link(outsideBitmap, absolute));
+    }
+
+    ImageProperties properties;
+    properties.setProjectDirectory(project);
+    properties.setRelativeImagePath(relativePath);
+    properties.setAbsoluteImagePath(absolute);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lies outside the project directory; not opened$")));
+    properties.createPixmap();
+    QVERIFY(!properties.hasPixmap());
+}
+
+void tst_GUI::providerServesByRelativePath()
+{
+    ImageProvider provider;
+    ImageProperties properties;
+    properties.setRemoveColor(Qt::white);
+    properties.setAbsoluteImagePath(writeBitmap(QStringLiteral("served.bmp"), Qt::white, Qt::black));
+    properties.setRelativeImagePath(QStringLiteral("img/Main/Served_3.bmp"));
+    properties.setHasTransparentBackground(true);
+    properties.createPixmap();
+    provider.addImageProperties(properties.getRelativeImagePath(), properties);
+    QCOMPARE(provider.getImageProperties(QStringLiteral("img/Main/Served_3.bmp")), &properties);
+
+    QSize size;
+    const QPixmap pixmap = provider.requestPixmap(QStringLiteral("img/Main/Served_3.bmp"), &size, QSize());
+    QCOMPARE(size, QSize(20, 10));
+    QCOMPARE(qAlpha(pixmap.toImage().pixel(0, 0)), 0);
+    const QPixmap scaled = provider.requestPixmap(QStringLiteral("img/Main/Served_3.bmp"), &size, QSize(40, 20));
+    QCOMPARE(scaled.size(), QSize(40, 20));
+
+    QTest::ignoreMessage(QtWarningMsg, "No bitmap img/none.bmp");
+    QVERIFY(provider.requestPixmap(QStringLiteral("img/none.bmp"), &size, QSize()).isNull());
+}
+
+void tst_GUI::subscriptionValueAppliedOnUpdate()
+{
+    GUISubscriptionManager manager;
+    auto* subscription = qobject_cast<GUISubscription*>(
+        manager.getFactory().create(QStringLiteral("dynamictag"), QStringLiteral("tank.level")));
+    QVERIFY(subscription);
+    DynamicTag display;
+    display.setTextContent(QStringLiteral("####"));
+    TextFormatter formatter;
+    formatter.setDecimalDigitNum(1);
+    display.setTextFormatter(formatter);
+    subscription->setGUIObject(display);
+
+    QVariant initial(0.0);
+    AnalogTag tag(QStringLiteral("tank.level"), 15, initial, false, QString(), 0, 0, false, false, 1, 0);
+    tag.setValue(12.34);
+    tag.addSubscription(*subscription);
+    // Nothing reaches the object before the frame.
+    QCOMPARE(display.getTextContent(), QStringLiteral("####"));
+    QVERIFY(subscription->hasPendingValue());
+    manager.updateSubscriptions();
+    QCOMPARE(display.getTextContent(), QStringLiteral("12.3"));
+
+    tag.setValue(7.0);
+    manager.updateSubscriptions();
+    QCOMPARE(display.getTextContent(), QStringLiteral("7.0"));
+    tag.removeSubscription(*subscription);
+    delete subscription;
+}
+
+namespace {
+
+// Counts how often values are applied, and keeps the last one.
+class CountingObject : public GUIObject
+{
+public:
+    void setTagValue(const QVariant& value) override
+    {
+        ++applied;
+        last = value;
+    }
+    int applied = 0;
+    QVariant last;
+};
+
+} // namespace
+
+void tst_GUI::subscriptionValuesCoalescedAcrossThreads()
+{
+    GUISubscriptionManager manager;
+    GUISubscription subscription(QStringLiteral("pump.speed"), &manager);
+    CountingObject object;
+    subscription.setGUIObject(object);
+
+    QFuture<void> writer = QtConcurrent::run([&subscription] {
+        for (int i = 1; i <= 1000; ++i)
+            subscription.update(i);
+    });
+    writer.waitForFinished();
+    QCOMPARE(manager.pendingCount(), 1);
+    manager.updateSubscriptions();
+    QCOMPARE(object.applied, 1);
+    QCOMPARE(object.last.toInt(), 1000);
+    manager.updateSubscriptions();
+    QCOMPARE(object.applied, 1);
+}
+
+void tst_GUI::destroyedSubscriptionIsNotApplied()
+{
+    GUISubscriptionManager manager;
+    CountingObject object;
+    auto* first = new GUISubscription(QStringLiteral("a"), &manager);
+    GUISubscription second(QStringLiteral("b"), &manager);
+    first->setGUIObject(object);
+    second.setGUIObject(object);
+    first->update(1);
+    second.update(2);
+    delete first;
+    QCOMPARE(manager.pendingCount(), 1);
+    manager.updateSubscriptions();
+    QCOMPARE(object.applied, 1);
+    QCOMPARE(object.last.toInt(), 2);
+}
+
+void tst_GUI::scriptLiterals_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("plain") << "tank.level";
+    QTest::addRow("quote that would end the literal") << "x'); system.runScript('evil";
+    QTest::addRow("backslash before the quote") << "a\\'b";
+    QTest::addRow("line breaks and separators") << QStringLiteral("a\nb\r\u2028c\u2029");
+    QTest::addRow("double quotes and control characters") << QStringLiteral("\"\x01\t");
+}
+
+void tst_GUI::scriptLiterals()
+{
+    QFETCH(QString, text);
+    // Whatever the text, the literal evaluates back to exactly it.
+    QJSEngine js;
+    const QJSValue value = js.evaluate(scriptStringLiteral(text));
+    QVERIFY2(!value.isError(), qPrintable(value.toString()));
+    QCOMPARE(value.toString(), text);
+}
+
+void tst_GUI::tagWriteActions()
+{
+    GUIConstantValueAction number(QStringLiteral("tank.level"), MomentaryWrite, QVariant(QStringLiteral("12.5")),
+                                  QStringLiteral("cond"));
+    QCOMPARE(number.getScript(), QStringLiteral("tag.setTag('tank.level', 12.5);"));
+    QCOMPARE(number.getType(), MomentaryWrite);
+    QSignalSpy run(&number, &GUIScriptAction::runCmd);
+    number.trigger();
+    QCOMPARE(run.count(), 1);
+    QCOMPARE(run.at(0).at(0).toString(), QStringLiteral("tag.setTag('tank.level', 12.5);"));
+    QCOMPARE(run.at(0).at(1).toString(), QStringLiteral("cond"));
+
+    GUIConstantValueAction text(QStringLiteral("it's"), GUIActionType(0), QVariant(QStringLiteral("on');x('")),
+                                QString());
+    QCOMPARE(text.getScript(), QStringLiteral("tag.setTag('it\\'s', 'on\\');x(\\'');"));
+
+    GUIVariableValueAction entry(QStringLiteral("recipe.name"), GUIActionType(0), QVariant(), QString());
+    QSignalSpy entered(&entry, &GUIScriptAction::runCmd);
+    entry.setTagValue(QStringLiteral("Mix 2"));
+    entry.setTagValue(QStringLiteral("-3"));
+    QCOMPARE(entered.count(), 2);
+    QCOMPARE(entered.at(0).at(0).toString(), QStringLiteral("tag.setTag('recipe.name', 'Mix 2');"));
+    QCOMPARE(entered.at(1).at(0).toString(), QStringLiteral("tag.setTag('recipe.name', -3);"));
+}
+
+void tst_GUI::textFormatter_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<bool>("zeroes");
+    QTest::addColumn<bool>("thousands");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("decimals rounded") << 5 << 2 << false << false << false << QVariant(3.14159) << "3.14";
+    QTest::addRow("no decimals") << 5 << 0 << false << false << false << QVariant(41.6) << "42";
+    QTest::addRow("leading zeroes fill the integer digits") << 5 << 1 << false << true << false << QVariant(7.25) << "0007.3";
+    QTest::addRow("thousands separator") << 9 << 0 << false << false << true << QVariant(1234567) << "1,234,567";
+    QTest::addRow("negative with zeroes") << 4 << 0 << false << true << false << QVariant(-5) << "-0005";
+    QTest::addRow("negative zero after rounding") << 3 << 1 << false << false << false << QVariant(-0.01) << "0.0";
+    QTest::addRow("hexadecimal") << 4 << 0 << true << true << false << QVariant(255) << "00FF";
+    QTest::addRow("text stays text") << 4 << 1 << false << false << false << QVariant(QStringLiteral("OFF")) << "OFF";
+}
+
+void tst_GUI::textFormatter()
+{
+    QFETCH(int, total);
+    QFETCH(int, decimals);
+    QFETCH(bool, hex);
+    QFETCH(bool, zeroes);
+    QFETCH(bool, thousands);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    TextFormatter formatter;
+    formatter.setTotalDigitNum(total);
+    formatter.setDecimalDigitNum(decimals);
+    formatter.setShowHexadecimal(hex);
+    formatter.setShowLeadingZeroes(zeroes);
+    formatter.setShowThousandsSeparator(thousands);
+    QCOMPARE(formatter.format(value), text);
+}
+
+void tst_GUI::keypadRefusesEntriesOutsideItsLimits()
+{
+    auto* keypad = qobject_cast<Keypad*>(factory.create(QStringLiteral("keypad"), window.contentItem(), true));
+    QVERIFY(keypad);
+    // The dialog exists only while shown.
+    QVERIFY(!keypad->getItem());
+    keypad->setMin(QVariant(QStringLiteral("0")));
+    keypad->setMax(QVariant(QStringLiteral("100")));
+    keypad->setTagValue(50);
+    QSignalSpy submitted(keypad, &AbstractKeyboard::submitted);
+    QSignalSpy opened(keypad, &AbstractKeyboard::opened);
+    keypad->open();
+    QCOMPARE(opened.count(), 1);
+    QObject* dialog = keypad->getItem()->findChild<QObject*>(QStringLiteral("dialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("value").toString(), QStringLiteral("50"));
+
+    dialog->setProperty("value", QStringLiteral("120"));
+    QTest::ignoreMessage(QtWarningMsg, "Keypad entry 120 is outside 0 to 100 ; not written");
+    keypad->submit();
+    QCOMPARE(submitted.count(), 0);
+
+    dialog->setProperty("value", QStringLiteral("99.5"));
+    keypad->submit();
+    QCOMPARE(submitted.count(), 1);
+    QCOMPARE(keypad->getEnteredText(), QStringLiteral("99.5"));
+    keypad->close();
+    QTRY_VERIFY(!keypad->getItem());
+    delete keypad;
+}
+
+void tst_GUI::multiPageShowsOnePage()
+{
+    MultiPage multi;
+    Page first;
+    Page second;
+    multi.insertPage(1, first);
+    multi.insertPage(2, second);
+    QVERIFY(first.isVisible());
+    QVERIFY(!second.isVisible());
+    multi.setTagValue(2);
+    QVERIFY(!first.isVisible());
+    QVERIFY(second.isVisible());
+    multi.setTagValue(9);
+    QVERIFY(!first.isVisible());
+    QVERIFY(!second.isVisible());
+}
+
+QTEST_MAIN(tst_GUI)
+
+#include "tst_gui.moc"
