@@ -12,6 +12,8 @@
 #include <QAbstractMessageHandler>
 #include <QtTest>
 
+#include "XmlValidationMessageHandler.h"
+
 namespace {
 
 // Swallows validator messages: the verdict is what is compared here.
@@ -48,6 +50,9 @@ private:
 
 void tst_Schemas::initTestCase()
 {
+    // The schemas are resources of the parser library, registered when it is loaded.
+    orvan::XmlValidationMessageHandler keepLibraryLinked;
+    Q_UNUSED(keepLibraryLinked);
     xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is needed to cross-check the schemas");
     QVERIFY(schemaCopies.isValid());

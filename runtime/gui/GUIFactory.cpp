@@ -90,6 +90,7 @@ QObject* GUIFactory::create(const QString& type, QObject* parent, bool delayLoad
         return nullptr;
     }
     GUIObject* object = it->creator(parent);
+    ++createdCounts[type];
     const QUrl url = templateUrl(it->templateName);
     object->setTemplate(this, url);
     if (object->hasItemWhileShownOnly())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,6 +41,9 @@ public:
     // item lives only while shown (keypads and keyboards). Null when it cannot be made.
     QQuickItem* createItem(GUIObject& object, QQuickItem* parentItem);
 
+    // How many objects of each type name this factory has made, for load reports.
+    QMap<QString, int> getCreatedCounts() const { return createdCounts; }
+
     static bool registerType(const QString& type, const Creator& creator, const QString& templateName);
     static bool isRegistered(const QString& type);
     static QString templateName(const QString& type);
@@ -52,6 +56,7 @@ private:
 
     QPointer<QQmlEngine> engine;
     QHash<QUrl, QQmlComponent*> components;
+    QMap<QString, int> createdCounts;
 };
 
 namespace detail {

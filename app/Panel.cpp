@@ -1,0 +1,186 @@
+#include "Panel.h"
+
+#include "LegacyProjectParser.h"
+
+#include "alarms/AlarmManager.h"
+#include "buzzer/BuzzerHandler.h"
+#include "datalogger/DataLoggerManager.h"
+#include "devices/IODeviceManager.h"
+#include "gui/GUIFactory.h"
+#include "gui/GUIManager.h"
+#include "gui/ImageProvider.h"
+#include "gui/Page.h"
+#include "gui/PageManager.h"
+#include "scripts/ScriptManager.h"
+#include "security/SecurityManager.h"
+#include "strings/StringTable.h"
+#include "subscriptions/GUISubscriptionManager.h"
+#include "subscriptions/SubscriptionManager.h"
+#include "tags/TagManager.h"
+#include "trend/PersistentTrendManager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace orvan {
+
+Panel::Panel(QObject* parent)
+    : QObject(parent)
+    , tagManager(new TagManager)
+    , ioDeviceManager(new IODeviceManager)
+    , subscriptionManager(new SubscriptionManager)
+    , guiSubscriptionManager(new GUISubscriptionManager)
+    , scriptManager(new ::ScriptManager)
+    , securityManager(new SecurityManager)
+    , stringTable(new StringTable)
+    , alarmManager(new AlarmManager)
+    , dataLoggerManager(new DataLoggerManager)
+    , guiFactory(new GUIFactory)
+    , guiManager(new GUIManager)
+    , pageManager(new PageManager)
+    , persistentTrendManager(new PersistentTrendManager)
+{
+    imageProvider = new ImageProvider;
+    qmlEngine.addImageProvider(QStringLiteral("bitmaps"), imageProvider);
+    qmlEngine.rootContext()->setContextProperty(QStringLiteral("Buzzer"), BuzzerHandler::instance());
+    guiFactory->setEngine(&qmlEngine);
+    scriptManager->setTagManager(tagManager.get());
+    wireRuntime();
+}
+
+Panel::~Panel() = default;
+
+void Panel::wireRuntime()
+{
+    // Scripts may run on worker threads: page changes they ask for are queued to this thread.
+    connect(scriptManager.get(), &::ScriptManager::openPageRequested, pageManager.get(),
+            [this](const QString& name) { pageManager->openPage(name); }, Qt::QueuedConnection);
+    connect(scriptManager.get(), &::ScriptManager::closePageRequested, pageManager.get(),
+            [this](const QString& name) { pageManager->closePage(name); }, Qt::QueuedConnection);
+    connect(scriptManager.get(), &::ScriptManager::openPageByIndexRequested, pageManager.get(),
+            [this](int index, int type) { pageManager->openPageByIndex(index, static_cast<Page::Type>(type)); },
+            Qt::QueuedConnection);
+    connect(scriptManager.get(), &::ScriptManager::closePageByIndexRequested, pageManager.get(),
+            [this](int index, int type) { pageManager->closePageByIndex(index, static_cast<Page::Type>(type)); },
+            Qt::QueuedConnection);
+    connect(scriptManager.get(), &::ScriptManager::openPopupByIndexRequested, pageManager.get(),
+            [this](int index, int x, int y) { pageManager->openPopupByIndex(index, x, y); },
+            Qt::QueuedConnection);
+    connect(securityManager.get(), &SecurityManager::runCmd, scriptManager.get(), &::ScriptManager::runCmd);
+    connect(pageManager.get(), &PageManager::runCmd, scriptManager.get(), &::ScriptManager::runCmd);
+}
+
+bool Panel::createWindow()
+{
+    qmlEngine.load(QUrl(QStringLiteral("qrc:/app/Main.qml")));
+    return !qmlEngine.rootObjects().isEmpty();
+}
+
+void Panel::addWarning(const QString& text)
+{
+    collectedWarnings.append(text);
+    QObject* root = qmlEngine.rootObjects().isEmpty() ? nullptr : qmlEngine.rootObjects().first();
+    if (root)
+        QMetaObject::invokeMethod(root, "notify", Qt::QueuedConnection, Q_ARG(QVariant, text));
+}
+
+void Panel::load(const QString& projectDirectory)
+{
+    LegacyProjectParser loader(&qmlEngine);
+    loader.setAlarmManager(alarmManager.get());
+    loader.setDataLoggerManager(dataLoggerManager.get());
+    loader.setIODeviceManager(ioDeviceManager.get());
+    loader.setSubscriptionManager(subscriptionManager.get());
+    loader.setGUIFactory(guiFactory.get());
+    loader.setGUIManager(guiManager.get());
+    loader.setGUISubscriptionManager(guiSubscriptionManager.get());
+    loader.setPageManager(pageManager.get());
+    loader.setTagManager(tagManager.get());
+    loader.setSecurityManager(securityManager.get());
+    loader.setScriptManager(scriptManager.get());
+    loader.setStringTable(stringTable.get());
+    loader.setImageProvider(imageProvider);
+    loader.setPersistentTrendManager(persistentTrendManager.get());
+    loader.setLoadReport(&loadReport);
+    try {
+        loader.parse(projectDirectory);
+    } catch (const QString& message) {
+        // Failures the loader does not catch itself still end the load with a named step.
+        loadReport.failStep(message);
+        addWarning(message);
+    }
+    projectUuid = loader.getUuid().isNull() ? QString()
+                                            : loader.getUuid().toString(QUuid::WithoutBraces);
+}
+
+void Panel::start()
+{
+    scriptManager->start();
+}
+
+bool Panel::openPage(const QString& name)
+{
+    if (!pageManager->getPage(name.toLower()) && !pageManager->getPopup(name.toLower()))
+        return false;
+    pageManager->openPage(name.toLower());
+    return true;
+}
+
+bool Panel::saveScreenshot(const QString& fileName)
+{
+    auto* window = qobject_cast<QQuickWindow*>(qmlEngine.rootObjects().value(0));
+    if (!window)
+        return false;
+    window->show();
+    // Let delayed content load, pending tag values reach their objects and images decode.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300) {
+        guiSubscriptionManager->updateSubscriptions();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return window->grabWindow().save(fileName, "PNG");
+}
+
+QJsonObject Panel::counts() const
+{
+    QJsonObject counts;
+    counts.insert(QStringLiteral("devices"), ioDeviceManager->getDevices().size());
+    counts.insert(QStringLiteral("tags"), tagManager->getTags().size());
+    const QMap<QString, int>& loaderCounts = loadReport.getCounts();
+    counts.insert(QStringLiteral("globalScripts"), loaderCounts.value(QStringLiteral("globalScripts")));
+    counts.insert(QStringLiteral("commandScripts"), loaderCounts.value(QStringLiteral("commandScripts")));
+    counts.insert(QStringLiteral("users"), securityManager->getUsers().size());
+    counts.insert(QStringLiteral("stringGroups"), stringTable->getStringGroups().size());
+    counts.insert(QStringLiteral("alarmGroups"), alarmManager->getAlarmSummaryGroups().size());
+    counts.insert(QStringLiteral("alarms"), alarmManager->alarmCount());
+    counts.insert(QStringLiteral("dataLoggerModels"), dataLoggerManager->getModels().size());
+    counts.insert(QStringLiteral("pages"), pageManager->getPageNames().size());
+    counts.insert(QStringLiteral("popups"), pageManager->getPopupNames().size());
+    const QMap<QString, int> kinds = guiFactory->getCreatedCounts();
+    int objects = 0;
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {
+        if (it.key() != QLatin1String("page") && it.key() != QLatin1String("popup"))
+            objects += it.value();
+    }
+    counts.insert(QStringLiteral("objects"), objects);
+    counts.insert(QStringLiteral("lamps"), kinds.value(QStringLiteral("lamp")));
+    counts.insert(QStringLiteral("subscriptions"), loadReport.getSubscriptionCount());
+    return counts;
+}
+
+QJsonObject Panel::objectsByKind() const
+{
+    QJsonObject kinds;
+    const QMap<QString, int> created = guiFactory->getCreatedCounts();
+    for (auto it = created.cbegin(); it != created.cend(); ++it) {
+        if (it.key() != QLatin1String("page") && it.key() != QLatin1String("popup"))
+            kinds.insert(it.key(), it.value());
+    }
+    return kinds;
+}
+
+} // namespace orvan

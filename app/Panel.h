@@ -1,0 +1,81 @@
+#pragma once
+
+#include "LoadReport.h"
+
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QStringList>
+
+#include <memory>
+
+class ScriptManager;
+
+namespace orvan {
+
+class AlarmManager;
+class DataLoggerManager;
+class GUIFactory;
+class GUIManager;
+class GUISubscriptionManager;
+class ImageProvider;
+class IODeviceManager;
+class PageManager;
+class PersistentTrendManager;
+class SecurityManager;
+class StringTable;
+class SubscriptionManager;
+class TagManager;
+
+// The panel: the runtime managers, the QML engine with the window, and one project load.
+class Panel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Panel(QObject* parent = nullptr);
+    ~Panel() override;
+
+    // Loads the window and then the project; false when the window itself could not be made.
+    bool createWindow();
+    void load(const QString& projectDirectory);
+    // Starts what runs once a project is up: periodic scripts.
+    void start();
+
+    bool openPage(const QString& name);
+    bool saveScreenshot(const QString& fileName);
+
+    const LoadReport& report() const { return loadReport; }
+    QStringList warnings() const { return collectedWarnings; }
+    void addWarning(const QString& text);
+    QJsonObject counts() const;
+    QJsonObject objectsByKind() const;
+    QString uuid() const { return projectUuid; }
+
+    QQmlApplicationEngine* engine() { return &qmlEngine; }
+
+private:
+    void wireRuntime();
+
+    std::unique_ptr<TagManager> tagManager;
+    std::unique_ptr<IODeviceManager> ioDeviceManager;
+    std::unique_ptr<SubscriptionManager> subscriptionManager;
+    std::unique_ptr<GUISubscriptionManager> guiSubscriptionManager;
+    std::unique_ptr<::ScriptManager> scriptManager;
+    std::unique_ptr<SecurityManager> securityManager;
+    std::unique_ptr<StringTable> stringTable;
+    std::unique_ptr<AlarmManager> alarmManager;
+    std::unique_ptr<DataLoggerManager> dataLoggerManager;
+    std::unique_ptr<GUIFactory> guiFactory;
+    std::unique_ptr<GUIManager> guiManager;
+    std::unique_ptr<PageManager> pageManager;
+    std::unique_ptr<PersistentTrendManager> persistentTrendManager;
+    ImageProvider* imageProvider = nullptr; // owned by the QML engine
+    QQmlApplicationEngine qmlEngine;
+    LoadReport loadReport;
+    QStringList collectedWarnings;
+    QString projectUuid;
+};
+
+} // namespace orvan

@@ -1,0 +1,211 @@
+// orvan-hmi: loads a project directory and shows it, or checks it headless and reports.
+
+#include "Panel.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+enum ExitStatus { LoadCompleted = 0, LoadStopped = 1, ProjectUnusable = 2 };
+
+orvan::Panel* activePanel = nullptr;
+QtMessageHandler previousHandler = nullptr;
+bool echoMessages = true;
+QMutex messageMutex;
+
+// Warnings of the load are kept for the report and the banner; they are still printed unless
+// the report itself prints them.
+void collectMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        QMutexLocker lock(&messageMutex);
+        if (activePanel)
+            activePanel->addWarning(message);
+    }
+    if (echoMessages && previousHandler)
+        previousHandler(type, context, message);
+}
+
+bool hasDisplay()
+{
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+QString defaultProject()
+{
+    // The demo ships next to the sources; an installed panel finds it beside the binary.
+    const QStringList candidates = {
+        QStringLiteral(ORVAN_DEMO_DIR),
+        QCoreApplication::applicationDirPath() + QLatin1String("/examples/demo"),
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return candidates.first();
+}
+
+QJsonObject jsonReport(const orvan::Panel& panel)
+{
+    QJsonObject report;
+    report.insert(QStringLiteral("completed"), panel.report().isCompleted());
+    report.insert(QStringLiteral("uuid"), panel.uuid());
+    QJsonArray steps;
+    for (const orvan::LoadReport::Step& step : panel.report().getSteps()) {
+        steps.append(QJsonObject{{QStringLiteral("step"), step.step},
+                                 {QStringLiteral("file"), step.file},
+                                 {QStringLiteral("ok"), step.ok},
+                                 {QStringLiteral("message"), step.message}});
+    }
+    report.insert(QStringLiteral("steps"), steps);
+    report.insert(QStringLiteral("counts"), panel.counts());
+    report.insert(QStringLiteral("objectsByKind"), panel.objectsByKind());
+    report.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(panel.warnings()));
+    return report;
+}
+
+void printTextReport(const orvan::Panel& panel, const QString& projectDirectory, QTextStream& out)
+{
+    out << "Project: " << QDir(projectDirectory).absolutePath() << '\n';
+    out << "UUID: " << (panel.uuid().isEmpty() ? QStringLiteral("(none)") : panel.uuid()) << '\n';
+    out << "Load: " << (panel.report().isCompleted() ? "completed" : "stopped") << "\n\nSteps:\n";
+    for (const orvan::LoadReport::Step& step : panel.report().getSteps()) {
+        out << "  " << (step.ok ? "ok    " : "FAILED") << "  " << step.step;
+        if (!step.file.isEmpty())
+            out << "  " << step.file;
+        if (!step.message.isEmpty())
+            out << "  -- " << step.message;
+        out << '\n';
+    }
+    out << "\nCounts:\n";
+    const QJsonObject counts = panel.counts();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        out << "  " << it.key() << ": " << it.value().toInt() << '\n';
+    out << "\nObjects by kind:\n";
+    const QJsonObject kinds = panel.objectsByKind();
+    for (auto it = kinds.constBegin(); it != kinds.constEnd(); ++it)
+        out << "  " << it.key() << ": " << it.value().toInt() << '\n';
+    out << "\nWarnings: " << panel.warnings().size() << '\n';
+    for (const QString& warning : panel.warnings())
+        out << "  " << warning << '\n';
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Options are read before the application exists: they decide the platform.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    const bool headless = rawArguments.contains(QStringLiteral("--check"))
+            || rawArguments.contains(QStringLiteral("--screenshot"));
+    if ((headless || !hasDisplay()) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvan-hmi"));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Loads an operator-panel project and shows it."));
+    options.addHelpOption();
+    options.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Project directory (default: the demo)."));
+    const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Load headless and print a load report."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print the load report as JSON."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Render a page offscreen into a PNG file."), QStringLiteral("file"));
+    const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Page to render instead of the start page."), QStringLiteral("name"));
+    const QCommandLineOption skipValidation(QStringLiteral("skip-validation"), QStringLiteral("Do not validate the files against their schemas."));
+    const QCommandLineOption forceVirtual(QStringLiteral("force-virtual"), QStringLiteral("Bind every tag to the virtual device."));
+    const QCommandLineOption fullscreen(QStringLiteral("fullscreen"), QStringLiteral("Show the window full screen."));
+    options.addOptions({check, json, screenshot, page, skipValidation, forceVirtual, fullscreen});
+    options.process(app);
+
+    app.setProperty("skip-validation", options.isSet(skipValidation));
+    app.setProperty("force-virtual", options.isSet(forceVirtual));
+    app.setProperty("fullscreen", options.isSet(fullscreen));
+
+    const QString projectDirectory = options.positionalArguments().isEmpty()
+            ? defaultProject() : options.positionalArguments().first();
+    const bool report = options.isSet(check) || options.isSet(json);
+    const bool jsonOutput = options.isSet(json);
+
+    const QFileInfo projectInfo(projectDirectory);
+    const bool projectUsable = projectInfo.isDir() && projectInfo.isReadable() && projectInfo.isExecutable();
+
+    orvan::Panel panel;
+    if (!panel.createWindow()) {
+        QTextStream(stderr) << "orvan-hmi: the panel window could not be created\n";
+        return ProjectUnusable;
+    }
+
+    // With a JSON report, standard output carries only the report: what the library prints
+    // during the load (schema validation lines) goes to standard error instead.
+    int savedStdout = -1;
+    if (jsonOutput) {
+        fflush(stdout);
+        savedStdout = dup(STDOUT_FILENO);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+    echoMessages = !report;
+    activePanel = &panel;
+    previousHandler = qInstallMessageHandler(collectMessage);
+    if (projectUsable)
+        panel.load(projectDirectory);
+    else
+        panel.addWarning(QStringLiteral("Project directory cannot be used: ") + projectDirectory);
+
+    int status = !projectUsable ? ProjectUnusable
+                                : panel.report().isCompleted() ? LoadCompleted : LoadStopped;
+
+    if (options.isSet(screenshot)) {
+        if (options.isSet(page) && !panel.openPage(options.value(page))) {
+            panel.addWarning(QStringLiteral("No page named ") + options.value(page));
+            status = status == LoadCompleted ? LoadStopped : status;
+        }
+        if (!panel.saveScreenshot(options.value(screenshot))) {
+            panel.addWarning(QStringLiteral("Cannot write screenshot ") + options.value(screenshot));
+            status = status == LoadCompleted ? LoadStopped : status;
+        }
+    }
+
+    if (jsonOutput) {
+        fflush(stdout);
+        dup2(savedStdout, STDOUT_FILENO);
+        close(savedStdout);
+    }
+    if (report || options.isSet(screenshot)) {
+        QTextStream out(stdout);
+        if (jsonOutput)
+            out << QJsonDocument(jsonReport(panel)).toJson(QJsonDocument::Indented);
+        else if (report || status != LoadCompleted)
+            printTextReport(panel, projectDirectory, out);
+        out.flush();
+        qInstallMessageHandler(previousHandler);
+        activePanel = nullptr;
+        return status;
+    }
+
+    if (status != LoadCompleted)
+        QTextStream(stderr) << "orvan-hmi: the load stopped; see the banner and the warnings above\n";
+    panel.start();
+    const int result = app.exec();
+    qInstallMessageHandler(previousHandler);
+    activePanel = nullptr;
+    return result;
+}
