@@ -114,12 +114,14 @@ void LegacyBaseFileParser::loadDocument(QFile& file)
     const QByteArray data = file.readAll();
     file.close();
     document = QDomDocument();
-    if (!isSafeXml(data)) {
+    bool wellFormed = false;
+    if (!isSafeXml(data, &wellFormed)) {
         qCWarning(parser).noquote() << file.fileName() << "declares a DTD or nests too deep";
         return;
     }
-    // setContent keeps what it read up to a syntax error; a broken file must read as empty.
-    if (!document.setContent(data))
+    // A broken file reads as empty: setContent would keep what it read up to a syntax error,
+    // and would read bytes that are not UTF-8 as replacement characters.
+    if (!wellFormed || !document.setContent(data))
         document = QDomDocument();
 }
 
@@ -128,9 +130,11 @@ QDomNode LegacyBaseFileParser::firstElement(const QString& tagName) const
     return document.elementsByTagName(tagName).item(0);
 }
 
-bool LegacyBaseFileParser::isSafeXml(const QByteArray& data)
+bool LegacyBaseFileParser::isSafeXml(const QByteArray& data, bool* wellFormed)
 {
     QXmlStreamReader reader(data);
+    // Like the DOM load, which does no namespace processing: an undeclared prefix is no fault.
+    reader.setNamespaceProcessing(false);
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -147,6 +151,8 @@ bool LegacyBaseFileParser::isSafeXml(const QByteArray& data)
             break;
         }
     }
+    if (wellFormed)
+        *wellFormed = !reader.hasError();
     // Malformed input is not dangerous by itself: the validator or the DOM reader rejects it.
     return true;
 }

@@ -73,8 +73,9 @@ protected:
             visit(child);
     }
 
-    // True when the bytes hold no DTD and nest no deeper than the limit.
-    static bool isSafeXml(const QByteArray& data);
+    // True when the bytes hold no DTD and nest no deeper than the limit. With wellFormed, also
+    // tells whether the whole input is well-formed XML (encoding errors included).
+    static bool isSafeXml(const QByteArray& data, bool* wellFormed = nullptr);
 
     QDomDocument document;
     QFileInfo fileInfo;
