@@ -317,9 +317,13 @@ void tst_ScriptManager::periodicGlobalScripts()
 
 void tst_ScriptManager::threadPoolRacesGuiWrites()
 {
-    // Thread-pool scripts read the counter and write their own slot while the GUI thread keeps
-    // writing the counter and reading the slots; subscriptions see both sides. Run under
-    // ThreadSanitizer this must stay without a report.
+    // Thread-pool scripts read the counter, write their own slot and ask for a page while the
+    // GUI thread keeps writing the counter and reading the slots; subscriptions see both sides,
+    // page requests arrive queued as the application connects them. Run under ThreadSanitizer
+    // this must stay without a report.
+    QStringList pages;
+    connect(scripts, &ScriptManager::openPageRequested, this,
+            [&pages](const QString& name) { pages.append(name); }, Qt::QueuedConnection);
     orvan::Subscription counterSubscription(QStringLiteral("counter"), nullptr);
     orvan::Subscription slotSubscription(QStringLiteral("slot.0"), nullptr);
     tag(QStringLiteral("counter"))->addSubscription(counterSubscription);
@@ -330,7 +334,8 @@ void tst_ScriptManager::threadPoolRacesGuiWrites()
         for (int i = 0; i < SlotCount; ++i)
             scripts->runCmdInThreadPool(
                 QStringLiteral("if (tag.getTag('counter') >= 0)"
-                               " tag.setTag('slot.%1', tag.getTag('slot.%1') + 1);")
+                               " tag.setTag('slot.%1', tag.getTag('slot.%1') + 1);"
+                               " page.openPage('page%1');")
                     .arg(i),
                 QStringLiteral("tag.getTag('line1.motor.run')"));
         int readBack = 0;
@@ -344,6 +349,8 @@ void tst_ScriptManager::threadPoolRacesGuiWrites()
 
     for (int i = 0; i < SlotCount; ++i)
         QCOMPARE(tag(QStringLiteral("slot.%1").arg(i))->getValue(), QVariant(rounds));
+    QTRY_COMPARE(pages.size(), rounds * SlotCount);
+    QCOMPARE(pages.count(QStringLiteral("page7")), rounds);
     QCOMPARE(counterSubscription.getValue(), QVariant(499));
     QCOMPARE(slotSubscription.getValue(), QVariant(rounds));
     tag(QStringLiteral("counter"))->removeSubscription(counterSubscription);
