@@ -43,8 +43,7 @@ void LegacyGPSParser::parse(const QString& filePath)
     if (count == 0)
         return;
 
-    for (QDomNode channel = channels.firstChild(); !channel.isNull(); channel = channel.nextSibling())
-        parseGPCommServer(channel);
+    forEachChildNode(channels, [this](const QDomNode& channel) { parseGPCommServer(channel); });
 
     const QList<IODevice*> devices = ServerDevices::find(deviceManager, namePrefix, count);
 
@@ -52,14 +51,14 @@ void LegacyGPSParser::parse(const QString& filePath)
     const QDomNode tags = firstElement(QStringLiteral("NumberOfTags"));
     if (parseIntAttribute(tags, QStringLiteral("value")) == 0)
         return;
-    for (QDomNode entry = tags.firstChild(); !entry.isNull(); entry = entry.nextSibling()) {
+    forEachChildNode(tags, [&](const QDomNode& entry) {
         const QString address = parseAttribute(entry, QStringLiteral("Address"));
         Tag* tag = ServerDevices::findTag(tagManager, parseAttribute(entry, QStringLiteral("TagName")));
         if (!tag)
-            continue;
+            return;
         for (IODevice* device : devices)
             device->bindTag(address, tag);
-    }
+    });
 }
 
 void LegacyGPSParser::parseGPCommServer(const QDomNode& channel)

@@ -55,12 +55,12 @@ void LegacyMBSParser::parse(const QString& filePath)
     if (count == 0)
         return;
 
-    for (QDomNode channel = channels.firstChild(); !channel.isNull(); channel = channel.nextSibling()) {
+    forEachChildNode(channels, [this](const QDomNode& channel) {
         if (parseAttribute(channel, QStringLiteral("SlaveType")) == QLatin1String("RTU"))
             parseModbusRtuSlave(channel);
         else
             parseModbusTcpServer(channel);
-    }
+    });
 
     const QList<IODevice*> devices = ServerDevices::find(deviceManager, namePrefix, count);
     parseTagSection(QStringLiteral("NumberOfHoldTags"), Section::HoldingRegisters, devices);
@@ -113,7 +113,7 @@ void LegacyMBSParser::parseTagSection(const QString& elementName, Section sectio
     if (parseIntAttribute(list, QStringLiteral("value")) == 0)
         return;
 
-    for (QDomNode entry = list.firstChild(); !entry.isNull(); entry = entry.nextSibling()) {
+    forEachChildNode(list, [&](const QDomNode& entry) {
         const QString addressText = parseAttribute(entry, QStringLiteral("Address"));
         // Holding registers are numbered from 400000; coils by their six-digit address.
         const QString address = section == Section::HoldingRegisters
@@ -121,12 +121,12 @@ void LegacyMBSParser::parseTagSection(const QString& elementName, Section sectio
             : addressText.rightJustified(CoilAddressWidth, QLatin1Char('0'));
         Tag* tag = ServerDevices::findTag(tagManager, parseAttribute(entry, QStringLiteral("TagName")));
         if (!tag)
-            continue;
+            return;
         for (IODevice* device : devices) {
             device->bindTag(address, tag);
             subscriptions.append(new Subscription(tag->getName(), nullptr, device));
         }
-    }
+    });
 }
 
 } // namespace orvan

@@ -57,7 +57,8 @@ void LegacySECParser::parse(const QString& filePath)
         throw QStringLiteral("LegacySECParser not initialized correctly");
 
     const QDomNode userList = firstElement(QStringLiteral("UserLists"));
-    for (QDomNode node = userList.firstChild(); !node.isNull(); node = node.nextSibling()) {
+    // Every child node is one user, so a comment fails on its missing "UserID".
+    forEachChildNode(userList, [this](const QDomNode& node) {
         const QString userId = parseAttribute(node, QStringLiteral("UserID"));
         // Handed straight to the user, which keeps only a salted hash; never log it.
         const QString password = parseAttribute(node, QStringLiteral("UserPW"));
@@ -75,7 +76,7 @@ void LegacySECParser::parse(const QString& filePath)
             subscribeUsedTags(logout);
         }
         securityManager->registerUser(user);
-    }
+    });
     file.close();
 }
 

@@ -97,14 +97,12 @@ void LegacySIFParser::parse(const QString& filePath)
 
 void LegacySIFParser::parseProgramList(const QDomNode& node)
 {
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
-        parseProgram(child);
+    forEachChildNode(node, [this](const QDomNode& child) { parseProgram(child); });
 }
 
 void LegacySIFParser::parseCommandList(const QDomNode& node)
 {
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
-        parseCommand(child);
+    forEachChildNode(node, [this](const QDomNode& child) { parseCommand(child); });
 }
 
 QString LegacySIFParser::parseScriptSource(const QDomNode& node) const

@@ -58,12 +58,12 @@ void LegacyXSVAParser::parse(const QString& filePath)
 
 void LegacyXSVAParser::parseTagList(const QDomNode& list)
 {
-    for (QDomNode node = list.firstChild(); !node.isNull(); node = node.nextSibling()) {
+    forEachChildNode(list, [this](const QDomNode& node) {
         const int address = parseIntAttribute(node, QStringLiteral("Address"));
         const QString name = parseAttribute(node, QStringLiteral("TagName")).toLower();
         if (address >= 0 && address < ErrorSlotCount)
             errorSlots[address] = name;
-    }
+    });
 }
 
 } // namespace orvan

@@ -199,6 +199,8 @@ void tst_MBSParser::errors_data()
         << fixture("no-coil-section.MBS.xml") << true << "value is NULL" << 1 << 1;
     QTest::addRow("not XML") << fixture("hostile-not-xml.MBS.xml") << true << "value is NULL"
                              << 0 << 0;
+    QTest::addRow("not UTF-8") << fixture("hostile-not-utf8.MBS.xml") << true << "value is NULL"
+                               << 0 << 0;
     QTest::addRow("truncated") << fixture("hostile-truncated.MBS.xml") << true
                                << "value is NULL" << 0 << 0;
     QTest::addRow("missing file") << fixture("no-such.MBS.xml") << true

@@ -296,6 +296,8 @@ void tst_SIFParser::errors_data()
                              << fixture("hostile-not-xml.SIF.xml") + notValid;
     QTest::addRow("truncated") << fixture("hostile-truncated.SIF.xml") << false
                                << fixture("hostile-truncated.SIF.xml") + notValid;
+    QTest::addRow("not UTF-8") << fixture("hostile-not-utf8.SIF.xml") << false
+                               << fixture("hostile-not-utf8.SIF.xml") + notValid;
     QTest::addRow("entity expansion") << fixture("hostile-entities.SIF.xml") << false
                                       << fixture("hostile-entities.SIF.xml") + notValid;
     QTest::addRow("deep nesting") << fixture("hostile-deep.SIF.xml") << false
@@ -328,6 +330,7 @@ void tst_SIFParser::badInputWithoutValidation_data()
     QTest::addColumn<QString>("file");
     QTest::addRow("not XML") << fixture("hostile-not-xml.SIF.xml");
     QTest::addRow("truncated") << fixture("hostile-truncated.SIF.xml");
+    QTest::addRow("not UTF-8") << fixture("hostile-not-utf8.SIF.xml");
     QTest::addRow("entity expansion") << fixture("hostile-entities.SIF.xml");
     QTest::addRow("deep nesting") << fixture("hostile-deep.SIF.xml");
 }
