@@ -148,7 +148,8 @@ bool Panel::saveScreenshot(const QString& fileName)
 QJsonObject Panel::counts() const
 {
     QJsonObject counts;
-    counts.insert(QStringLiteral("devices"), ioDeviceManager->getDevices().size());
+    // The registry always holds the virtual device; the project's own devices are the rest.
+    counts.insert(QStringLiteral("devices"), ioDeviceManager->getDevices().size() - 1);
     counts.insert(QStringLiteral("tags"), tagManager->getTags().size());
     const QMap<QString, int>& loaderCounts = loadReport.getCounts();
     counts.insert(QStringLiteral("globalScripts"), loaderCounts.value(QStringLiteral("globalScripts")));
