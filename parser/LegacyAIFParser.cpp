@@ -18,6 +18,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 namespace orvan {
 
 LegacyAIFParser::LegacyAIFParser() = default;
@@ -140,7 +142,10 @@ void LegacyAIFParser::parseAlarm(const QDomNode& node, int groupNumber)
 void LegacyAIFParser::parseTag(const QDomNode& node, AlarmSummaryGroup& summaryGroup,
                                bool useStringTable, int stringGroup)
 {
-    auto* handler = new AlarmEventHandler(nullptr);
+    // Owned here until its handler group takes it, so an alarm that fails half-way is not lost
+    // memory; subscriptions made for it see it gone.
+    std::unique_ptr<AlarmEventHandler> owned(new AlarmEventHandler(nullptr));
+    AlarmEventHandler* handler = owned.get();
     parseTagScripts(node, *handler);
     parseTagDescription(node, *handler, useStringTable, stringGroup);
 
@@ -171,8 +176,11 @@ void LegacyAIFParser::parseTag(const QDomNode& node, AlarmSummaryGroup& summaryG
         ->setAlarmEventHandler(*handler);
 
     if (AlarmEventHandlerGroup* handlerGroup = handlerGroups.value(summaryGroup.getGroupIndex(), nullptr)) {
-        handlerGroup->addAlarmEventHandler(*handler);
+        handlerGroup->addAlarmEventHandler(*owned.release());
         handler->setHandlerIndex(handlerGroup->alarmEventHandlerSize() - 1);
+    } else {
+        // Its subscription still refers to it.
+        owned.release();
     }
 }
 

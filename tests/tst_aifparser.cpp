@@ -110,6 +110,7 @@ private slots:
     void raiseScriptAttributeMissingThrows();
     void notInitializedThrows_data();
     void notInitializedThrows();
+    void missingCollaboratorThrowsInsteadOfCrashing();
     void invalidFileThrows_data();
     void invalidFileThrows();
 };
@@ -378,6 +379,30 @@ void tst_AIFParser::notInitializedThrows()
              QStringLiteral("LegacyAIFParser not initialized correctly"));
     QVERIFY(alarms.getAlarmSummaryGroups().isEmpty());
     QVERIFY(parser.getAlarmSubscriptions().isEmpty());
+}
+
+void tst_AIFParser::missingCollaboratorThrowsInsteadOfCrashing()
+{
+    AlarmManager alarms;
+    QHash<int, Script*> commands;
+    {
+        // A description from the string table needs one.
+        SubscriptionManager subscriptions;
+        LegacyAIFParser parser;
+        parser.setAlarmManager(alarms);
+        parser.insertCommandScripts(commands);
+        parser.setSubscriptionFactory(subscriptions.getFactory());
+        QCOMPARE(thrown([&] { parser.parse(aif("string-table.AIF.xml")); }),
+                 QStringLiteral("StringTable instance does not exist"));
+    }
+    {
+        // Every alarm needs a subscription.
+        LegacyAIFParser parser;
+        parser.setAlarmManager(alarms);
+        parser.insertCommandScripts(commands);
+        QCOMPARE(thrown([&] { parser.parse(aif("alarms.AIF.xml")); }),
+                 QStringLiteral("LegacyAIFParser not initialized correctly"));
+    }
 }
 
 void tst_AIFParser::invalidFileThrows_data()
