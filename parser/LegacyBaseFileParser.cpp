@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QUrl>
 #include <QVariant>
 #include <QXmlSchema>
@@ -15,6 +17,19 @@ namespace orvan {
 namespace {
 // Project files are a few levels deep; anything far deeper is hostile or broken.
 constexpr int MaximumNestingDepth = 256;
+
+// A project file may name schemas of its own (xsi:schemaLocation, xsi:noNamespaceSchemaLocation).
+// The validator would fetch them, from anywhere, and add them to the kind's schema, so a file
+// could declare its own rules. Every fetch is answered "not found", as for a missing file.
+class NoFetchAccessManager : public QNetworkAccessManager
+{
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest&, QIODevice* data) override
+    {
+        const QNetworkRequest nowhere(QUrl(QStringLiteral("qrc:/orvan/no-schema-from-the-document")));
+        return QNetworkAccessManager::createRequest(operation, nowhere, data);
+    }
+};
 
 bool applicationFlag(const char* name)
 {
@@ -77,6 +92,8 @@ bool LegacyBaseFileParser::validateXmlSchema(const QString& xmlFilePath, bool fi
     }
     QXmlSchemaValidator validator(schema);
     validator.setMessageHandler(&messageHandler);
+    NoFetchAccessManager noFetch;
+    validator.setNetworkAccessManager(&noFetch);
     return validator.validate(data, QUrl::fromLocalFile(xmlFilePath));
 }
 

@@ -72,6 +72,7 @@ QString LegacyDBXParser::getXSDFilePath()
 
 void LegacyDBXParser::parse(const QString& filePath)
 {
+    Q_ASSERT_X(deviceManager, "LegacyDBXParser::parse", "the device registry is set first");
     validateOrThrow(filePath);
     QFile file(filePath);
     loadDocument(file);

@@ -30,6 +30,7 @@ const QHash<QString, QString> LegacyDrivers = {
 LegacyXDVParser::LegacyXDVParser(IODeviceManager* deviceManager)
     : deviceManager(deviceManager)
 {
+    Q_ASSERT(deviceManager);
 }
 
 QString LegacyXDVParser::getXSDFilePath()

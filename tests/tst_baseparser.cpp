@@ -162,6 +162,8 @@ private slots:
     void hostileInputIsRefused_data();
     void hostileInputIsRefused();
     void hostileInputLoadsNothingFromOutside();
+    void documentCannotNameItsOwnSchema_data();
+    void documentCannotNameItsOwnSchema();
     void extremeNestingDoesNotExhaustTheStack();
 
 private:
@@ -487,11 +489,6 @@ void tst_BaseParser::hostileInputIsRefused()
     CategoryCapture warnings(ParserCategory);
     parser.parse(path);
     const QDomNode doc = parser.firstElement(QStringLiteral("doc"));
-    if (file == QLatin1String("hostile-not-utf8.xml")) {
-        // Undecodable bytes are replaced; nothing else is lost.
-        QCOMPARE(parser.parseAttribute(doc, QStringLiteral("name")).left(3), QStringLiteral("caf"));
-        return;
-    }
     try {
         parser.parseAttribute(doc, QStringLiteral("name"));
         QFAIL("no exception thrown");
@@ -514,6 +511,25 @@ void tst_BaseParser::hostileInputLoadsNothingFromOutside()
         QVERIFY(!parser.document.toString().contains(QLatin1String("lollol")));
     }
     QVERIFY(!warnings.warnings.isEmpty());
+}
+
+void tst_BaseParser::documentCannotNameItsOwnSchema_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("valid");
+    // The named schema declares the root; only the kind's schema may decide.
+    QTest::addRow("root from its own schema") << "hostile-schema-location.xml" << false;
+    // A hint that is not followed changes nothing for a valid document.
+    QTest::addRow("valid with a hint") << "doc-with-schema-hint.xml" << true;
+}
+
+void tst_BaseParser::documentCannotNameItsOwnSchema()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, valid);
+    DocParser parser;
+    StdoutCapture quiet;
+    QCOMPARE(parser.validateXmlSchema(fixture(file), false, QStringLiteral("output.log")), valid);
 }
 
 void tst_BaseParser::extremeNestingDoesNotExhaustTheStack()

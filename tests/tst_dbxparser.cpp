@@ -499,14 +499,13 @@ void tst_DBXParser::rejectedFiles_data()
     QTest::addRow("no RealPoint") << "invalid-no-realpoint.DBX.xml" << "RealPoint is NULL" << 0;
     QTest::addRow("name with a blank") << "invalid-name-with-space.DBX.xml" << "" << 1;
     QTest::addRow("no Header") << "invalid-no-header.DBX.xml" << "" << 0;
-    // Bad input that the DOM reader refuses leaves no tag list to walk.
+    // Bad input leaves an empty document: no tag list to walk.
     QTest::addRow("truncated") << "hostile-truncated.DBX.xml" << "" << 0;
     QTest::addRow("not XML") << "hostile-not-xml.DBX.xml" << "" << 0;
     QTest::addRow("deep nesting") << "hostile-deep-nesting.DBX.xml" << "" << 0;
     QTest::addRow("entity expansion") << "hostile-entity-expansion.DBX.xml" << "" << 0;
     QTest::addRow("DOCTYPE outside") << "hostile-outside-doctype.DBX.xml" << "" << 0;
-    // Undecodable bytes are replaced; the tags are all there.
-    QTest::addRow("not UTF-8") << "hostile-not-utf8.DBX.xml" << "" << 6;
+    QTest::addRow("not UTF-8") << "hostile-not-utf8.DBX.xml" << "" << 0;
 }
 
 void tst_DBXParser::rejectedFiles()

@@ -324,7 +324,7 @@ void tst_XDVParser::rejectedFiles_data()
     // Without an Ethernet element the file is read as serial.
     QTest::addRow("unknown root") << "invalid-unknown-root.XDV.xml" << "Timeout is NULL" << QStringList();
 
-    // Bad input that the DOM reader refuses leaves an empty document, read as a serial file.
+    // Bad input leaves an empty document, read as a serial file.
     QTest::addRow("truncated") << "hostile-truncated.XDV.xml" << "value is NULL" << QStringList();
     QTest::addRow("not XML") << "hostile-not-xml.XDV.xml" << "value is NULL" << QStringList();
     QTest::addRow("deep nesting") << "hostile-deep-nesting.XDV.xml" << "value is NULL" << QStringList();
@@ -333,9 +333,7 @@ void tst_XDVParser::rejectedFiles_data()
     // Its outside DTD would supply the driver name.
     QTest::addRow("DOCTYPE outside") << "hostile-outside-doctype.XDV.xml" << "value is NULL"
                                      << QStringList();
-    // Undecodable bytes are replaced; the stations are still told apart.
-    QTest::addRow("not UTF-8") << "hostile-not-utf8.XDV.xml" << ""
-                               << QStringList{"hostile-not-utf8.S1", "hostile-not-utf8.S\uFFFD2"};
+    QTest::addRow("not UTF-8") << "hostile-not-utf8.XDV.xml" << "value is NULL" << QStringList();
 }
 
 // Validated, each file is rejected before any device exists; with validation skipped, it

@@ -286,8 +286,7 @@ void tst_XPRParser::badInput_data()
     QTest::addColumn<bool>("quickUuid");
     QTest::addRow("truncated") << "hostile-truncated.XPR.xml" << "InitPage is NULL" << true;
     QTest::addRow("not XML") << "hostile-not-xml.XPR.xml" << "InitPage is NULL" << false;
-    // The stream reader of the quick read refuses undecodable bytes; the DOM reader replaces them.
-    QTest::addRow("not UTF-8") << "hostile-not-utf8.XPR.xml" << "" << false;
+    QTest::addRow("not UTF-8") << "hostile-not-utf8.XPR.xml" << "InitPage is NULL" << false;
     QTest::addRow("deep nesting") << "hostile-deep-nesting.XPR.xml" << "InitPage is NULL" << true;
     QTest::addRow("entity expansion") << "hostile-entity-expansion.XPR.xml" << "InitPage is NULL" << false;
     // Its outside DTD would supply the missing BeepParam.
@@ -309,8 +308,6 @@ void tst_XPRParser::badInput()
     qApp->setProperty("skip-validation", true);
     LegacyXPRParser parser;
     QCOMPARE(thrownBy([&] { parser.parse(path); }), skippedError);
-    if (skippedError.isEmpty())
-        QCOMPARE(parser.getInitPageName(), QStringLiteral("m\uFFFDin"));
     QCOMPARE(parser.parseUUID(path).isNull(), !quickUuid);
 }
 
