@@ -188,9 +188,14 @@ void tst_ScriptManager::hostSignals()
     QSignalSpy opened(scripts, &ScriptManager::openPageRequested);
     QSignalSpy closed(scripts, &ScriptManager::closePageRequested);
     QSignalSpy keys(scripts, &ScriptManager::keyEventRequested);
+    QSignalSpy openedByIndex(scripts, &ScriptManager::openPageByIndexRequested);
+    QSignalSpy closedByIndex(scripts, &ScriptManager::closePageByIndexRequested);
+    QSignalSpy popups(scripts, &ScriptManager::openPopupByIndexRequested);
 
     scripts->runCmd(QStringLiteral("page.openPage('main'); page.closePage('alarms');"
-                                   " keyboard.sendKeyEvent(16777220);"),
+                                   " keyboard.sendKeyEvent(16777220);"
+                                   " page.openPageByIndex(3, 0); page.closePageByIndex(4, 1);"
+                                   " page.openPopupByIndex(5, 120, 80);"),
                     QString());
 
     QCOMPARE(opened.count(), 1);
@@ -199,6 +204,9 @@ void tst_ScriptManager::hostSignals()
     QCOMPARE(closed.at(0).at(0).toString(), QStringLiteral("alarms"));
     QCOMPARE(keys.count(), 1);
     QCOMPARE(keys.at(0).at(0).toInt(), 16777220);
+    QCOMPARE(QList<QVariantList>(openedByIndex), (QList<QVariantList>{{3, 0}}));
+    QCOMPARE(QList<QVariantList>(closedByIndex), (QList<QVariantList>{{4, 1}}));
+    QCOMPARE(QList<QVariantList>(popups), (QList<QVariantList>{{5, 120, 80}}));
 }
 
 void tst_ScriptManager::scriptError_data()
