@@ -3,6 +3,7 @@
 // that lets the security manager have commands run.
 
 #include "LegacySECParser.h"
+#include "LegacySIFParser.h"
 
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
@@ -62,6 +63,7 @@ private slots:
 
     void registersUsersWithCommands();
     void subscribesTagsOfEachCommandUse();
+    void commandsFromScriptFile();
     void passwordIsNeitherKeptNorLogged();
     void loginRunsCommandThroughScriptManager();
     void noSchema();
@@ -151,6 +153,33 @@ void tst_SECParser::subscribesTagsOfEachCommandUse()
     QCOMPARE(bare.getUsers().size(), 4);
     QVERIFY(withoutCommands.getSubscriptions().isEmpty());
     QCOMPARE(bare.getUser("admin")->getLoginCmd(), QString());
+}
+
+// With the command table of a parsed script file, a login command that runs a program
+// subscribes the tags of that program and of the programs it calls.
+void tst_SECParser::commandsFromScriptFile()
+{
+    orvan::LegacySIFParser scriptFile;
+    scriptFile.parse(QStringLiteral(ORVAN_FIXTURES "/sif/scripts.SIF.xml"));
+    SecurityManager security;
+    LegacySECParser parser(&security, nullptr);
+    parser.insertCommandScripts(scriptFile.getCommandScripts());
+    parser.parse(fixture("script-file-user.SEC.xml"));
+    subscriptions = parser.getSubscriptions();
+
+    const SecurityUser* shift = security.getUser("shift");
+    QVERIFY(shift);
+    QCOMPARE(shift->getLevel(), 3);
+    QCOMPARE(shift->getLoginCmd(), scriptFile.getCommandScripts().value(1)->getScript());
+    QCOMPARE(shift->getLogoutCmd(), QString("later"));
+    QStringList tagNames;
+    for (const Subscription* subscription : qAsConst(subscriptions))
+        tagNames.append(subscription->getTagName());
+    tagNames.sort();
+    QCOMPARE(tagNames, (QStringList{"Line1.Valve", "cmd.own", "helper.level", "line1.motor.speed"}));
+
+    qDeleteAll(scriptFile.getGlobalScripts());
+    qDeleteAll(scriptFile.getCommandScripts());
 }
 
 void tst_SECParser::passwordIsNeitherKeptNorLogged()
