@@ -213,7 +213,6 @@ void tst_BaseParser::parseAttribute()
         const QString result = parser.parseAttribute(node, name);
         QVERIFY2(error.isEmpty(), "no exception thrown");
         QCOMPARE(result, value);
-        QVERIFY(!result.isNull() || value.isEmpty());
     } catch (const QString& message) {
         QCOMPARE(message, error);
     }
@@ -257,14 +256,22 @@ void tst_BaseParser::checkFileSuccessfulThrows()
 
 void tst_BaseParser::validDocumentValidates()
 {
+    QTemporaryDir workDir;
+    QVERIFY(workDir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir.path()));
     DocParser parser;
-    QVERIFY(parser.validateXmlSchema(fixture(QStringLiteral("doc.xml")), false,
-                                     QStringLiteral("output.log")));
+    const bool valid = parser.validateXmlSchema(fixture(QStringLiteral("doc.xml")), false,
+                                                QStringLiteral("output.log"));
     parser.parse(fixture(QStringLiteral("doc.xml")));
+    // Validation with file output off writes no file.
+    const bool logWritten = QFile::exists(QStringLiteral("output.log"));
+    QDir::setCurrent(previous);
+
+    QVERIFY(valid);
+    QVERIFY(!logWritten);
     QCOMPARE(parser.document.documentElement().attribute(QStringLiteral("name")),
              QStringLiteral("plain"));
-    // Validation with file output off writes no file.
-    QVERIFY(!QFile::exists(QStringLiteral("output.log")));
 }
 
 void tst_BaseParser::violatingDocumentFailsWithMessageLines()

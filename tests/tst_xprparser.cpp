@@ -111,7 +111,9 @@ void tst_XPRParser::readsProjectSettings()
         {0, "DejaVu Sans"}, {1, "DejaVu Serif"}, {2, "Liberation Sans"}, {4, "Noto Sans"},
         {5, "Noto Serif"}, {6, "Noto Mono"}, {7, "FreeSans"}, {8, "FreeSerif"}, {9, "FreeMono"}};
     QCOMPARE(*parser.getMultiLanguageFonts(), expectedFonts);
-    QVERIFY(parser.getMultiLanguageFonts() == parser.getMultiLanguageFonts());
+    // The loader hands on the parser's own map, not a copy.
+    parser.getMultiLanguageFonts()->insert(3, QStringLiteral("Added"));
+    QCOMPARE(parser.getMultiLanguageFonts()->value(3), QStringLiteral("Added"));
     QVERIFY(parser.getPreloadPages().isEmpty());
 }
 
