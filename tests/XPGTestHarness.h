@@ -36,6 +36,7 @@ public:
     XPGTestHarness()
     {
         factory.setEngine(&engine);
+        engine.addImageProvider(QLatin1String(ImageProvider::providerId), imageProvider); // the engine owns it
         parser.reset(new LegacyXPGParser);
         configure(*parser);
     }
@@ -53,7 +54,7 @@ public:
     {
         target.insertCommandScripts(commandScripts);
         target.setScriptManager(scriptManager);
-        target.setImageProvider(&imageProvider);
+        target.setImageProvider(imageProvider);
         target.setGUIFactory(factory);
         target.setGUIManager(guiManager);
         target.setSubscriptionFactory(subscriptionManager.getFactory());
@@ -89,7 +90,7 @@ public:
     QQmlEngine engine;
     GUIFactory factory;
     GUIManager guiManager;
-    ImageProvider imageProvider;
+    ImageProvider* imageProvider = new ImageProvider;
     ScriptManager scriptManager;
     StringTable stringTable;
     GUISubscriptionManager subscriptionManager;

@@ -9,7 +9,10 @@
 
 #include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QMetaType>
+#include <QQuickRenderControl>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -54,6 +57,7 @@ private slots:
     void pageType_data();
     void pageType();
     void groupsInGroups();
+    void groupsRendered();
     void dispatch_data();
     void dispatch();
     void unknownElementIsSkipped();
@@ -181,6 +185,31 @@ void tst_XPGParser::groupsInGroups()
     QCOMPARE(harness.guiManager.getGUIObject(QStringLiteral("inner")), inner);
     QCOMPARE(harness.guiManager.getGUIObject(QStringLiteral("deep")), deep);
     QCOMPARE(harness.guiManager.count(), 5);
+}
+
+void tst_XPGParser::groupsRendered()
+{
+    // Rendered offscreen through a render control, which the software scene graph can grab.
+    QQuickRenderControl control;
+    QQuickWindow window(&control);
+    window.resize(800, 480);
+    XPGTestHarness harness;
+    harness.root->setParentItem(window.contentItem());
+    QCOMPARE(harness.parseError(QStringLiteral("groups.XPG.xml")), QString());
+    harness.page()->setVisible(true); // as the page manager does when it opens the page
+    control.initialize(nullptr);
+    control.polishItems();
+    control.sync();
+    const QImage screen = control.grab();
+    QVERIFY(!screen.isNull());
+
+    // The innermost rectangle lies at page (170, 110) to (270, 160), through two groups
+    // that are themselves transparent.
+    QCOMPARE(screen.pixelColor(220, 135), QColor("#0000ff"));
+    QCOMPARE(screen.pixelColor(300, 200), QColor("#102030"));
+    // The rectangle given right to left is drawn from its "ObjectX1", "ObjectY1".
+    QCOMPARE(screen.pixelColor(750, 325), QColor("#ffff00"));
+    QCOMPARE(screen.pixelColor(650, 275), QColor("#102030"));
 }
 
 void tst_XPGParser::dispatch_data()

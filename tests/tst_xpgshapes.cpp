@@ -16,6 +16,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QQuickRenderControl>
+#include <QQuickWindow>
 
 using namespace orvan;
 
@@ -56,6 +58,7 @@ private slots:
     void bitmap();
     void bitmapOutsideProjectIsNotOpened();
     void animation();
+    void rendered();
 };
 
 void tst_XPGShapes::initTestCase()
@@ -234,7 +237,7 @@ void tst_XPGShapes::bitmap()
     QVERIFY(properties);
     QCOMPARE(properties->getRelativeImagePath(), QStringLiteral("img/shapes/Logo_7.bmp"));
     QCOMPARE(properties->getAbsoluteImagePath(), xpgFixture(QStringLiteral("img/shapes/Logo_7.bmp")));
-    QCOMPARE(shapes->imageProvider.getImageProperties(QStringLiteral("img/shapes/Logo_7.bmp")), properties);
+    QCOMPARE(shapes->imageProvider->getImageProperties(QStringLiteral("img/shapes/Logo_7.bmp")), properties);
     QCOMPARE(properties->getWidth(), 40);
     QCOMPARE(properties->getHeight(), 20);
     QVERIFY(properties->getHasTransparentBackground());
@@ -275,7 +278,7 @@ void tst_XPGShapes::animation()
     QCOMPARE(frames.at(1)->getWidth(), 32);
     QVERIFY(!frames.at(0)->getHasTransparentBackground());
     QVERIFY(frames.at(1)->hasPixmap());
-    QCOMPARE(shapes->imageProvider.getImageProperties(QStringLiteral("img/shapes/Spinner_1_8.bmp")), frames.at(1));
+    QCOMPARE(shapes->imageProvider->getImageProperties(QStringLiteral("img/shapes/Spinner_1_8.bmp")), frames.at(1));
 
     // No frames, so no "TransColor" attribute is needed; a run count other than 0 stays.
     auto* idle = shapes->object<Animation>(9);
@@ -283,6 +286,37 @@ void tst_XPGShapes::animation()
     QVERIFY(idle->getImageProperties().isEmpty());
     QCOMPARE(idle->getMaxRepeatCount(), 2);
     QCOMPARE(idle->getInterval(), 1000);
+}
+
+void tst_XPGShapes::rendered()
+{
+    // Rendered offscreen through a render control, which the software scene graph can grab.
+    QQuickRenderControl control;
+    QQuickWindow window(&control);
+    window.resize(800, 480);
+    XPGTestHarness harness;
+    harness.root->setParentItem(window.contentItem());
+    QCOMPARE(harness.parseError(QStringLiteral("shapes.XPG.xml")), QString());
+    harness.page()->setVisible(true); // as the page manager does when it opens the page
+    control.initialize(nullptr);
+    QImage screen;
+    // Canvases and images are painted once the event loop has run.
+    for (int frame = 0; frame < 5; ++frame) {
+        QCoreApplication::processEvents();
+        control.polishItems();
+        control.sync();
+        screen = control.grab();
+    }
+    QVERIFY(!screen.isNull());
+
+    // Points clear of the triangle drawn over the top-left corner.
+    QCOMPARE(screen.pixelColor(12, 38), QColor("#445566"));  // filled rectangle
+    QCOMPARE(screen.pixelColor(12, 75), QColor("#808080"));  // transparent rectangle: the page
+    QCOMPARE(screen.pixelColor(112, 25), QColor("#00ff00")); // ellipse
+    QCOMPARE(screen.pixelColor(60, 40), QColor("#abcdef"));  // polygon
+    // The bitmap, scaled: its white half removed shows the page, its blue half stays.
+    QCOMPARE(screen.pixelColor(402, 20), QColor("#808080"));
+    QCOMPARE(screen.pixelColor(437, 20), QColor(Qt::blue));
 }
 
 QTEST_MAIN(tst_XPGShapes)
