@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 namespace orvan {
 
 LegacyITFParser::LegacyITFParser() = default;
@@ -33,20 +35,21 @@ void LegacyITFParser::parseAlarmGroupList(const QDomNode& node)
 
 void LegacyITFParser::parseAlarmGroup(const QDomNode& node, int position)
 {
-    auto* group = new AlarmInterestGroup;
-    forEachChildNode(node, [this, group](const QDomNode& interest) {
+    // Owned here until complete: a group that fails half-way does not reach the map.
+    std::unique_ptr<AlarmInterestGroup> group(new AlarmInterestGroup);
+    forEachChildNode(node, [this, &group](const QDomNode& interest) {
         group->appendAlarmInterest(*parseInterest(interest));
     });
-    alarmInterestGroups.insert(position, group);
+    alarmInterestGroups.insert(position, group.release());
 }
 
 AlarmInterest* LegacyITFParser::parseInterest(const QDomNode& node)
 {
-    auto* interest = new AlarmInterest;
-    forEachChildNode(node, [this, interest](const QDomNode& tag) {
+    std::unique_ptr<AlarmInterest> interest(new AlarmInterest);
+    forEachChildNode(node, [this, &interest](const QDomNode& tag) {
         interest->appendAlarmInterestTag(*parseTag(tag));
     });
-    return interest;
+    return interest.release();
 }
 
 AlarmInterestTag* LegacyITFParser::parseTag(const QDomNode& node)
