@@ -40,11 +40,8 @@ QSet<QString> toSet(const QStringList& list)
     return QSet<QString>(list.cbegin(), list.cend());
 }
 
-} // namespace
-
-QStringList runRegEx(const QString& pattern, const QString& text)
+QStringList firstCaptures(const QRegularExpression& expression, const QString& text)
 {
-    const QRegularExpression expression(pattern);
     QStringList captures;
     QRegularExpressionMatchIterator it = expression.globalMatch(text);
     while (it.hasNext())
@@ -52,14 +49,25 @@ QStringList runRegEx(const QString& pattern, const QString& text)
     return captures;
 }
 
+} // namespace
+
+QStringList runRegEx(const QString& pattern, const QString& text)
+{
+    return firstCaptures(QRegularExpression(pattern), text);
+}
+
+// The three patterns are compiled once: every script of a project is scanned with them.
 QStringList getDependentTags(const QString& source)
 {
-    return runRegEx(TagReadPattern, source);
+    static const QRegularExpression tagRead(TagReadPattern);
+    return firstCaptures(tagRead, source);
 }
 
 QStringList getDependentPrograms(const QString& source)
 {
-    return runRegEx(ProgramRunPattern, source) + runRegEx(AnyCallPattern, source);
+    static const QRegularExpression programRun(ProgramRunPattern);
+    static const QRegularExpression anyCall(AnyCallPattern);
+    return firstCaptures(programRun, source) + firstCaptures(anyCall, source);
 }
 
 LegacySIFParser::LegacySIFParser() = default;
