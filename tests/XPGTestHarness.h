@@ -18,7 +18,10 @@
 
 #include <QCoreApplication>
 #include <QQmlEngine>
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickRenderControl>
+#include <QQuickWindow>
 #include <QtTest>
 
 #include <memory>
@@ -77,6 +80,29 @@ public:
             return message;
         }
         return QString();
+    }
+
+    // The parsed page as the page manager shows it, rendered offscreen through a render
+    // control (which the software scene graph can grab). Canvases and images are painted
+    // once the event loop has run, so a few frames are rendered.
+    QImage grabPage(const QSize& size)
+    {
+        QQuickRenderControl control;
+        QQuickWindow window(&control);
+        window.resize(size);
+        root->setParentItem(window.contentItem());
+        if (page())
+            page()->setVisible(true);
+        control.initialize(nullptr);
+        QImage screen;
+        for (int frame = 0; frame < 5; ++frame) {
+            QCoreApplication::processEvents();
+            control.polishItems();
+            control.sync();
+            screen = control.grab();
+        }
+        root->setParentItem(nullptr);
+        return screen;
     }
 
     template<typename T = GUIObject>

@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QMetaType>
-#include <QQuickRenderControl>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -189,18 +187,9 @@ void tst_XPGParser::groupsInGroups()
 
 void tst_XPGParser::groupsRendered()
 {
-    // Rendered offscreen through a render control, which the software scene graph can grab.
-    QQuickRenderControl control;
-    QQuickWindow window(&control);
-    window.resize(800, 480);
     XPGTestHarness harness;
-    harness.root->setParentItem(window.contentItem());
     QCOMPARE(harness.parseError(QStringLiteral("groups.XPG.xml")), QString());
-    harness.page()->setVisible(true); // as the page manager does when it opens the page
-    control.initialize(nullptr);
-    control.polishItems();
-    control.sync();
-    const QImage screen = control.grab();
+    const QImage screen = harness.grabPage(QSize(800, 480));
     QVERIFY(!screen.isNull());
 
     // The innermost rectangle lies at page (170, 110) to (270, 160), through two groups

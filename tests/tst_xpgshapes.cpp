@@ -16,8 +16,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickRenderControl>
-#include <QQuickWindow>
 
 using namespace orvan;
 
@@ -290,23 +288,9 @@ void tst_XPGShapes::animation()
 
 void tst_XPGShapes::rendered()
 {
-    // Rendered offscreen through a render control, which the software scene graph can grab.
-    QQuickRenderControl control;
-    QQuickWindow window(&control);
-    window.resize(800, 480);
     XPGTestHarness harness;
-    harness.root->setParentItem(window.contentItem());
     QCOMPARE(harness.parseError(QStringLiteral("shapes.XPG.xml")), QString());
-    harness.page()->setVisible(true); // as the page manager does when it opens the page
-    control.initialize(nullptr);
-    QImage screen;
-    // Canvases and images are painted once the event loop has run.
-    for (int frame = 0; frame < 5; ++frame) {
-        QCoreApplication::processEvents();
-        control.polishItems();
-        control.sync();
-        screen = control.grab();
-    }
+    const QImage screen = harness.grabPage(QSize(800, 480));
     QVERIFY(!screen.isNull());
 
     // Points clear of the triangle drawn over the top-left corner.
