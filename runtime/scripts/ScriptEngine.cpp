@@ -5,8 +5,6 @@
 #include "tags/Tag.h"
 #include "tags/TagManager.h"
 
-#include <QRegularExpression>
-
 #include <mutex>
 
 namespace orvan {
@@ -35,18 +33,26 @@ void warnError(const char* what, const QJSValue& error, const QString& script)
         << error.toString() << " in \"" << excerpt(script) << "\"";
 }
 
-// Setting up and tearing down an engine touches process-wide state (the C library's time zone
-// among it) that is not safe to touch from several threads at once.
+// Engines are set up and torn down one at a time: set-up reads the C library's time zone, whose
+// own lock ThreadSanitizer cannot see, and nothing is gained by doing it in parallel.
 std::mutex& engineLifecycleMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
+// A name a script can call as Name(): ASCII letters, digits, "_" and "$", not starting with a
+// digit.
 bool isIdentifier(const QString& name)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
-    return identifier.match(name).hasMatch();
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name) {
+        const bool ascii = c.unicode() < 128;
+        if (!ascii || !(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')))
+            return false;
+    }
+    return true;
 }
 
 } // namespace

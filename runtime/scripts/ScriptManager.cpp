@@ -217,7 +217,7 @@ void ScriptManager::addScript(Script& script)
         ++d->scriptsGeneration;
     }
     if (started)
-        startTimer(&script);
+        schedulePeriodic(&script);
 }
 
 QList<Script*> ScriptManager::getScripts() const
@@ -264,7 +264,7 @@ void ScriptManager::start()
         return;
     started = true;
     for (Script* script : getScripts())
-        startTimer(script);
+        schedulePeriodic(script);
 }
 
 void ScriptManager::stop()
@@ -283,7 +283,7 @@ QStringList ScriptManager::getPeriodicScripts() const
     return names;
 }
 
-void ScriptManager::startTimer(Script* script)
+void ScriptManager::schedulePeriodic(Script* script)
 {
     for (auto it = d->periodicRuns.begin(); it != d->periodicRuns.end(); ++it) {
         if (it->script->getName() == script->getName()) {

@@ -75,7 +75,7 @@ private:
     struct Private;
 
     void runHere(const QString& script, const QString& condition);
-    void startTimer(Script* script);
+    void schedulePeriodic(Script* script);
 
     // For the engines: names of the global scripts, and a counter that changes with them.
     QStringList getScriptNames() const;
