@@ -59,6 +59,7 @@ private slots:
     void dispatch_data();
     void dispatch();
     void unknownElementIsSkipped();
+    void everyControlKindAndLampParse();
     void repeatedNamesAndIndexes();
     void tagTypes_data();
     void tagTypes();
@@ -265,6 +266,18 @@ void tst_XPGParser::unknownElementIsSkipped()
     QVERIFY(harness.object<orvan::Rectangle>(2));
 }
 
+// Each control's header is read whatever its kind; the kinds and the lamps themselves are not
+// built yet, and a page that has them still gets all its objects.
+void tst_XPGParser::everyControlKindAndLampParse()
+{
+    XPGTestHarness harness;
+    QCOMPARE(harness.parseError(QStringLiteral("controls.XPG.xml")), QString());
+    QVERIFY(harness.object<orvan::Rectangle>(1));
+    QVERIFY(harness.object(2));
+    QVERIFY(harness.object(3));
+    QCOMPARE(harness.parser->findTagNameByIndex(3), QStringLiteral("recipe.name"));
+}
+
 void tst_XPGParser::repeatedNamesAndIndexes()
 {
     XPGTestHarness harness;
@@ -383,6 +396,7 @@ void tst_XPGParser::invalidFiles_data()
     QTest::addRow("colour not #RRGGBB") << "invalid-bad-color.XPG.xml";
     QTest::addRow("unknown details element") << "invalid-unknown-element.XPG.xml";
     QTest::addRow("object without index") << "invalid-missing-index.XPG.xml";
+    QTest::addRow("switch lamp without its state list") << "invalid-lamp-without-status.XPG.xml";
 }
 
 void tst_XPGParser::invalidFiles()
