@@ -17,6 +17,8 @@
 #include "tags/DigitalTag.h"
 #include "tags/TagManager.h"
 
+#include "ParserTestSupport.h"
+
 #include <QCoreApplication>
 #include <QtTest>
 
@@ -24,14 +26,9 @@ using namespace orvan;
 
 namespace {
 
-QString fixture(const QString& dir, const QString& name)
-{
-    return QStringLiteral(ORVAN_FIXTURES "/") + dir + '/' + name;
-}
-
 QString aif(const QString& name)
 {
-    return fixture("aif", name);
+    return fixturePath("aif", name);
 }
 
 // What one parse needs, built fresh for each test.
@@ -77,18 +74,6 @@ struct Setup
         return found;
     }
 };
-
-template<typename Call>
-QString thrown(Call call)
-{
-    try {
-        call();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QStringLiteral("<nothing thrown>");
-}
-
 } // namespace
 
 class tst_AIFParser : public QObject
@@ -247,7 +232,7 @@ void tst_AIFParser::interestsMappedToAlarmsByPosition()
 {
     Setup setup;
     LegacyITFParser interests;
-    interests.parse(fixture("itf", "interests.ITF.xml"));
+    interests.parse(fixturePath("itf", "interests.ITF.xml"));
     QHash<int, AlarmInterestGroup*> groups = interests.getAlarmInterestGroups();
     setup.parser.insertAlarmInterestGroups(groups);
     setup.parser.parse(aif("alarms.AIF.xml"));
@@ -347,7 +332,7 @@ void tst_AIFParser::unreadAttributesMayBeMissing()
 void tst_AIFParser::raiseScriptAttributeMissingThrows()
 {
     Setup setup;
-    QCOMPARE(thrown([&] { setup.parser.parse(aif("missing-handle.AIF.xml")); }), QStringLiteral("Handle is NULL"));
+    QCOMPARE(thrownMessage([&] { setup.parser.parse(aif("missing-handle.AIF.xml")); }), QStringLiteral("Handle is NULL"));
     // What was built before stays registered.
     QVERIFY(setup.alarms.getAlarmSummaryGroup(0));
     QCOMPARE(setup.alarms.getAlarmSummaryGroup(0)->getAlarmEventHandlerGroup()->alarmEventHandlerSize(), 1);
@@ -375,7 +360,7 @@ void tst_AIFParser::notInitializedThrows()
         parser.setAlarmManager(alarms);
     if (withScripts)
         parser.insertCommandScripts(commands);
-    QCOMPARE(thrown([&] { parser.parse(aif("alarms.AIF.xml")); }),
+    QCOMPARE(thrownMessage([&] { parser.parse(aif("alarms.AIF.xml")); }),
              QStringLiteral("LegacyAIFParser not initialized correctly"));
     QVERIFY(alarms.getAlarmSummaryGroups().isEmpty());
     QVERIFY(parser.getAlarmSubscriptions().isEmpty());
@@ -392,7 +377,7 @@ void tst_AIFParser::missingCollaboratorThrowsInsteadOfCrashing()
         parser.setAlarmManager(alarms);
         parser.insertCommandScripts(commands);
         parser.setSubscriptionFactory(subscriptions.getFactory());
-        QCOMPARE(thrown([&] { parser.parse(aif("string-table.AIF.xml")); }),
+        QCOMPARE(thrownMessage([&] { parser.parse(aif("string-table.AIF.xml")); }),
                  QStringLiteral("StringTable instance does not exist"));
     }
     {
@@ -400,7 +385,7 @@ void tst_AIFParser::missingCollaboratorThrowsInsteadOfCrashing()
         LegacyAIFParser parser;
         parser.setAlarmManager(alarms);
         parser.insertCommandScripts(commands);
-        QCOMPARE(thrown([&] { parser.parse(aif("alarms.AIF.xml")); }),
+        QCOMPARE(thrownMessage([&] { parser.parse(aif("alarms.AIF.xml")); }),
                  QStringLiteral("LegacyAIFParser not initialized correctly"));
     }
 }
@@ -419,7 +404,7 @@ void tst_AIFParser::invalidFileThrows()
 {
     QFETCH(QString, file);
     Setup setup;
-    QCOMPARE(thrown([&] { setup.parser.parse(aif(file)); }), aif(file) + " is not valid");
+    QCOMPARE(thrownMessage([&] { setup.parser.parse(aif(file)); }), aif(file) + " is not valid");
     QVERIFY(setup.alarms.getAlarmSummaryGroups().isEmpty());
 }
 

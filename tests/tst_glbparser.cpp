@@ -1,6 +1,8 @@
 #include "LegacyGLBParser.h"
 #include "gui/ImageProperties.h"
 
+#include "ParserTestSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,7 +16,7 @@ namespace {
 
 QString fixture(const QString& name)
 {
-    return QStringLiteral(ORVAN_FIXTURES "/glb/") + name;
+    return fixturePath("glb", name);
 }
 
 // A 4×4 image: the left half in the first colour, the right half in the second.
@@ -34,19 +36,6 @@ struct ImagesOwner
     QHash<int, ImageProperties*> images;
     ~ImagesOwner() { qDeleteAll(images); }
 };
-
-// The message a call throws, or a marker when it throws nothing.
-template<typename Call>
-QString thrown(Call call)
-{
-    try {
-        call();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QStringLiteral("<nothing thrown>");
-}
-
 } // namespace
 
 class tst_GLBParser : public QObject
@@ -175,7 +164,7 @@ void tst_GLBParser::missingOrBrokenBitmapHasNoPicture()
     const QString library = copyIntoProject("no-bitmap-details.GLB.xml");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot load image .*/a\\.png"));
     LegacyGLBParser parser;
-    QCOMPARE(thrown([&] { parser.parse(library); }), QStringLiteral("UseTransMode is NULL"));
+    QCOMPARE(thrownMessage([&] { parser.parse(library); }), QStringLiteral("UseTransMode is NULL"));
     ImagesOwner owner { parser.getImagePropertiesMap() };
     QCOMPARE(owner.images.size(), 1);
     QVERIFY(owner.images.value(0));
@@ -238,7 +227,7 @@ void tst_GLBParser::missingChildThrows()
     QFETCH(QString, file);
     QFETCH(QString, message);
     LegacyGLBParser parser;
-    QCOMPARE(thrown([&] { parser.parse(copyIntoProject(file)); }), message);
+    QCOMPARE(thrownMessage([&] { parser.parse(copyIntoProject(file)); }), message);
     QVERIFY(parser.getImagePropertiesMap().isEmpty());
 }
 
@@ -269,7 +258,7 @@ void tst_GLBParser::invalidFileThrows()
     QFETCH(QString, file);
     const QString library = copyIntoProject(file);
     LegacyGLBParser parser;
-    QCOMPARE(thrown([&] { parser.parse(library); }), library + " is not valid");
+    QCOMPARE(thrownMessage([&] { parser.parse(library); }), library + " is not valid");
     QVERIFY(parser.getImagePropertiesMap().isEmpty());
 }
 

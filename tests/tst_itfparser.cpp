@@ -3,6 +3,8 @@
 #include "alarms/AlarmInterestGroup.h"
 #include "alarms/AlarmInterestTag.h"
 
+#include "ParserTestSupport.h"
+
 #include <QCoreApplication>
 #include <QtTest>
 
@@ -12,7 +14,7 @@ namespace {
 
 QString fixture(const QString& name)
 {
-    return QStringLiteral(ORVAN_FIXTURES "/itf/") + name;
+    return fixturePath("itf", name);
 }
 
 // The tags of one interest as "name:index" in order, for compact comparisons.
@@ -32,19 +34,6 @@ struct GroupsOwner
     QHash<int, AlarmInterestGroup*> groups;
     ~GroupsOwner() { qDeleteAll(groups); }
 };
-
-// The message a call throws, or a marker when it throws nothing.
-template<typename Call>
-QString thrown(Call call)
-{
-    try {
-        call();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QStringLiteral("<nothing thrown>");
-}
-
 } // namespace
 
 class tst_ITFParser : public QObject
@@ -110,7 +99,7 @@ void tst_ITFParser::invalidFileThrows()
     QFETCH(QString, file);
     const QString path = fixture(file);
     LegacyITFParser parser;
-    QCOMPARE(thrown([&] { parser.parse(path); }), path + " is not valid");
+    QCOMPARE(thrownMessage([&] { parser.parse(path); }), path + " is not valid");
     QVERIFY(parser.getAlarmInterestGroups().isEmpty());
 }
 
@@ -118,7 +107,7 @@ void tst_ITFParser::missingTagIndexThrowsWhenNotValidated()
 {
     qApp->setProperty("skip-validation", true);
     LegacyITFParser parser;
-    QCOMPARE(thrown([&] { parser.parse(fixture("invalid-tag-without-index.ITF.xml")); }), QStringLiteral("index is NULL"));
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture("invalid-tag-without-index.ITF.xml")); }), QStringLiteral("index is NULL"));
 }
 
 QTEST_GUILESS_MAIN(tst_ITFParser)

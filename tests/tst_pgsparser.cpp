@@ -1,4 +1,5 @@
 #include "LegacyPGSParser.h"
+#include "ParserTestSupport.h"
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -8,21 +9,8 @@ using namespace orvan;
 namespace {
 QString fixture(const QString& name)
 {
-    return QStringLiteral(ORVAN_FIXTURES "/pgs/") + name;
+    return fixturePath("pgs", name);
 }
-
-// The message a call throws, or a marker when it throws nothing.
-template<typename Call>
-QString thrown(Call call)
-{
-    try {
-        call();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QStringLiteral("<nothing thrown>");
-}
-
 } // namespace
 
 class tst_PGSParser : public QObject
@@ -69,7 +57,7 @@ void tst_PGSParser::commentInListThrowsAndKeepsEarlierEntries()
 {
     // Every child node of a list is read as a page, a comment too.
     LegacyPGSParser parser;
-    QCOMPARE(thrown([&] { parser.parse(fixture("comment-in-list.PGS.xml")); }), QStringLiteral("key is NULL"));
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture("comment-in-list.PGS.xml")); }), QStringLiteral("key is NULL"));
     const QHash<int, QString> base { { 1, "Main" } };
     QCOMPARE(*parser.getBasePagesIndices(), base);
 }
@@ -96,7 +84,7 @@ void tst_PGSParser::invalidFileThrows()
     QFETCH(QString, file);
     const QString path = fixture(file);
     LegacyPGSParser parser;
-    QCOMPARE(thrown([&] { parser.parse(path); }), path + " is not valid");
+    QCOMPARE(thrownMessage([&] { parser.parse(path); }), path + " is not valid");
     QVERIFY(parser.getBasePagesIndices()->isEmpty());
     QVERIFY(parser.getPopupPagesIndices()->isEmpty());
 }

@@ -1,6 +1,8 @@
 #include "LegacyXSFParser.h"
 #include "strings/StringTable.h"
 
+#include "ParserTestSupport.h"
+
 #include <QCoreApplication>
 #include <QtTest>
 
@@ -9,21 +11,8 @@ using namespace orvan;
 namespace {
 QString fixture(const QString& name)
 {
-    return QStringLiteral(ORVAN_FIXTURES "/xsf/") + name;
+    return fixturePath("xsf", name);
 }
-
-// The message a call throws, or a marker when it throws nothing.
-template<typename Call>
-QString thrown(Call call)
-{
-    try {
-        call();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QStringLiteral("<nothing thrown>");
-}
-
 } // namespace
 
 class tst_XSFParser : public QObject
@@ -115,7 +104,7 @@ void tst_XSFParser::withoutFontMapNoColumnFont()
 void tst_XSFParser::withoutStringTableThrows()
 {
     LegacyXSFParser parser;
-    QCOMPARE(thrown([&] { parser.parse(fixture("strings.XSF.xml")); }), QStringLiteral("StringTable instance does not exist"));
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture("strings.XSF.xml")); }), QStringLiteral("StringTable instance does not exist"));
 }
 
 void tst_XSFParser::multiColumnTextWithoutColumnThrows()
@@ -123,7 +112,7 @@ void tst_XSFParser::multiColumnTextWithoutColumnThrows()
     StringTable table;
     LegacyXSFParser parser;
     parser.setStringTable(&table);
-    QCOMPARE(thrown([&] { parser.parse(fixture("multi-text-without-col.XSF.xml")); }), QStringLiteral("col is NULL"));
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture("multi-text-without-col.XSF.xml")); }), QStringLiteral("col is NULL"));
     // What was inserted before the failure stays.
     QCOMPARE(table.getString(1, 0, 0), QStringLiteral("kept"));
     QCOMPARE(table.getString(2, 0, 0), QStringLiteral("first"));
@@ -162,7 +151,7 @@ void tst_XSFParser::invalidFileThrows()
     StringTable table;
     LegacyXSFParser parser;
     parser.setStringTable(&table);
-    QCOMPARE(thrown([&] { parser.parse(path); }), path + " is not valid");
+    QCOMPARE(thrownMessage([&] { parser.parse(path); }), path + " is not valid");
     QVERIFY(table.getStringGroups().isEmpty());
 }
 
@@ -172,9 +161,9 @@ void tst_XSFParser::missingFileThrows()
     const QString path = fixture("absent.XSF.xml");
     QTest::ignoreMessage(QtWarningMsg, "Cannot open XML file");
     LegacyXSFParser parser;
-    QCOMPARE(thrown([&] { parser.parse(path); }), path + " is not valid");
+    QCOMPARE(thrownMessage([&] { parser.parse(path); }), path + " is not valid");
     qApp->setProperty("skip-validation", true);
-    QCOMPARE(thrown([&] { parser.parse(path); }), QStringLiteral("Project file does not exist"));
+    QCOMPARE(thrownMessage([&] { parser.parse(path); }), QStringLiteral("Project file does not exist"));
 }
 
 QTEST_GUILESS_MAIN(tst_XSFParser)
