@@ -16,6 +16,7 @@
 #include "gui/ImageProvider.h"
 #include "gui/Keyboard.h"
 #include "gui/Keypad.h"
+#include "gui/Lamp.h"
 #include "gui/Line.h"
 #include "gui/MultiPage.h"
 #include "gui/Page.h"
@@ -85,11 +86,13 @@ private slots:
     void textFormatter();
     void keypadRefusesEntriesOutsideItsLimits();
     void multiPageShowsOnePage();
+    void lampShowsItsStateImageAndText();
 
 private:
     QString writeBitmap(const QString& name, const QColor& background, const QColor& centre);
 
     QQmlEngine engine;
+    ImageProvider* provider = nullptr; // owned by the engine
     GUIFactory factory;
     QQuickWindow window;
     QTemporaryDir directory;
@@ -101,6 +104,8 @@ void tst_GUI::initTestCase()
     // The templates are resources of the parser library; a call into it keeps it loaded.
     (void)orvan::XPGParser();
     factory.setEngine(&engine);
+    provider = new ImageProvider;
+    engine.addImageProvider(QLatin1String(ImageProvider::providerId), provider);
     window.resize(400, 300);
 }
 
@@ -143,10 +148,10 @@ void tst_GUI::factoryCreatesRegisteredClass_data()
         {"Text", "orvan::Text", "Text"},
         {"datetime", "orvan::DateTime", "DateTime"},
         {"dynamictag", "orvan::DynamicTag", "Text"},
-        {"textinput", "orvan::TextInput", "Text"},
+        {"textinput", "orvan::TextInput", "TextInput"},
         {"dataloggertable", "orvan::DataLoggerTable", "Rectangle"},
         {"alarm", "orvan::AlarmSummary", "Rectangle"},
-        {"lamp", "orvan::Lamp", "Rectangle"},
+        {"lamp", "orvan::Lamp", "Lamp"},
     };
     for (const auto& [type, className, templateName] : rows)
         QTest::addRow("%s", type) << type << className << templateName;
@@ -718,6 +723,39 @@ void tst_GUI::multiPageShowsOnePage()
     multi.setTagValue(9);
     QVERIFY(!first.isVisible());
     QVERIFY(!second.isVisible());
+}
+
+void tst_GUI::lampShowsItsStateImageAndText()
+{
+    auto* lamp = qobject_cast<Lamp*>(factory.create(QStringLiteral("lamp"), window.contentItem(), false));
+    QVERIFY(lamp);
+    ImageProperties on;
+    on.setRelativeImagePath(QStringLiteral("lamps/on.bmp"));
+    on.setAbsoluteImagePath(writeBitmap(QStringLiteral("lamps/on.bmp"), Qt::white, Qt::green));
+    on.setHasTransparentBackground(true);
+    on.createPixmap();
+    provider->addImageProperties(on.getRelativeImagePath(), on);
+    int onState = 1;
+    lamp->addImageProperties(onState, on);
+    lamp->addText(0, QStringLiteral("OFF"));
+    lamp->addText(1, QStringLiteral("ON"));
+    lamp->addTextColor(1, Qt::green);
+    lamp->addBold(1, true);
+
+    QQuickItem* item = lamp->getContentItem();
+    auto* text = item->findChild<QQuickItem*>(QStringLiteral("stateText"));
+    auto* image = item->findChild<QQuickItem*>(QStringLiteral("stateImage"));
+    QCOMPARE(text->property("text").toString(), QStringLiteral("OFF"));
+    QVERIFY(!image->isVisible());
+
+    lamp->setState(1);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("ON"));
+    QCOMPARE(text->property("color").value<QColor>(), QColor(Qt::green));
+    QCOMPARE(image->property("source").toUrl(), QUrl(QStringLiteral("image://bitmaps/lamps/on.bmp")));
+
+    lamp->setEmptyImage(true);
+    QCOMPARE(lamp->getStateImageSource(), QString());
+    delete lamp;
 }
 
 QTEST_MAIN(tst_GUI)

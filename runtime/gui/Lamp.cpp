@@ -7,11 +7,14 @@
 
 namespace orvan {
 
-ORVAN_REGISTER_GUI_OBJECT("lamp", Lamp, "Rectangle")
+ORVAN_REGISTER_GUI_OBJECT("lamp", Lamp, "Lamp")
 
 Lamp::Lamp(QObject* parent)
     : GUIObject(parent)
 {
+    setBackgroundColor(Qt::transparent);
+    setBorderColor(Qt::transparent);
+    connect(this, &Lamp::stateChanged, this, &Lamp::stateContentChanged);
 }
 
 void Lamp::setDelayInterval(int milliseconds)
@@ -27,6 +30,7 @@ void Lamp::setDelayType(Lamp::ActionDelayTypes type)
 void Lamp::setEmptyImage(bool empty)
 {
     emptyImage = empty;
+    emit stateContentChanged();
 }
 
 void Lamp::setShowDelay(bool show)
@@ -42,51 +46,61 @@ void Lamp::setStateMode(Lamp::StateMode mode)
 void Lamp::addImageProperties(int& stateIndex, ImageProperties& properties)
 {
     images.insert(stateIndex, &properties);
+    emit stateContentChanged();
 }
 
 void Lamp::addText(int stateIndex, const QString& text)
 {
     texts[stateIndex].text = text;
+    emit stateContentChanged();
 }
 
 void Lamp::addTextColor(int stateIndex, const QColor& color)
 {
     texts[stateIndex].color = color;
+    emit stateContentChanged();
 }
 
 void Lamp::addFontFamily(int stateIndex, const QString& family)
 {
     texts[stateIndex].fontFamily = family;
+    emit stateContentChanged();
 }
 
 void Lamp::addBold(int stateIndex, bool bold)
 {
     texts[stateIndex].bold = bold;
+    emit stateContentChanged();
 }
 
 void Lamp::addItalic(int stateIndex, bool italic)
 {
     texts[stateIndex].italic = italic;
+    emit stateContentChanged();
 }
 
 void Lamp::addUnderline(int stateIndex, bool underline)
 {
     texts[stateIndex].underline = underline;
+    emit stateContentChanged();
 }
 
 void Lamp::addFontSize(int stateIndex, int size)
 {
     texts[stateIndex].fontSize = size;
+    emit stateContentChanged();
 }
 
 void Lamp::addHorizontalAlignment(int stateIndex, int alignment)
 {
     texts[stateIndex].horizontalAlignment = alignment;
+    emit stateContentChanged();
 }
 
 void Lamp::addVerticalAlignment(int stateIndex, int alignment)
 {
     texts[stateIndex].verticalAlignment = alignment;
+    emit stateContentChanged();
 }
 
 ImageProperties* Lamp::getImageProperties(int stateIndex) const
@@ -103,6 +117,16 @@ QList<int> Lamp::getStates() const
     }
     std::sort(states.begin(), states.end());
     return states;
+}
+
+QString Lamp::getStateImageSource() const
+{
+    const ImageProperties* properties = images.value(state);
+    if (emptyImage || !properties)
+        return QString();
+    if (properties->getHasTransparentBackground())
+        return QStringLiteral("image://bitmaps/") + properties->getRelativeImagePath();
+    return QStringLiteral("file:") + properties->getAbsoluteImagePath();
 }
 
 void Lamp::setState(int value)

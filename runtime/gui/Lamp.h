@@ -14,6 +14,17 @@ class Lamp : public GUIObject
 {
     Q_OBJECT
     Q_PROPERTY(int state READ getState WRITE setState NOTIFY stateChanged)
+    // What the template shows for the current state.
+    Q_PROPERTY(QString stateImageSource READ getStateImageSource NOTIFY stateContentChanged)
+    Q_PROPERTY(QString stateText READ getCurrentText NOTIFY stateContentChanged)
+    Q_PROPERTY(QColor stateFontColor READ getCurrentFontColor NOTIFY stateContentChanged)
+    Q_PROPERTY(QString stateFontFamily READ getCurrentFontFamily NOTIFY stateContentChanged)
+    Q_PROPERTY(bool stateBold READ getCurrentBold NOTIFY stateContentChanged)
+    Q_PROPERTY(bool stateItalic READ getCurrentItalic NOTIFY stateContentChanged)
+    Q_PROPERTY(bool stateUnderline READ getCurrentUnderline NOTIFY stateContentChanged)
+    Q_PROPERTY(int stateFontSize READ getCurrentFontSize NOTIFY stateContentChanged)
+    Q_PROPERTY(int stateHorizontalAlignment READ getCurrentHorizontalAlignment NOTIFY stateContentChanged)
+    Q_PROPERTY(int stateVerticalAlignment READ getCurrentVerticalAlignment NOTIFY stateContentChanged)
 
 public:
     // Numbers as the page files give them; their meaning is the lamp's.
@@ -63,8 +74,22 @@ public:
     int getState() const { return state; }
     void setState(int state);
 
+    // The current state's image ("image://bitmaps/..." when its background is removed, else
+    // the file), or empty without one or for a lamp without shape.
+    QString getStateImageSource() const;
+    QString getCurrentText() const { return texts.value(state).text; }
+    QColor getCurrentFontColor() const { return texts.value(state).color; }
+    QString getCurrentFontFamily() const { return texts.value(state).fontFamily; }
+    bool getCurrentBold() const { return texts.value(state).bold; }
+    bool getCurrentItalic() const { return texts.value(state).italic; }
+    bool getCurrentUnderline() const { return texts.value(state).underline; }
+    int getCurrentFontSize() const { return texts.value(state).fontSize; }
+    int getCurrentHorizontalAlignment() const { return texts.value(state).horizontalAlignment; }
+    int getCurrentVerticalAlignment() const { return texts.value(state).verticalAlignment; }
+
 signals:
     void stateChanged();
+    void stateContentChanged();
 
 private:
     int delayInterval = 0;

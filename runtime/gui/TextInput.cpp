@@ -5,7 +5,7 @@
 
 namespace orvan {
 
-ORVAN_REGISTER_GUI_OBJECT("textinput", TextInput, "Text")
+ORVAN_REGISTER_GUI_OBJECT("textinput", TextInput, "TextInput")
 
 TextInput::TextInput(QObject* parent)
     : TextGUIObject(parent)
@@ -79,7 +79,10 @@ bool TextInput::enter(const QString& entered)
         }
     }
     emit textEntered(entered);
-    setText(clearOnEnter ? QString() : entered);
+    // The field shows the entry (or nothing, when cleared) until the tag's value comes back;
+    // told every time, since the field's own typing is not this object's text.
+    text = clearOnEnter ? QString() : entered;
+    emit textChanged();
     return true;
 }
 
