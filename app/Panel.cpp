@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -69,6 +70,14 @@ void Panel::wireRuntime()
     connect(scriptManager.get(), &::ScriptManager::openPopupByIndexRequested, pageManager.get(),
             [this](int index, int x, int y) { pageManager->openPopupByIndex(index, x, y); },
             Qt::QueuedConnection);
+    // keyboard.sendKeyEvent(key) types into whatever has the focus in the panel window.
+    connect(scriptManager.get(), &::ScriptManager::keyEventRequested, this, [this](int key) {
+        QObject* window = qmlEngine.rootObjects().value(0);
+        if (!window)
+            return;
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    }, Qt::QueuedConnection);
     connect(securityManager.get(), &SecurityManager::runCmd, scriptManager.get(), &::ScriptManager::runCmd);
     connect(pageManager.get(), &PageManager::runCmd, scriptManager.get(), &::ScriptManager::runCmd);
 }
