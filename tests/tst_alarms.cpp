@@ -217,11 +217,20 @@ void tst_Alarms::summaryRowsFollowTheAlarm()
     connect(handler, &AlarmEventHandler::alarmSet, summary, &AlarmSummaryGroup::createAlarmSetRow);
     connect(handler, &AlarmEventHandler::alarmCleared, summary, &AlarmSummaryGroup::createAlarmClearedRow);
     QSignalSpy scripts(handler, &AlarmEventHandler::runCmd);
+    QSignalSpy rowsChanged(summary, &AlarmSummaryGroup::rowsChanged);
 
     handler->updateValue(60);
     handler->updateValue(10);
     handler->updateValue(70);
+    QCOMPARE(rowsChanged.count(), 3);
     QCOMPARE(summary->rowCount(), 2);
+    // What a view reads.
+    const QVariantList shown = summary->property("rows").toList();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).toMap().value("active").toBool(), false);
+    QCOMPARE(shown.at(1).toMap().value("active").toBool(), true);
+    QCOMPARE(shown.at(1).toMap().value("description").toString(), QStringLiteral("Level high"));
+    QCOMPARE(summary->property("activeAlarmCount").toInt(), 1);
     QCOMPARE(summary->activeAlarmCount(), 1);
     QVERIFY(!summary->getRows().at(0).isActive());
     QVERIFY(summary->getRows().at(1).isActive());

@@ -112,7 +112,32 @@ int AlarmSummaryGroup::fetchSavedAlarmData()
     rows = saved + rows;
     for (int i = 0; i < saved.size(); ++i)
         emit rowAdded(i);
+    if (!saved.isEmpty())
+        emit rowsChanged();
     return saved.size();
+}
+
+QVariantList AlarmSummaryGroup::getRowMaps() const
+{
+    QVariantList maps;
+    maps.reserve(rows.size());
+    for (const Row& row : rows) {
+        maps.append(QVariantMap {
+            { QStringLiteral("handlerIndex"), row.handlerIndex },
+            { QStringLiteral("tagName"), row.tagName },
+            { QStringLiteral("deviceAddress"), row.deviceAddress },
+            { QStringLiteral("description"), row.description },
+            { QStringLiteral("level"), row.level },
+            { QStringLiteral("value"), row.value },
+            { QStringLiteral("interestValues"), row.interestValues },
+            { QStringLiteral("setTime"), row.setTime },
+            { QStringLiteral("clearTime"), row.clearTime },
+            { QStringLiteral("ackTime"), row.ackTime },
+            { QStringLiteral("active"), row.isActive() },
+            { QStringLiteral("acknowledged"), row.isAcknowledged() },
+        });
+    }
+    return maps;
 }
 
 int AlarmSummaryGroup::activeAlarmCount() const
@@ -137,6 +162,7 @@ void AlarmSummaryGroup::createAlarmSetRow(const QVariant& event)
     rows.append(row);
     save();
     emit rowAdded(rows.size() - 1);
+    emit rowsChanged();
 }
 
 void AlarmSummaryGroup::createAlarmClearedRow(const QVariant& event)
@@ -150,11 +176,13 @@ void AlarmSummaryGroup::createAlarmClearedRow(const QVariant& event)
         rows.append(row);
         save();
         emit rowAdded(rows.size() - 1);
+        emit rowsChanged();
         return;
     }
     rows[index].clearTime = time;
     save();
     emit rowChanged(index);
+    emit rowsChanged();
 }
 
 void AlarmSummaryGroup::acknowledgeRow(int row)
@@ -164,6 +192,7 @@ void AlarmSummaryGroup::acknowledgeRow(int row)
     rows[row].ackTime = QDateTime::currentDateTime();
     save();
     emit rowChanged(row);
+    emit rowsChanged();
     if (handlerGroup) {
         if (AlarmEventHandler* handler = handlerGroup->getAlarmEventHandler(rows.at(row).handlerIndex))
             handler->acknowledge();

@@ -18,6 +18,10 @@ class AlarmEventHandlerGroup;
 class AlarmSummaryGroup : public QObject
 {
     Q_OBJECT
+    // The rows for a view: maps with "handlerIndex", "tagName", "deviceAddress", "description",
+    // "level", "value", "interestValues", "setTime", "clearTime", "ackTime", "active", "acknowledged".
+    Q_PROPERTY(QVariantList rows READ getRowMaps NOTIFY rowsChanged)
+    Q_PROPERTY(int activeAlarmCount READ activeAlarmCount NOTIFY rowsChanged)
 
 public:
     // One row of the event list.
@@ -66,12 +70,13 @@ public:
     int fetchSavedAlarmData();
 
     QList<Row> getRows() const { return rows; }
+    QVariantList getRowMaps() const;
     int rowCount() const { return rows.size(); }
     int activeAlarmCount() const;
 
     // Acknowledges the row and asks its alarm for its acknowledge script.
-    void acknowledgeRow(int row);
-    void acknowledgeAll();
+    Q_INVOKABLE void acknowledgeRow(int row);
+    Q_INVOKABLE void acknowledgeAll();
 
 public slots:
     void createAlarmSetRow(const QVariant& event);
@@ -81,6 +86,7 @@ public slots:
 signals:
     void rowAdded(int row);
     void rowChanged(int row);
+    void rowsChanged();
 
 private:
     int findActiveRow(int handlerIndex) const;
