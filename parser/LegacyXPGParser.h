@@ -134,6 +134,7 @@ protected:
     void parseBasicFileInfo(const QDomNode& info);
     Page* createNormalPage();
     Page* createPopupPage();
+    Page* createPage(const QString& typeName);
     void parseOpenScript(const QDomNode& info);
     void parseCloseScript(const QDomNode& info);
     // Sets the page's open or close script, runs it on the page's signal and subscribes the
@@ -202,6 +203,7 @@ protected:
         return object;
     }
     QString objectTypeMessage(const QString& typeName) const;
+    QString noItemMessage(const QString& typeName) const;
 
     // "img/<page>/": where the page's bitmaps lie, relative to the page file.
     QString imageDirectory() const;

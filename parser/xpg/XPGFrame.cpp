@@ -98,26 +98,27 @@ void LegacyXPGParser::parseBasicFileInfo(const QDomNode& info)
 
     pageItem = page->getItem();
     if (!pageItem)
-        throw objectTypeMessage(QStringLiteral("page"));
+        throw noItemMessage(QStringLiteral("page"));
 }
 
 Page* LegacyXPGParser::createNormalPage()
 {
-    if (!guiFactory)
-        throw QStringLiteral("LegacyXPGParser not initialized correctly");
-    Page* created = qobject_cast<Page*>(guiFactory->create(QStringLiteral("page"), rootQMLParent, true));
-    if (!created)
-        throw objectTypeMessage(QStringLiteral("page"));
-    return created;
+    return createPage(QStringLiteral("page"));
 }
 
 Page* LegacyXPGParser::createPopupPage()
 {
+    return createPage(QStringLiteral("popup"));
+}
+
+Page* LegacyXPGParser::createPage(const QString& typeName)
+{
     if (!guiFactory)
         throw QStringLiteral("LegacyXPGParser not initialized correctly");
-    Page* created = qobject_cast<Page*>(guiFactory->create(QStringLiteral("popup"), rootQMLParent, true));
+    // Pages get their content at once whatever the delayed loading of their objects.
+    Page* created = qobject_cast<Page*>(guiFactory->create(typeName, rootQMLParent, true));
     if (!created)
-        throw objectTypeMessage(QStringLiteral("popup"));
+        throw objectTypeMessage(typeName);
     return created;
 }
 
@@ -246,7 +247,7 @@ GUIObject* LegacyXPGParser::parseGroupDetails(const QDomNode& details, QQuickIte
 
     QQuickItem* groupItem = group->getItem();
     if (!groupItem)
-        throw objectTypeMessage(QStringLiteral("group"));
+        throw noItemMessage(QStringLiteral("group"));
     forEachChildNode(details, [this, groupItem](const QDomNode& member) { parseObjectBase(member, *groupItem); });
     return group;
 }
@@ -286,6 +287,12 @@ GUIObject* LegacyXPGParser::placeObject(const QString& typeName, QQuickItem& par
 QString LegacyXPGParser::objectTypeMessage(const QString& typeName) const
 {
     return pageName + QLatin1String(": no GUI object of type ") + typeName;
+}
+
+QString LegacyXPGParser::noItemMessage(const QString& typeName) const
+{
+    // Its template could not be made, so nothing can be placed in it.
+    return pageName + QLatin1String(": the ") + typeName + QLatin1String(" object has no Qt Quick item");
 }
 
 } // namespace orvan
