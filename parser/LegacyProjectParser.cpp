@@ -304,8 +304,10 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
 
     // 15. Pages, one parser each.
     const QStringList pageFiles = findFiles(directory, QStringLiteral("*.XPG.xml"));
-    if (pageFiles.isEmpty())
+    if (pageFiles.isEmpty()) {
+        beginStep(QStringLiteral("page"));
         throw QStringLiteral("Invalid project name: Cannot open XPG.xml file");
+    }
     // Trend names may repeat across pages: every container of a name is kept.
     QMultiHash<QString, GUIObject*> allTrendObjects;
     const int pageCount = pageFiles.size();
@@ -334,8 +336,13 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
         xpgParser.setPreloadMap(preloadPages);
 
         beginStep(QStringLiteral("page"), fileName);
-        if (!guarded(XPGParser, ExceptionPrefix,
-                     [&] { xpgParser.parse(absolute + QLatin1Char('/') + fileName); }))
+        if (!guarded(XPGParser, ExceptionPrefix, [&] {
+                const QString path = absolute + QLatin1Char('/') + fileName;
+                xpgParser.parse(path);
+                // Unvalidated, a file without "FileInformation" (or not XML at all) makes no page.
+                if (!xpgParser.getPage())
+                    throw QString(path + QLatin1String(" holds no page"));
+            }))
             return;
 
         const QHash<QString, GUIObject*> pageTrendObjects = xpgParser.getTrendObjects();
