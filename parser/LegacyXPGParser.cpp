@@ -10,14 +10,14 @@ namespace orvan {
 LegacyXPGParser::LegacyXPGParser()
 {
     alarmColumnTypes = {
-        { QStringLiteral("Alarm Time"), 20 },
-        { QStringLiteral("Device"), 23 },
-        { QStringLiteral("Value"), 25 },
-        { QStringLiteral("Alarm Status"), 27 },
-        { QStringLiteral("Alarm Description"), 26 },
-        { QStringLiteral("Ack Time"), 28 },
-        { QStringLiteral("Clear Time"), 29 },
-        { QStringLiteral("interest"), 0 },
+        { QStringLiteral("Alarm Time"), AlarmColumn::AlarmTime },
+        { QStringLiteral("Device"), AlarmColumn::Device },
+        { QStringLiteral("Value"), AlarmColumn::Value },
+        { QStringLiteral("Alarm Status"), AlarmColumn::AlarmStatus },
+        { QStringLiteral("Alarm Description"), AlarmColumn::AlarmDescription },
+        { QStringLiteral("Ack Time"), AlarmColumn::AckTime },
+        { QStringLiteral("Clear Time"), AlarmColumn::ClearTime },
+        { QStringLiteral("interest"), AlarmColumn::Interest },
     };
 }
 

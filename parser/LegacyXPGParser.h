@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LegacyBaseFileParser.h"
+#include "alarms/AlarmColumn.h"
 
 #include <QColor>
 #include <QDomNode>
@@ -248,8 +249,8 @@ protected:
     bool delayLoading = true;
     QString pageName;
     Page* page = nullptr;
-    // Alarm column type names to the runtime's column type values.
-    QHash<QString, int> alarmColumnTypes;
+    // Alarm column type names of the page file.
+    QHash<QString, AlarmColumn::ColumnType> alarmColumnTypes;
 };
 
 } // namespace orvan
