@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ParserTestSupport.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -22,8 +24,11 @@ namespace {
 
 QString fixture(const QString& name)
 {
-    return QStringLiteral(ORVAN_FIXTURES "/base/") + name;
+    return fixturePath(QLatin1String("base"), name);
 }
+
+// What thrownMessage gives for a call that throws nothing.
+const QString Parsed = QStringLiteral("<nothing thrown>");
 
 // A parser of the small "doc" kind whose schema path the test chooses.
 class DocParser : public LegacyBaseFileParser
@@ -187,9 +192,9 @@ void tst_BaseParser::parseAttribute_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("error");
 
-    QTest::addRow("present") << "<e Name=\"Motor\"/>" << "Name" << "Motor" << "";
-    QTest::addRow("present but empty") << "<e Name=\"\"/>" << "Name" << "" << "";
-    QTest::addRow("blanks kept") << "<e Name=\" 1 \"/>" << "Name" << " 1 " << "";
+    QTest::addRow("present") << "<e Name=\"Motor\"/>" << "Name" << "Motor" << Parsed;
+    QTest::addRow("present but empty") << "<e Name=\"\"/>" << "Name" << "" << Parsed;
+    QTest::addRow("blanks kept") << "<e Name=\" 1 \"/>" << "Name" << " 1 " << Parsed;
     QTest::addRow("missing") << "<e Other=\"x\"/>" << "Name" << "" << "Name is NULL";
     QTest::addRow("case-sensitive name") << "<e name=\"x\"/>" << "Name" << "" << "Name is NULL";
     QTest::addRow("null node") << "" << "Width" << "" << "Width is NULL";
@@ -209,13 +214,9 @@ void tst_BaseParser::parseAttribute()
         node = document.documentElement();
     }
     DocParser parser;
-    try {
-        const QString result = parser.parseAttribute(node, name);
-        QVERIFY2(error.isEmpty(), "no exception thrown");
-        QCOMPARE(result, value);
-    } catch (const QString& message) {
-        QCOMPARE(message, error);
-    }
+    QString result;
+    QCOMPARE(thrownMessage([&] { result = parser.parseAttribute(node, name); }), error);
+    QCOMPARE(result, value);
 }
 
 void tst_BaseParser::checkFileSuccessful()
@@ -246,12 +247,7 @@ void tst_BaseParser::checkFileSuccessfulThrows()
     QFETCH(QString, error);
     QFile file(path);
     DocParser parser;
-    try {
-        parser.checkFileSuccessful(file);
-        QFAIL("no exception thrown");
-    } catch (const QString& message) {
-        QCOMPARE(message, error);
-    }
+    QCOMPARE(thrownMessage([&] { parser.checkFileSuccessful(file); }), error);
 }
 
 void tst_BaseParser::validDocumentValidates()
@@ -279,14 +275,8 @@ void tst_BaseParser::violatingDocumentFailsWithMessageLines()
     const QString path = fixture(QStringLiteral("invalid-doc.xml"));
     DocParser parser;
     StdoutCapture capture;
-    bool valid = true;
-    QString thrown;
-    valid = parser.validateXmlSchema(path, false, QStringLiteral("output.log"));
-    try {
-        parser.parse(path);
-    } catch (const QString& message) {
-        thrown = message;
-    }
+    const bool valid = parser.validateXmlSchema(path, false, QStringLiteral("output.log"));
+    const QString thrown = thrownMessage([&] { parser.parse(path); });
     const QStringList lines = capture.finish().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
     QVERIFY(!valid);
@@ -346,12 +336,8 @@ void tst_BaseParser::missingSchemaResource()
     QVERIFY(!valid);
 
     CategoryCapture warnings(ParserCategory);
-    try {
-        parser.parse(fixture(QStringLiteral("doc.xml")));
-        QFAIL("no exception thrown");
-    } catch (const QString& message) {
-        QCOMPARE(message, fixture(QStringLiteral("doc.xml")) + QStringLiteral(" is not valid"));
-    }
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture(QStringLiteral("doc.xml"))); }),
+             fixture(QStringLiteral("doc.xml")) + QStringLiteral(" is not valid"));
 }
 
 void tst_BaseParser::brokenSchemaFailsSilently()
@@ -484,24 +470,15 @@ void tst_BaseParser::hostileInputIsRefused()
         StdoutCapture quiet;
         CategoryCapture warnings(ParserCategory);
         QVERIFY(!parser.validateXmlSchema(path, false, QStringLiteral("output.log")));
-        try {
-            parser.parse(path);
-            QFAIL("no exception thrown");
-        } catch (const QString& message) {
-            QCOMPARE(message, path + QStringLiteral(" is not valid"));
-        }
+        QCOMPARE(thrownMessage([&] { parser.parse(path); }), path + QStringLiteral(" is not valid"));
     }
 
     qApp->setProperty("skip-validation", true);
     CategoryCapture warnings(ParserCategory);
     parser.parse(path);
     const QDomNode doc = parser.firstElement(QStringLiteral("doc"));
-    try {
-        parser.parseAttribute(doc, QStringLiteral("name"));
-        QFAIL("no exception thrown");
-    } catch (const QString& message) {
-        QCOMPARE(message, QStringLiteral("name is NULL"));
-    }
+    QCOMPARE(thrownMessage([&] { parser.parseAttribute(doc, QStringLiteral("name")); }),
+             QStringLiteral("name is NULL"));
 }
 
 void tst_BaseParser::hostileInputLoadsNothingFromOutside()

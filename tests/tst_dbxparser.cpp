@@ -14,24 +14,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ParserTestSupport.h"
+
 using namespace orvan;
 
 namespace {
 
 QString fixture(const QString& name)
 {
-    return QStringLiteral(ORVAN_FIXTURES "/dbx/") + name;
+    return fixturePath(QStringLiteral("dbx"), name);
 }
 
-QString thrownBy(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QString();
-}
+// What thrownMessage gives for a call that throws nothing.
+const QString Parsed = QStringLiteral("<nothing thrown>");
 
 using Attributes = QVector<QPair<QString, QString>>;
 
@@ -167,7 +162,7 @@ QString tst_DBXParser::parseInto(const QString& path, TagManager& tags)
     LegacyDBXParser parser;
     parser.setDeviceManager(&devices->manager);
     parser.setTagManager(&tags);
-    const QString error = thrownBy([&] { parser.parse(path); });
+    const QString error = thrownMessage([&] { parser.parse(path); });
     tags.init(parser.getTagList());
     return error;
 }
@@ -177,7 +172,7 @@ void tst_DBXParser::readsTagDatabase()
     LegacyDBXParser parser;
     QCOMPARE(parser.getXSDFilePath(), QStringLiteral(":/xsd/DBX.xsd"));
     TagManager tags;
-    QCOMPARE(parseInto(fixture(QStringLiteral("tags.DBX.xml")), tags), QString());
+    QCOMPARE(parseInto(fixture(QStringLiteral("tags.DBX.xml")), tags), Parsed);
 
     QStringList names;
     for (const Tag* tag : tags.getTags())
@@ -282,7 +277,7 @@ void tst_DBXParser::dataTypes()
         QVERIFY(tags.getTags().isEmpty());
         return;
     }
-    QCOMPARE(parseInto(path, tags), QString());
+    QCOMPARE(parseInto(path, tags), Parsed);
     QCOMPARE(LegacyDBXParser::dataTypeNames().value(name), code);
     const Tag* tag = tags.getTag(QStringLiteral("level"));
     QVERIFY(tag);
@@ -322,7 +317,7 @@ void tst_DBXParser::initValues()
         QVERIFY(tags.getTags().isEmpty());
         return;
     }
-    QCOMPARE(error, QString());
+    QCOMPARE(error, Parsed);
     QCOMPARE(tags.getTag(QStringLiteral("level"))->getInitValue(), value);
 }
 
@@ -336,19 +331,19 @@ void tst_DBXParser::scaling_data()
 
     const Attributes raw = {{"SetScale", "true"}, {"ScaleMode", "false"}};
     QTest::addRow("raw 0..4000 maps to 0..100")
-            << with(raw, {{"RawMin", "0"}, {"RawMax", "4000"}}) << true << 0.025 << 0.0 << "";
+            << with(raw, {{"RawMin", "0"}, {"RawMax", "4000"}}) << true << 0.025 << 0.0 << Parsed;
     QTest::addRow("raw 4..20 maps to 0..100")
-            << with(raw, {{"RawMin", "4"}, {"RawMax", "20"}}) << true << 6.25 << -25.0 << "";
+            << with(raw, {{"RawMin", "4"}, {"RawMax", "20"}}) << true << 6.25 << -25.0 << Parsed;
     QTest::addRow("raw -10..10 maps to 0..100")
-            << with(raw, {{"RawMin", "-10"}, {"RawMax", "10"}}) << true << 5.0 << 50.0 << "";
+            << with(raw, {{"RawMin", "-10"}, {"RawMax", "10"}}) << true << 5.0 << 50.0 << Parsed;
     // 1 - 49 * (1 / 49) leaves 1.1e-16 behind.
     QTest::addRow("offset residue dropped")
             << with(raw, {{"EngMax", "1"}, {"RawMin", "0"}, {"RawMax", "49"}}) << true << 1.0 / 49
-            << 0.0 << "";
+            << 0.0 << Parsed;
     QTest::addRow("raw texts as the engineering texts")
-            << with(raw, {{"RawMin", "0"}, {"RawMax", "100"}}) << false << 0.0 << 0.0 << "";
+            << with(raw, {{"RawMin", "0"}, {"RawMax", "100"}}) << false << 0.0 << 0.0 << Parsed;
     QTest::addRow("same numbers written differently")
-            << with(raw, {{"RawMin", "0.0"}, {"RawMax", "100"}}) << true << 1.0 << 0.0 << "";
+            << with(raw, {{"RawMin", "0.0"}, {"RawMax", "100"}}) << true << 1.0 << 0.0 << Parsed;
     QTest::addRow("empty raw range")
             << with(raw, {{"RawMin", "5"}, {"RawMax", "5.0"}}) << false << 0.0 << 0.0
             << "Illegal input range";
@@ -360,19 +355,19 @@ void tst_DBXParser::scaling_data()
             << "Illegal input range";
     QTest::addRow("factor and offset given")
             << Attributes{{"SetScale", "true"}, {"ScaleMode", "true"}, {"ScaleFactor", "0.5"},
-                          {"ScaleOffset", "-2"}} << true << 0.5 << -2.0 << "";
+                          {"ScaleOffset", "-2"}} << true << 0.5 << -2.0 << Parsed;
     QTest::addRow("factor not a number counts as 0")
             << Attributes{{"SetScale", "true"}, {"ScaleMode", "true"}, {"ScaleFactor", "x"},
-                          {"ScaleOffset", "3"}} << true << 0.0 << 3.0 << "";
+                          {"ScaleOffset", "3"}} << true << 0.0 << 3.0 << Parsed;
     QTest::addRow("ScaleMode True reads the raw range")
             << with(raw, {{"ScaleMode", "True"}, {"RawMin", "4"}, {"RawMax", "20"}})
-            << true << 6.25 << -25.0 << "";
+            << true << 6.25 << -25.0 << Parsed;
     QTest::addRow("scaling off ignores the rest")
             << Attributes{{"SetScale", "false"}, {"ScaleMode", "true"}, {"ScaleFactor", "9"}}
-            << false << 0.0 << 0.0 << "";
+            << false << 0.0 << 0.0 << Parsed;
     QTest::addRow("SetScale True is off")
             << Attributes{{"SetScale", "True"}, {"RawMin", "20"}, {"RawMax", "4"}}
-            << false << 0.0 << 0.0 << "";
+            << false << 0.0 << 0.0 << Parsed;
 }
 
 void tst_DBXParser::scaling()
@@ -385,7 +380,7 @@ void tst_DBXParser::scaling()
 
     TagManager tags;
     QCOMPARE(parseInto(databaseWith(with(analogTag(), attributes)), tags), error);
-    if (!error.isEmpty()) {
+    if (error != Parsed) {
         QVERIFY(tags.getTags().isEmpty());
         return;
     }
@@ -432,7 +427,7 @@ void tst_DBXParser::deviceBinding()
         {"virtual", devices->manager.getVirtualDevice()}};
     TagManager tags;
     QCOMPARE(parseInto(databaseWith(with(analogTag(), {{"Device", device}, {"RealPoint", realPoint}})),
-                       tags), QString());
+                       tags), Parsed);
     QCOMPARE(tags.getTag(QStringLiteral("level"))->getDevice(), byName.value(expected));
 }
 
@@ -476,7 +471,7 @@ void tst_DBXParser::attributesReadInOrder()
             readOnly.append(attribute);
     }
     TagManager tags;
-    QCOMPARE(parseInto(databaseWith(readOnly), tags), QString());
+    QCOMPARE(parseInto(databaseWith(readOnly), tags), Parsed);
     QCOMPARE(tags.getTags().size(), 1);
 }
 
@@ -497,15 +492,15 @@ void tst_DBXParser::rejectedFiles_data()
     QTest::addRow("lower-case type name") << "invalid-lowercase-bool.DBX.xml"
                                           << "Unknown Tag Data Type" << 0;
     QTest::addRow("no RealPoint") << "invalid-no-realpoint.DBX.xml" << "RealPoint is NULL" << 0;
-    QTest::addRow("name with a blank") << "invalid-name-with-space.DBX.xml" << "" << 1;
-    QTest::addRow("no Header") << "invalid-no-header.DBX.xml" << "" << 0;
+    QTest::addRow("name with a blank") << "invalid-name-with-space.DBX.xml" << Parsed << 1;
+    QTest::addRow("no Header") << "invalid-no-header.DBX.xml" << Parsed << 0;
     // Bad input leaves an empty document: no tag list to walk.
-    QTest::addRow("truncated") << "hostile-truncated.DBX.xml" << "" << 0;
-    QTest::addRow("not XML") << "hostile-not-xml.DBX.xml" << "" << 0;
-    QTest::addRow("deep nesting") << "hostile-deep-nesting.DBX.xml" << "" << 0;
-    QTest::addRow("entity expansion") << "hostile-entity-expansion.DBX.xml" << "" << 0;
-    QTest::addRow("DOCTYPE outside") << "hostile-outside-doctype.DBX.xml" << "" << 0;
-    QTest::addRow("not UTF-8") << "hostile-not-utf8.DBX.xml" << "" << 0;
+    QTest::addRow("truncated") << "hostile-truncated.DBX.xml" << Parsed << 0;
+    QTest::addRow("not XML") << "hostile-not-xml.DBX.xml" << Parsed << 0;
+    QTest::addRow("deep nesting") << "hostile-deep-nesting.DBX.xml" << Parsed << 0;
+    QTest::addRow("entity expansion") << "hostile-entity-expansion.DBX.xml" << Parsed << 0;
+    QTest::addRow("DOCTYPE outside") << "hostile-outside-doctype.DBX.xml" << Parsed << 0;
+    QTest::addRow("not UTF-8") << "hostile-not-utf8.DBX.xml" << Parsed << 0;
 }
 
 void tst_DBXParser::rejectedFiles()

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QtTest>
 
+#include "ParserTestSupport.h"
+
 using orvan::ClientDevice;
 using orvan::IODeviceManager;
 using orvan::LegacyXDVParser;
@@ -16,18 +18,11 @@ namespace {
 
 QString fixture(const QString& name)
 {
-    return QStringLiteral(ORVAN_FIXTURES "/xdv/") + name;
+    return fixturePath(QStringLiteral("xdv"), name);
 }
 
-QString thrownBy(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QString();
-}
+// What thrownMessage gives for a call that throws nothing.
+const QString Parsed = QStringLiteral("<nothing thrown>");
 
 // The devices the files created: every registered device but the virtual one.
 QList<ClientDevice*> createdDevices(const IODeviceManager& manager)
@@ -262,7 +257,7 @@ void tst_XDVParser::missingAttribute()
     QFETCH(QStringList, devices);
     IODeviceManager manager;
     LegacyXDVParser parser(&manager);
-    QCOMPARE(thrownBy([&] { parser.parse(fixture(file)); }), error);
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture(file)); }), error);
     QCOMPARE(createdDeviceNames(manager), devices);
 }
 
@@ -317,9 +312,9 @@ void tst_XDVParser::rejectedFiles_data()
     QTest::addColumn<QString>("skippedError");
     QTest::addColumn<QStringList>("skippedDevices");
     QTest::addRow("no dllName") << "invalid-no-dllname.XDV.xml" << "value is NULL" << QStringList();
-    QTest::addRow("port not a number") << "invalid-port-not-integer.XDV.xml" << ""
+    QTest::addRow("port not a number") << "invalid-port-not-integer.XDV.xml" << Parsed
                                        << QStringList{"invalid-port-not-integer.S1"};
-    QTest::addRow("station with two children") << "invalid-two-children.XDV.xml" << ""
+    QTest::addRow("station with two children") << "invalid-two-children.XDV.xml" << Parsed
                                                << QStringList{"invalid-two-children"};
     // Without an Ethernet element the file is read as serial.
     QTest::addRow("unknown root") << "invalid-unknown-root.XDV.xml" << "Timeout is NULL" << QStringList();
@@ -347,13 +342,13 @@ void tst_XDVParser::rejectedFiles()
     {
         IODeviceManager manager;
         LegacyXDVParser parser(&manager);
-        QCOMPARE(thrownBy([&] { parser.parse(path); }), path + QStringLiteral(" is not valid"));
+        QCOMPARE(thrownMessage([&] { parser.parse(path); }), path + QStringLiteral(" is not valid"));
         QVERIFY(createdDevices(manager).isEmpty());
     }
     qApp->setProperty("skip-validation", true);
     IODeviceManager manager;
     LegacyXDVParser parser(&manager);
-    QCOMPARE(thrownBy([&] { parser.parse(path); }), skippedError);
+    QCOMPARE(thrownMessage([&] { parser.parse(path); }), skippedError);
     QCOMPARE(createdDeviceNames(manager), skippedDevices);
 }
 

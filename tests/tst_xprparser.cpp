@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ParserTestSupport.h"
+
 using orvan::BuzzerHandler;
 using orvan::LegacyXPRParser;
 
@@ -16,17 +18,7 @@ namespace {
 
 QString fixture(const QString& name)
 {
-    return QStringLiteral(ORVAN_FIXTURES "/xpr/") + name;
-}
-
-QString thrownBy(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QString();
+    return fixturePath(QStringLiteral("xpr"), name);
 }
 
 } // namespace
@@ -202,7 +194,7 @@ void tst_XPRParser::preloadPagesOnlyWithoutValidation()
     const QString path = fixture(QStringLiteral("invalid-preload.XPR.xml"));
     {
         LegacyXPRParser parser;
-        QCOMPARE(thrownBy([&] { parser.parse(path); }), path + QStringLiteral(" is not valid"));
+        QCOMPARE(thrownMessage([&] { parser.parse(path); }), path + QStringLiteral(" is not valid"));
         QVERIFY(parser.getPreloadPages().isEmpty());
     }
 
@@ -242,7 +234,7 @@ void tst_XPRParser::missingAttributeKeepsEarlierValues()
     qApp->setProperty("skip-validation", true);
     BuzzerHandler::instance()->setEnable(false);
     LegacyXPRParser parser;
-    QCOMPARE(thrownBy([&] { parser.parse(fixture(file)); }), error);
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture(file)); }), error);
     QCOMPARE(parser.getInitPageName(), initPage);
     QCOMPARE(parser.getWindowWidth(), 320);
     QCOMPARE(parser.getWindowHeight(), 240);
@@ -270,14 +262,14 @@ void tst_XPRParser::quickUuidRead()
 void tst_XPRParser::quickUuidReadErrors()
 {
     const QString invalid = fixture(QStringLiteral("invalid-order.XPR.xml"));
-    QCOMPARE(thrownBy([&] { LegacyXPRParser().parseUUID(invalid); }),
+    QCOMPARE(thrownMessage([&] { LegacyXPRParser().parseUUID(invalid); }),
              invalid + QStringLiteral(" is not valid"));
     qApp->setProperty("skip-validation", true);
-    QCOMPARE(thrownBy([&] { LegacyXPRParser().parseUUID(fixture(QStringLiteral("none.XPR.xml"))); }),
+    QCOMPARE(thrownMessage([&] { LegacyXPRParser().parseUUID(fixture(QStringLiteral("none.XPR.xml"))); }),
              QStringLiteral("Project file does not exist"));
-    QCOMPARE(thrownBy([&] { LegacyXPRParser().parseUUID(QStringLiteral(ORVAN_FIXTURES "/xpr")); }),
+    QCOMPARE(thrownMessage([&] { LegacyXPRParser().parseUUID(QStringLiteral(ORVAN_FIXTURES "/xpr")); }),
              QStringLiteral("Cannot open project file"));
-    QCOMPARE(thrownBy([&] { LegacyXPRParser().parse(fixture(QStringLiteral("none.XPR.xml"))); }),
+    QCOMPARE(thrownMessage([&] { LegacyXPRParser().parse(fixture(QStringLiteral("none.XPR.xml"))); }),
              QStringLiteral("Project file does not exist"));
 }
 
@@ -304,12 +296,12 @@ void tst_XPRParser::badInput()
     QFETCH(bool, quickUuid);
     const QString path = fixture(file);
 
-    QCOMPARE(thrownBy([&] { LegacyXPRParser().parse(path); }), path + QStringLiteral(" is not valid"));
-    QCOMPARE(thrownBy([&] { LegacyXPRParser().parseUUID(path); }), path + QStringLiteral(" is not valid"));
+    QCOMPARE(thrownMessage([&] { LegacyXPRParser().parse(path); }), path + QStringLiteral(" is not valid"));
+    QCOMPARE(thrownMessage([&] { LegacyXPRParser().parseUUID(path); }), path + QStringLiteral(" is not valid"));
 
     qApp->setProperty("skip-validation", true);
     LegacyXPRParser parser;
-    QCOMPARE(thrownBy([&] { parser.parse(path); }), skippedError);
+    QCOMPARE(thrownMessage([&] { parser.parse(path); }), skippedError);
     QCOMPARE(parser.parseUUID(path).isNull(), !quickUuid);
 }
 
