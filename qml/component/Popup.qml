@@ -12,6 +12,7 @@ Item {
         objectName: "dialog"
         x: obj.x + 4
         y: obj.y + 20
+        z: obj.z
         width: obj.width
         height: obj.height
         modal: false

@@ -28,7 +28,10 @@ public:
     // Operations of the entry controls, in this order.
     virtual QString getEnteredText() const;
     virtual void open();
+public slots:
+    virtual void close();
 
+public:
     // The tag value the dialog opens with, written by the text formatter.
     QString getCurrentValue() const { return currentValue; }
     void setTagValue(const QVariant& value) override;
@@ -39,9 +42,6 @@ public:
 
     // Called by the template on "Enter" with the dialog still shown.
     Q_INVOKABLE void submit();
-
-public slots:
-    virtual void close();
 
 signals:
     void submitted();

@@ -51,7 +51,10 @@ public:
     virtual void setBackgroundColor(const QColor& color);
     virtual void setBorderColor(const QColor& color);
     virtual void setBlinkPeriod(int milliseconds);
+public slots:
+    virtual bool setActive(bool active);
 
+public:
     void setObjectParentItem(QQuickItem* item);
     QQuickItem* getObjectParentItem() const;
     void setName(const QString& name);
@@ -104,9 +107,6 @@ public:
     // The item made from the template, once it exists (with delayed loading it is
     // created on first display, inside the loader item).
     QQuickItem* getContentItem() const;
-
-public slots:
-    virtual bool setActive(bool active);
 
 signals:
     void clicked();
