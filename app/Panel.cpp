@@ -21,10 +21,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 namespace orvan {
 
@@ -151,7 +154,12 @@ bool Panel::saveScreenshot(const QString& fileName)
         guiSubscriptionManager->updateSubscriptions();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    return window->grabWindow().save(fileName, "PNG");
+    QImage image = window->grabWindow();
+    // The software scene graph cannot read back its own window on the offscreen platform;
+    // the screen can, from the window's backing store.
+    if (image.isNull() && window->screen())
+        image = window->screen()->grabWindow(window->winId()).toImage();
+    return !image.isNull() && image.save(fileName, "PNG");
 }
 
 QJsonObject Panel::counts() const

@@ -4,6 +4,7 @@
 // temporary directory, with files removed, renamed or edited.
 
 #include "LegacyProjectParser.h"
+#include "ProjectFiles.h"
 
 #include "alarms/AlarmManager.h"
 #include "buzzer/BuzzerHandler.h"
@@ -106,22 +107,6 @@ QStringList warnings()
     return list;
 }
 
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
-
-bool writeFile(const QString& path, const QString& text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(text.toUtf8()) >= 0;
-}
-
 // A copy of the minimal project that a test may change.
 class ProjectCopy
 {
@@ -156,10 +141,10 @@ public:
     // Adds a page file: the minimal project's page under another name, edited by `edit`.
     void addPage(const QString& fileName, const std::function<QString(QString)>& edit = {})
     {
-        QString text = readFile(minimalPage());
+        QString text = readTextFile(minimalPage());
         if (edit)
             text = edit(text);
-        QVERIFY(writeFile(file(fileName), text));
+        QVERIFY(writeTextFile(file(fileName), text));
     }
 
     QString minimalPage() const
@@ -170,10 +155,10 @@ public:
 
     void edit(const QString& path, const std::function<QString(QString)>& change)
     {
-        const QString before = readFile(path);
+        const QString before = readTextFile(path);
         const QString after = change(before);
         QVERIFY2(before != after, qPrintable(QStringLiteral("no change made to ") + path));
-        QVERIFY(writeFile(path, after));
+        QVERIFY(writeTextFile(path, after));
     }
 
 private:
@@ -343,12 +328,6 @@ QString thrownBy(const std::function<void()>& call)
         return message;
     }
     return QString();
-}
-
-QString setAttribute(QString text, const QString& name, const QString& value)
-{
-    const QRegularExpression pattern(QStringLiteral("\\b%1=\"[^\"]*\"").arg(name));
-    return text.replace(pattern, name + QStringLiteral("=\"") + value + QLatin1Char('"'));
 }
 
 } // namespace
@@ -538,8 +517,8 @@ void tst_ProjectParser::missingOrBrokenFiles()
     for (const QString& pattern : remove)
         project.remove(pattern);
     if (!addName.isEmpty()) {
-        QVERIFY(writeFile(project.file(addName), addText));
-        QVERIFY(writeFile(project.file(QStringLiteral("b.") + addName.section(QLatin1Char('.'), 1)), addText));
+        QVERIFY(writeTextFile(project.file(addName), addText));
+        QVERIFY(writeTextFile(project.file(QStringLiteral("b.") + addName.section(QLatin1Char('.'), 1)), addText));
     }
     const int pages = project.filesOfKind(QStringLiteral("*.XPG.xml")).size();
     Runtime runtime;
@@ -564,10 +543,10 @@ void tst_ProjectParser::projectFileMatchIgnoresCase()
     // a.XPR.xml and B.xpr.xml only the first is read.
     ProjectCopy project;
     const QString xpr = project.fileOfKind(QStringLiteral("*.XPR.xml"));
-    const QString text = readFile(xpr);
+    const QString text = readTextFile(xpr);
     QVERIFY(project.file(QStringLiteral("a.XPR.xml")) == xpr || QFile::rename(xpr, project.file(QStringLiteral("a.XPR.xml"))));
     const QString otherUuid = QStringLiteral("{0badc0de-0000-4000-8000-000000000001}");
-    QVERIFY(writeFile(project.file(QStringLiteral("B.xpr.xml")), setAttribute(setAttribute(text, QStringLiteral("UUID"), otherUuid), QStringLiteral("Width"), QStringLiteral("123"))));
+    QVERIFY(writeTextFile(project.file(QStringLiteral("B.xpr.xml")), setXmlAttribute(setXmlAttribute(text, QStringLiteral("UUID"), otherUuid), QStringLiteral("Width"), QStringLiteral("123"))));
 
     Runtime runtime;
     QVERIFY(runtime.loadWindow());
@@ -647,7 +626,7 @@ void tst_ProjectParser::popupRegisteredUnderLowerCaseName()
 {
     ProjectCopy project;
     project.addPage(QStringLiteral("KeyPadPopUp.XPG.xml"), [](const QString& text) {
-        return setAttribute(text, QStringLiteral("PageType"), QStringLiteral("Popup"));
+        return setXmlAttribute(text, QStringLiteral("PageType"), QStringLiteral("Popup"));
     });
 
     Runtime runtime;
@@ -728,7 +707,7 @@ void tst_ProjectParser::unknownTagSubscriptionSkipped()
     });
     if (onPage) {
         project.edit(project.fileOfKind(QStringLiteral("*.XPG.xml")), [](const QString& text) {
-            return setAttribute(text, QStringLiteral("CloseCommandIndex"), QStringLiteral("77"));
+            return setXmlAttribute(text, QStringLiteral("CloseCommandIndex"), QStringLiteral("77"));
         });
     }
 
@@ -754,7 +733,7 @@ void tst_ProjectParser::pageSubscriptionsFollowOpenPage()
                             QStringLiteral("<Command Startup=\"1\" index=\"77\"><![CDATA[tag.getTag(\"%1\");]]></Command></CommandLists>").arg(tagName));
     });
     project.addPage(QStringLiteral("Reader.XPG.xml"), [](const QString& text) {
-        return setAttribute(text, QStringLiteral("OpenCommandIndex"), QStringLiteral("77"));
+        return setXmlAttribute(text, QStringLiteral("OpenCommandIndex"), QStringLiteral("77"));
     });
 
     Runtime runtime;

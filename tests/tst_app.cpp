@@ -1,0 +1,304 @@
+// The panel application as a project author runs it: the load report of --check --json, the
+// exit statuses, and offscreen screenshots of the start page or a named page.
+
+#include "ProjectFiles.h"
+
+#include <QColor>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvan;
+
+namespace {
+
+QString minimalProject()
+{
+    return QStringLiteral(ORVAN_FIXTURES "/projects/minimal");
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runPanel(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ORVAN_HMI_PATH), arguments);
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QJsonObject jsonOf(const Run& run)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning().noquote() << "not JSON:" << error.errorString() << run.out.left(400);
+    return document.object();
+}
+
+// A copy of the minimal project in a temporary directory, for variants.
+bool copyMinimal(const QString& target)
+{
+    const QDir source(minimalProject());
+    for (const QString& name : source.entryList(QDir::Files)) {
+        if (!QFile::copy(source.filePath(name), target + QLatin1Char('/') + name))
+            return false;
+    }
+    return true;
+}
+
+QJsonObject lastStep(const QJsonObject& report)
+{
+    return report.value(QStringLiteral("steps")).toArray().last().toObject();
+}
+
+} // namespace
+
+class tst_App : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkJsonOnMinimalProject();
+    void checkTextReport();
+    void checkJsonOnDemo();
+    void exitStatus_data();
+    void exitStatus();
+    void screenshotOfStartPage();
+    void screenshotOfNamedPage();
+};
+
+void tst_App::checkJsonOnMinimalProject()
+{
+    const Run run = runPanel({QStringLiteral("--check"), QStringLiteral("--json"), minimalProject()});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject report = jsonOf(run);
+    QCOMPARE(report.value(QStringLiteral("completed")).toBool(), true);
+    QCOMPARE(report.value(QStringLiteral("uuid")).toString(), QStringLiteral("3d5e7a10-2b4c-4f6e-9a81-0c2d4e6f8a1b"));
+
+    // Every step has its four keys; the optional files that are missing are failed steps
+    // that did not stop the load.
+    QStringList failed;
+    QString projectFile;
+    for (const QJsonValue& value : report.value(QStringLiteral("steps")).toArray()) {
+        const QJsonObject step = value.toObject();
+        for (const char* key : {"step", "file", "ok", "message"})
+            QVERIFY2(step.contains(QLatin1String(key)), key);
+        if (!step.value(QStringLiteral("ok")).toBool())
+            failed.append(step.value(QStringLiteral("step")).toString() + QStringLiteral(": ")
+                          + step.value(QStringLiteral("message")).toString());
+        if (step.value(QStringLiteral("step")).toString() == QLatin1String("project"))
+            projectFile = step.value(QStringLiteral("file")).toString();
+    }
+    QCOMPARE(projectFile, QStringLiteral("minimal.XPR.xml"));
+    QCOMPARE(failed, (QStringList{QStringLiteral("alarm interests: Invalid project name: Cannot open ITF.xml file"),
+                                  QStringLiteral("alarms: Invalid project name: Cannot open AIF.xml file"),
+                                  QStringLiteral("data logger: Invalid project name: Cannot open LGR.xml file")}));
+    QCOMPARE(lastStep(report).value(QStringLiteral("step")).toString(), QStringLiteral("system data"));
+    QCOMPARE(lastStep(report).value(QStringLiteral("file")).toString(), QStringLiteral("minimal.SDF.xml"));
+
+    const QJsonObject counts = report.value(QStringLiteral("counts")).toObject();
+    const QJsonObject expectedCounts{
+        {QStringLiteral("devices"), 0}, {QStringLiteral("tags"), 2},
+        {QStringLiteral("globalScripts"), 1}, {QStringLiteral("commandScripts"), 0},
+        {QStringLiteral("users"), 0}, {QStringLiteral("stringGroups"), 0},
+        {QStringLiteral("alarmGroups"), 0}, {QStringLiteral("alarms"), 0},
+        {QStringLiteral("dataLoggerModels"), 0}, {QStringLiteral("pages"), 1},
+        {QStringLiteral("popups"), 0}, {QStringLiteral("objects"), 1},
+        {QStringLiteral("lamps"), 0},
+        // The global script reads two tags: each gets a subscription.
+        {QStringLiteral("subscriptions"), 2},
+    };
+    for (auto it = expectedCounts.constBegin(); it != expectedCounts.constEnd(); ++it) {
+        QVERIFY2(counts.contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(qMakePair(it.key(), counts.value(it.key()).toInt()), qMakePair(it.key(), it.value().toInt()));
+    }
+    QCOMPARE(report.value(QStringLiteral("objectsByKind")).toObject(), (QJsonObject{{QStringLiteral("Rectangle"), 1}}));
+    QCOMPARE(report.value(QStringLiteral("warnings")).toArray().toVariantList(),
+             (QVariantList{QStringLiteral("Exception:  \"Invalid project name: Cannot open ITF.xml file\""),
+                           QStringLiteral("Exception:  \"Invalid project name: Cannot open AIF.xml file\""),
+                           QStringLiteral("Exception:  \"Invalid project name: Cannot open LGR.xml file\"")}));
+}
+
+void tst_App::checkTextReport()
+{
+    const Run run = runPanel({QStringLiteral("--check"), minimalProject()});
+    QCOMPARE(run.exitCode, 0);
+    const QString text = QString::fromUtf8(run.out);
+    QVERIFY2(text.contains(QLatin1String("Load: completed")), run.out.constData());
+    QVERIFY(text.contains(QLatin1String("UUID: 3d5e7a10-2b4c-4f6e-9a81-0c2d4e6f8a1b")));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("FAILED\\s+data logger\\s+-- Invalid project name: Cannot open LGR.xml file"))));
+}
+
+void tst_App::checkJsonOnDemo()
+{
+    const QString demo = QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo");
+    if (QDir(demo).entryList({QStringLiteral("*.XPR.xml")}).isEmpty())
+        QSKIP("the demo project is not there");
+    const Run run = runPanel({QStringLiteral("--check"), QStringLiteral("--json"), demo});
+    const QJsonObject report = jsonOf(run);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(report.value(QStringLiteral("completed")).toBool(), true);
+    QVERIFY(!report.value(QStringLiteral("uuid")).toString().isEmpty());
+
+    // The demo holds every file kind: no step fails and nothing is warned about.
+    for (const QJsonValue& value : report.value(QStringLiteral("steps")).toArray()) {
+        const QJsonObject step = value.toObject();
+        QVERIFY2(step.value(QStringLiteral("ok")).toBool(),
+                 qPrintable(step.value(QStringLiteral("step")).toString() + QStringLiteral(": ")
+                            + step.value(QStringLiteral("message")).toString()));
+    }
+    QCOMPARE(report.value(QStringLiteral("warnings")).toArray(), QJsonArray());
+
+    const QJsonObject counts = report.value(QStringLiteral("counts")).toObject();
+    const auto count = [&](const char* key) { return counts.value(QLatin1String(key)).toInt(); };
+    QCOMPARE(count("pages"), QDir(demo).entryList({QStringLiteral("*.XPG.xml")}).size() - count("popups"));
+    QVERIFY(count("pages") >= 2);
+    QVERIFY(count("popups") >= 1);
+    QVERIFY(count("tags") > 0);
+    QVERIFY(count("devices") >= 1);
+    QVERIFY(count("globalScripts") >= 1);
+    QVERIFY(count("stringGroups") >= 1);
+    QVERIFY(count("alarms") >= 1);
+    QVERIFY(count("dataLoggerModels") >= 1);
+    QVERIFY(count("subscriptions") > 0);
+    int objects = 0;
+    const QJsonObject kinds = report.value(QStringLiteral("objectsByKind")).toObject();
+    for (auto it = kinds.constBegin(); it != kinds.constEnd(); ++it)
+        objects += it.value().toInt();
+    QCOMPARE(count("objects"), objects);
+    // The start page shows shapes, texts, a bitmap and an animation.
+    for (const char* kind : {"Rectangle", "Text", "Image", "animation"})
+        QVERIFY2(kinds.value(QLatin1String(kind)).toInt() >= 1, kind);
+}
+
+void tst_App::exitStatus_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+
+    QTest::addRow("page file without a required attribute") << QStringLiteral("drop PageColor") << QStringList()
+        << 1 << QStringLiteral("page") << QStringLiteral("Main.XPG.xml") << QStringLiteral("%1/Main.XPG.xml is not valid");
+    QTest::addRow("the same, unvalidated") << QStringLiteral("drop PageColor") << QStringList{QStringLiteral("--skip-validation")}
+        << 1 << QStringLiteral("page") << QStringLiteral("Main.XPG.xml") << QStringLiteral("Main:FileInformation:PageColor is NULL");
+    QTest::addRow("page file that is not XML") << QStringLiteral("truncate page") << QStringList()
+        << 1 << QStringLiteral("page") << QStringLiteral("Main.XPG.xml") << QStringLiteral("%1/Main.XPG.xml is not valid");
+    QTest::addRow("no page file") << QStringLiteral("remove page") << QStringList()
+        << 1 << QStringLiteral("page") << QString() << QStringLiteral("Invalid project name: Cannot open XPG.xml file");
+    QTest::addRow("no tag database") << QStringLiteral("remove tags") << QStringList()
+        << 1 << QStringLiteral("tags") << QString() << QStringLiteral("Invalid project name: Cannot open DBX.xml file");
+    QTest::addRow("directory that does not exist") << QStringLiteral("no directory") << QStringList()
+        << 2 << QString() << QString() << QString();
+}
+
+void tst_App::exitStatus()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, step);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(copyMinimal(dir.path()));
+    QString project = dir.path();
+    const QString page = dir.filePath(QStringLiteral("Main.XPG.xml"));
+    if (change == QLatin1String("drop PageColor"))
+        QVERIFY(writeTextFile(page, readTextFile(page).remove(QRegularExpression(QStringLiteral("\\sPageColor=\"[^\"]*\"")))));
+    else if (change == QLatin1String("truncate page"))
+        QVERIFY(writeTextFile(page, readTextFile(page).left(120)));
+    else if (change == QLatin1String("remove page"))
+        QVERIFY(QFile::remove(page));
+    else if (change == QLatin1String("remove tags"))
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("minimal.DBX.xml"))));
+    else if (change == QLatin1String("no directory"))
+        project = dir.filePath(QStringLiteral("nowhere"));
+
+    const Run run = runPanel(options + QStringList{QStringLiteral("--check"), QStringLiteral("--json"), project});
+    QCOMPARE(run.exitCode, status);
+    const QJsonObject report = jsonOf(run);
+    QCOMPARE(report.value(QStringLiteral("completed")).toBool(), false);
+    if (status == 2) {
+        QCOMPARE(report.value(QStringLiteral("warnings")).toArray().size(), 1);
+        QVERIFY(report.value(QStringLiteral("warnings")).toArray().first().toString().contains(project));
+        return;
+    }
+    // The report names the step that stopped the load, its file and its message.
+    const QJsonObject last = lastStep(report);
+    QCOMPARE(last.value(QStringLiteral("step")).toString(), step);
+    QCOMPARE(last.value(QStringLiteral("file")).toString(), file);
+    QCOMPARE(last.value(QStringLiteral("ok")).toBool(), false);
+    QCOMPARE(last.value(QStringLiteral("message")).toString(), QString(message).replace(QLatin1String("%1"), QDir(project).absolutePath()));
+}
+
+void tst_App::screenshotOfStartPage()
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("start.png"));
+    const Run run = runPanel({QStringLiteral("--screenshot"), png, minimalProject()});
+    QCOMPARE(run.exitCode, 0);
+    const QImage image(png);
+    QVERIFY2(!image.isNull(), run.err.constData());
+    QCOMPARE(image.size(), QSize(800, 480));
+    // The rectangle stands at 100,80 to 300,180 in #2060c0 on the white page.
+    QCOMPARE(image.pixelColor(200, 130), QColor(QStringLiteral("#2060c0")));
+    QCOMPARE(image.pixelColor(50, 50), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(500, 300), QColor(Qt::white));
+}
+
+void tst_App::screenshotOfNamedPage()
+{
+    QTemporaryDir dir;
+    QVERIFY(copyMinimal(dir.path()));
+    // A second page: the same rectangle moved, on a green page.
+    QString other = readTextFile(dir.filePath(QStringLiteral("Main.XPG.xml")));
+    other = setXmlAttribute(other, QStringLiteral("PageColor"), QStringLiteral("#00ff00"));
+    other = setXmlAttribute(other, QStringLiteral("ObjectX1"), QStringLiteral("500"));
+    other = setXmlAttribute(other, QStringLiteral("ObjectX2"), QStringLiteral("700"));
+    QVERIFY(writeTextFile(dir.filePath(QStringLiteral("Other.XPG.xml")), other));
+
+    const QString png = dir.filePath(QStringLiteral("other.png"));
+    const Run run = runPanel({QStringLiteral("--screenshot"), png, QStringLiteral("--page"), QStringLiteral("OTHER"), dir.path()});
+    QCOMPARE(run.exitCode, 0);
+    const QImage image(png);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.pixelColor(600, 130), QColor(QStringLiteral("#2060c0")));
+    QCOMPARE(image.pixelColor(200, 130), QColor(QStringLiteral("#00ff00")));
+
+    // A page that does not exist: still a picture (of the start page), but not a success.
+    const QString missing = dir.filePath(QStringLiteral("missing.png"));
+    const Run wrong = runPanel({QStringLiteral("--screenshot"), missing, QStringLiteral("--page"), QStringLiteral("Nope"),
+                                QStringLiteral("--json"), dir.path()});
+    QCOMPARE(wrong.exitCode, 1);
+    QVERIFY(jsonOf(wrong).value(QStringLiteral("warnings")).toArray().contains(QStringLiteral("No page named Nope")));
+    QCOMPARE(QImage(missing).pixelColor(200, 130), QColor(QStringLiteral("#2060c0")));
+}
+
+QTEST_GUILESS_MAIN(tst_App)
+#include "tst_app.moc"
