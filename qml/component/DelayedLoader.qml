@@ -21,6 +21,6 @@ Item {
         content = component.createObject(loader)
     }
 
-    onVisibleChanged: load()
+    onVisibleChanged: if (visible) load()
     Component.onCompleted: load()
 }
