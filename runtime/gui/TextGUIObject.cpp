@@ -5,6 +5,8 @@ namespace orvan {
 TextGUIObject::TextGUIObject(QObject* parent)
     : GUIObject(parent)
 {
+    // Texts are framed only where a file gives them a line colour.
+    setBorderColor(Qt::transparent);
 }
 
 void TextGUIObject::setFontColor(const QColor& color)
