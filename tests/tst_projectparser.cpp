@@ -345,6 +345,7 @@ private slots:
     void completeLoad();
     void quickParseUUID();
     void directoryMissing();
+    void parseAgainKeepsUuidUntilProjectFileRead();
     void missingOrBrokenFiles_data();
     void missingOrBrokenFiles();
     void pageWithoutFileInformation();
@@ -356,6 +357,8 @@ private slots:
     void unknownTagSubscriptionSkipped_data();
     void unknownTagSubscriptionSkipped();
     void pageSubscriptionsFollowOpenPage();
+    void fullscreenProperty_data();
+    void fullscreenProperty();
     void windowWithoutWhatTheLoaderNeeds_data();
     void windowWithoutWhatTheLoaderNeeds();
 };
@@ -459,6 +462,27 @@ void tst_ProjectParser::directoryMissing()
     COMPARE_WARNINGS(QStringList{QStringLiteral("parser.LegacyXPRParser|Exception:  \"Project directory does not exist\"")});
     QCOMPARE(runtime.progress(), QStringList());
     QVERIFY(runtime.loader.getUuid().isNull());
+}
+
+void tst_ProjectParser::parseAgainKeepsUuidUntilProjectFileRead()
+{
+    ProjectCopy other;
+    const QUuid otherUuid = QUuid::fromString(QStringLiteral("{0badc0de-0000-4000-8000-000000000002}"));
+    other.edit(other.fileOfKind(QStringLiteral("*.XPR.xml")), [&](const QString& text) {
+        return setXmlAttribute(text, QStringLiteral("UUID"), otherUuid.toString());
+    });
+    ProjectCopy withoutProjectFile;
+    withoutProjectFile.remove(QStringLiteral("*.XPR.xml"));
+
+    Runtime runtime;
+    QVERIFY(runtime.loadWindow());
+    runtime.loader.parse(minimalProject());
+    const QUuid first = runtime.loader.getUuid();
+    QVERIFY(!first.isNull());
+    runtime.loader.parse(withoutProjectFile.path());
+    QCOMPARE(runtime.loader.getUuid(), first);
+    runtime.loader.parse(other.path());
+    QCOMPARE(runtime.loader.getUuid(), otherUuid);
 }
 
 void tst_ProjectParser::missingOrBrokenFiles_data()
@@ -761,6 +785,28 @@ void tst_ProjectParser::pageSubscriptionsFollowOpenPage()
 
     QVERIFY(runtime.pageManager.openPage(QStringLiteral("reader")));
     QVERIFY(tag->getSubscriptions().contains(pageSubscription));
+}
+
+void tst_ProjectParser::fullscreenProperty_data()
+{
+    QTest::addColumn<QVariant>("fullscreen");
+    QTest::addColumn<bool>("expected");
+    QTest::addRow("not set") << QVariant() << false;
+    QTest::addRow("false") << QVariant(false) << false;
+    QTest::addRow("true") << QVariant(true) << true;
+    QTest::addRow("text converting to true") << QVariant(QStringLiteral("true")) << true;
+}
+
+void tst_ProjectParser::fullscreenProperty()
+{
+    QFETCH(QVariant, fullscreen);
+    QFETCH(bool, expected);
+    qApp->setProperty("fullscreen", fullscreen);
+    Runtime runtime;
+    QVERIFY(runtime.loadWindow());
+    runtime.loader.parse(minimalProject());
+    qApp->setProperty("fullscreen", QVariant());
+    QCOMPARE(runtime.window->windowState() == Qt::WindowFullScreen, expected);
 }
 
 void tst_ProjectParser::windowWithoutWhatTheLoaderNeeds_data()
