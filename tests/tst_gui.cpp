@@ -85,6 +85,7 @@ private slots:
     void textFormatter_data();
     void textFormatter();
     void keypadRefusesEntriesOutsideItsLimits();
+    void entryDialogsOpenWithTheTagValue();
     void multiPageShowsOnePage();
     void lampShowsItsStateImageAndText();
 
@@ -706,6 +707,21 @@ void tst_GUI::keypadRefusesEntriesOutsideItsLimits()
     keypad->close();
     QTRY_VERIFY(!keypad->getItem());
     delete keypad;
+}
+
+void tst_GUI::entryDialogsOpenWithTheTagValue()
+{
+    Keypad keypad;
+    TextFormatter formatter;
+    formatter.setDecimalDigitNum(2);
+    keypad.setTextFormatter(formatter);
+    keypad.setTagValue(3.14159);
+    QCOMPARE(keypad.getCurrentValue(), QStringLiteral("3.14"));
+
+    // A text tag's value is shown as it is, even when it looks like a number.
+    Keyboard keyboard;
+    keyboard.setTagValue(QStringLiteral("007"));
+    QCOMPARE(keyboard.getCurrentValue(), QStringLiteral("007"));
 }
 
 void tst_GUI::multiPageShowsOnePage()

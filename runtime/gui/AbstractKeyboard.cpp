@@ -62,7 +62,11 @@ void AbstractKeyboard::close()
 
 void AbstractKeyboard::setTagValue(const QVariant& value)
 {
-    const QString text = textFormatter.format(value);
+    setCurrentValue(textFormatter.format(value));
+}
+
+void AbstractKeyboard::setCurrentValue(const QString& text)
+{
     if (currentValue == text)
         return;
     currentValue = text;

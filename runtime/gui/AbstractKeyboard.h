@@ -52,6 +52,7 @@ signals:
     void visibilityChanged();
 
 protected:
+    void setCurrentValue(const QString& text);
     // Whether the text may be submitted; a refusal is warned about by the subclass.
     virtual bool acceptEntry(const QString& text) const;
     QObject* dialog() const;

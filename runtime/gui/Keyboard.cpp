@@ -11,4 +11,9 @@ Keyboard::Keyboard(QObject* parent)
 {
 }
 
+void Keyboard::setTagValue(const QVariant& value)
+{
+    setCurrentValue(value.toString());
+}
+
 } // namespace orvan

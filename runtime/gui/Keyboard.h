@@ -11,6 +11,9 @@ class Keyboard : public AbstractKeyboard
 
 public:
     explicit Keyboard(QObject* parent = nullptr);
+
+    // The text opens as it is: a text tag is not a number to format.
+    void setTagValue(const QVariant& value) override;
 };
 
 } // namespace orvan
