@@ -562,21 +562,40 @@ public:
 void tst_GUI::subscriptionValuesCoalescedAcrossThreads()
 {
     GUISubscriptionManager manager;
+    QVariant initial(0);
+    AnalogTag tag(QStringLiteral("pump.speed"), 7, initial, false, QString(), 0, 0, false, false, 1, 0);
     GUISubscription subscription(QStringLiteral("pump.speed"), &manager);
     CountingObject object;
     subscription.setGUIObject(object);
+    tag.addSubscription(subscription);
+    manager.updateSubscriptions();
+    QCOMPARE(object.applied, 1);
 
-    QFuture<void> writer = QtConcurrent::run([&subscription] {
+    // A worker writes while the GUI thread renders frames.
+    QFuture<void> writer = QtConcurrent::run([&tag] {
         for (int i = 1; i <= 1000; ++i)
-            subscription.update(i);
+            tag.setValue(i);
     });
-    writer.waitForFinished();
+    while (!writer.isFinished())
+        manager.updateSubscriptions();
+    manager.updateSubscriptions();
+    QCOMPARE(object.last.toInt(), 1000);
+    QVERIFY(object.applied <= 1001);
+
+    // Values that arrive between two frames are applied once, the latest.
+    const int before = object.applied;
+    QFuture<void> burst = QtConcurrent::run([&tag] {
+        for (int i = 1; i <= 100; ++i)
+            tag.setValue(2000 + i);
+    });
+    burst.waitForFinished();
     QCOMPARE(manager.pendingCount(), 1);
     manager.updateSubscriptions();
-    QCOMPARE(object.applied, 1);
-    QCOMPARE(object.last.toInt(), 1000);
+    QCOMPARE(object.applied, before + 1);
+    QCOMPARE(object.last.toInt(), 2100);
     manager.updateSubscriptions();
-    QCOMPARE(object.applied, 1);
+    QCOMPARE(object.applied, before + 1);
+    tag.removeSubscription(subscription);
 }
 
 void tst_GUI::destroyedSubscriptionIsNotApplied()
