@@ -208,11 +208,15 @@ void tst_App::exitStatus_data()
         << 1 << QStringLiteral("page") << QStringLiteral("Main.XPG.xml") << QStringLiteral("Main:FileInformation:PageColor is NULL");
     QTest::addRow("page file that is not XML") << QStringLiteral("truncate page") << QStringList()
         << 1 << QStringLiteral("page") << QStringLiteral("Main.XPG.xml") << QStringLiteral("%1/Main.XPG.xml is not valid");
+    QTest::addRow("the same, unvalidated: no page is made") << QStringLiteral("truncate page") << QStringList{QStringLiteral("--skip-validation")}
+        << 1 << QStringLiteral("page") << QStringLiteral("Main.XPG.xml") << QStringLiteral("%1/Main.XPG.xml holds no page");
     QTest::addRow("no page file") << QStringLiteral("remove page") << QStringList()
         << 1 << QStringLiteral("page") << QString() << QStringLiteral("Invalid project name: Cannot open XPG.xml file");
     QTest::addRow("no tag database") << QStringLiteral("remove tags") << QStringList()
         << 1 << QStringLiteral("tags") << QString() << QStringLiteral("Invalid project name: Cannot open DBX.xml file");
     QTest::addRow("directory that does not exist") << QStringLiteral("no directory") << QStringList()
+        << 2 << QString() << QString() << QString();
+    QTest::addRow("a file in place of the directory") << QStringLiteral("file as directory") << QStringList()
         << 2 << QString() << QString() << QString();
 }
 
@@ -239,6 +243,8 @@ void tst_App::exitStatus()
         QVERIFY(QFile::remove(dir.filePath(QStringLiteral("minimal.DBX.xml"))));
     else if (change == QLatin1String("no directory"))
         project = dir.filePath(QStringLiteral("nowhere"));
+    else if (change == QLatin1String("file as directory"))
+        project = dir.filePath(QStringLiteral("minimal.XPR.xml"));
 
     const Run run = runPanel(options + QStringList{QStringLiteral("--check"), QStringLiteral("--json"), project});
     QCOMPARE(run.exitCode, status);
