@@ -91,6 +91,12 @@ bool Panel::createWindow()
     return !qmlEngine.rootObjects().isEmpty();
 }
 
+void Panel::showWindow()
+{
+    if (auto* window = qobject_cast<QQuickWindow*>(qmlEngine.rootObjects().value(0)))
+        window->show();
+}
+
 void Panel::addWarning(const QString& text)
 {
     collectedWarnings.append(text);

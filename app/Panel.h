@@ -39,6 +39,7 @@ public:
 
     // Loads the window and then the project; false when the window itself could not be made.
     bool createWindow();
+    void showWindow();
     void load(const QString& projectDirectory);
     // Starts what runs once a project is up: periodic scripts.
     void start();

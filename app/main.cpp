@@ -153,6 +153,10 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "orvan-hmi: the panel window could not be created\n";
         return ProjectUnusable;
     }
+    // On a panel the window is up from the start, so the progress bar shows during the load.
+    const bool interactive = !report && !options.isSet(screenshot);
+    if (interactive)
+        panel.showWindow();
 
     // With a JSON report, standard output carries only the report: what the library prints
     // during the load (schema validation lines) goes to standard error instead.
