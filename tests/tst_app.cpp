@@ -87,6 +87,8 @@ private slots:
     void exitStatus();
     void screenshotOfStartPage();
     void screenshotOfNamedPage();
+    void screenshotOfDemoStartPage_data();
+    void screenshotOfDemoStartPage();
 };
 
 void tst_App::checkJsonOnMinimalProject()
@@ -304,6 +306,40 @@ void tst_App::screenshotOfNamedPage()
     QCOMPARE(wrong.exitCode, 1);
     QVERIFY(jsonOf(wrong).value(QStringLiteral("warnings")).toArray().contains(QStringLiteral("No page named Nope")));
     QCOMPARE(QImage(missing).pixelColor(200, 130), QColor(QStringLiteral("#2060c0")));
+}
+
+void tst_App::screenshotOfDemoStartPage_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QColor>("color");
+    QTest::addRow("header bar") << QPoint(400, 20) << QColor(QStringLiteral("#1f3b5a"));
+    QTest::addRow("water in the tank") << QPoint(140, 300) << QColor(QStringLiteral("#2e86de"));
+    QTest::addRow("tank shell above the water") << QPoint(140, 150) << QColor(QStringLiteral("#f4f6f7"));
+    QTest::addRow("pump body (ellipse)") << QPoint(305, 360) << QColor(QStringLiteral("#27ae60"));
+    QTest::addRow("pipe (polyline)") << QPoint(440, 200) << QColor(QStringLiteral("#7f8c8d"));
+    QTest::addRow("gauge low side (pie arc)") << QPoint(620, 160) << QColor(QStringLiteral("#27ae60"));
+    QTest::addRow("gauge high side (pie arc)") << QPoint(720, 160) << QColor(QStringLiteral("#f39c12"));
+    QTest::addRow("page background") << QPoint(300, 250) << QColor(QStringLiteral("#dfe5eb"));
+    QTest::addRow("active navigation button") << QPoint(20, 420) << QColor(QStringLiteral("#2e86de"));
+}
+
+// The bundled demo's start page, rendered offscreen: its objects stand where the page file
+// puts them, in their colours.
+void tst_App::screenshotOfDemoStartPage()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QColor, color);
+    static QImage image;
+    if (image.isNull()) {
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("demo.png"));
+        const Run run = runPanel({QStringLiteral("--screenshot"), png,
+                                  QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo")});
+        QCOMPARE(run.exitCode, 0);
+        image.load(png);
+        QVERIFY2(!image.isNull(), run.err.constData());
+    }
+    QCOMPARE(image.pixelColor(point), color);
 }
 
 QTEST_GUILESS_MAIN(tst_App)
