@@ -3,7 +3,6 @@
 #include "gui/ImageProperties.h"
 #include "logging/RuntimeLogging.h"
 
-#include <QMutexLocker>
 #include <QUrl>
 
 namespace orvan {
@@ -15,19 +14,19 @@ ImageProvider::ImageProvider()
 
 void ImageProvider::addImageProperties(const QString& relativePath, ImageProperties& properties)
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> locker(mutex);
     images.insert(relativePath, &properties);
 }
 
 ImageProperties* ImageProvider::getImageProperties(const QString& relativePath) const
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> locker(mutex);
     return images.value(relativePath);
 }
 
 int ImageProvider::count() const
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> locker(mutex);
     return images.size();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QHash>
-#include <QMutex>
 #include <QPointer>
 #include <QQuickImageProvider>
+
+#include <mutex>
 
 namespace orvan {
 
@@ -25,7 +26,7 @@ public:
     QPixmap requestPixmap(const QString& id, QSize* size, const QSize& requestedSize) override;
 
 private:
-    mutable QMutex mutex;
+    mutable std::mutex mutex; // requests may come from the image loader threads
     QHash<QString, QPointer<ImageProperties>> images;
 };
 

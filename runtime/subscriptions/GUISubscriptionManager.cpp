@@ -2,7 +2,6 @@
 
 #include "subscriptions/GUISubscription.h"
 
-#include <QMutexLocker>
 
 namespace orvan {
 
@@ -13,25 +12,25 @@ GUISubscriptionManager::GUISubscriptionManager(QObject* parent)
 
 GUISubscriptionManager::~GUISubscriptionManager()
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> locker(mutex);
     pendingSubscriptions.clear();
 }
 
 void GUISubscriptionManager::markPending(GUISubscription* subscription)
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> locker(mutex);
     pendingSubscriptions.append(subscription);
 }
 
 void GUISubscriptionManager::forgetPending(GUISubscription* subscription)
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> locker(mutex);
     pendingSubscriptions.removeAll(subscription);
 }
 
 int GUISubscriptionManager::pendingCount() const
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> locker(mutex);
     return pendingSubscriptions.size();
 }
 
@@ -44,7 +43,7 @@ void GUISubscriptionManager::updateSubscriptions()
     while (remaining-- > 0) {
         GUISubscription* subscription = nullptr;
         {
-            QMutexLocker locker(&mutex);
+            const std::lock_guard<std::mutex> locker(mutex);
             if (pendingSubscriptions.isEmpty())
                 return;
             subscription = pendingSubscriptions.takeFirst();

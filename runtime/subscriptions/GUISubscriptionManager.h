@@ -3,7 +3,8 @@
 #include "subscriptions/SubscriptionManager.h"
 
 #include <QList>
-#include <QMutex>
+
+#include <mutex>
 
 namespace orvan {
 
@@ -29,7 +30,8 @@ public slots:
     virtual void updateSubscriptions();
 
 private:
-    mutable QMutex mutex;
+    // A standard mutex, which ThreadSanitizer sees through.
+    mutable std::mutex mutex;
     QList<GUISubscription*> pendingSubscriptions;
 };
 
