@@ -59,7 +59,9 @@ Item {
             var object = makeText("datetime", 200, 30)
             object.displayFormat = "yy/MM/dd hh:mm:ss"
             var label = findChild(GuiTest.item(object), "label")
-            compare(label.text, Qt.formatDateTime(new Date(), "yy/MM/dd hh:mm:ss"))
+            var shown = GuiTest.item(object).now
+            verify(Math.abs(new Date().getTime() - shown.getTime()) < 2000)
+            compare(label.text, Qt.formatDateTime(shown, "yy/MM/dd hh:mm:ss"))
             var timer = findChild(GuiTest.item(object), "refreshTimer")
             compare(timer.interval, 100)
             verify(timer.running)
