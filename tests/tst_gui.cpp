@@ -725,6 +725,13 @@ void tst_GUI::keypadRefusesEntriesOutsideItsLimits()
     QCOMPARE(keypad->getEnteredText(), QStringLiteral("99.5"));
     keypad->close();
     QTRY_VERIFY(!keypad->getItem());
+    // Each opening makes its dialog anew; nothing of the last one stays behind.
+    QTRY_COMPARE(keypad->findChildren<QQmlContext*>().size(), 0);
+    keypad->open();
+    QVERIFY(keypad->getItem());
+    QCOMPARE(keypad->findChildren<QQmlContext*>().size(), 1);
+    keypad->close();
+    QTRY_VERIFY(!keypad->getItem());
     delete keypad;
 }
 

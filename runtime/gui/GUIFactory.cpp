@@ -151,6 +151,8 @@ QQuickItem* GUIFactory::instantiate(const QUrl& url, GUIObject& object, QQuickIt
         item->setProperty("url", object.getTemplateUrl());
     item->setParent(&object);
     item->setParentItem(parentItem);
+    // The context lives as long as its item (keypads make a new one each time they open).
+    QObject::connect(item, &QObject::destroyed, context, &QObject::deleteLater);
     object.setItem(item, context, delayed);
     templateComponent->completeCreate();
     return item;
