@@ -167,7 +167,8 @@ void tst_SIFParser::readsProgramsAndCommands()
     QCOMPARE(commands.value(3)->getScript(), QString("later"));
     QCOMPARE(usedTags(commands.value(1)),
              (QSet<QString>{"line1.motor.speed", "Line1.Valve", "helper.level", "cmd.own"}));
-    // A call of something that is no program brings nothing.
+    // A call of something that is no program brings nothing. Its free-text period and
+    // priority pass the schema: the parser never reads them.
     QCOMPARE(usedTags(commands.value(2)), QSet<QString>{"c2.t"});
 }
 
