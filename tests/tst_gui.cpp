@@ -24,6 +24,7 @@
 #include "gui/PolyLine.h"
 #include "gui/Popup.h"
 #include "gui/Rectangle.h"
+#include "gui/ShapePoint.h"
 #include "gui/RoundArc.h"
 #include "gui/RoundedRectangle.h"
 #include "gui/ScriptLiteral.h"
@@ -59,6 +60,8 @@ private slots:
     void factoryRejectsUnknownType();
     void delayedContentMadeOnFirstShow();
     void renderedRectangleHasItsColours();
+    void renderedShapes_data();
+    void renderedShapes();
 
     void pageManagerShowsOneBasePage();
     void pageManagerStacksPopupsAboveBasePage();
@@ -242,6 +245,70 @@ void tst_GUI::renderedRectangleHasItsColours()
     QCOMPARE(shot.pixelColor(30, 25), QColor(Qt::red));
     QCOMPARE(shot.pixelColor(10, 25), QColor(Qt::blue));
     QCOMPARE(shot.pixelColor(5, 5), QColor(Qt::white));
+    delete object;
+}
+
+void tst_GUI::renderedShapes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QPoint>("inside");
+    QTest::addColumn<QPoint>("outside");
+
+    // A 40 by 40 object at the origin, filled red on white. The quarter from the top right
+    // to the bottom left corner curves around the top left one.
+    QTest::addRow("closed arc: the segment beyond the chord") << "closedarc" << QPoint(25, 25) << QPoint(10, 10);
+    QTest::addRow("round arc: the slice through the centre") << "roundarc" << QPoint(10, 10) << QPoint(36, 36);
+    QTest::addRow("ellipse") << "ellipse" << QPoint(20, 20) << QPoint(3, 3);
+    QTest::addRow("rounded rectangle: the corner is cut") << "roundedrectangle" << QPoint(20, 20) << QPoint(1, 1);
+    QTest::addRow("polygon") << "polygon" << QPoint(30, 10) << QPoint(10, 30);
+}
+
+void tst_GUI::renderedShapes()
+{
+    QFETCH(QString, type);
+    QFETCH(QPoint, inside);
+    QFETCH(QPoint, outside);
+
+    QQuickRenderControl control;
+    QQuickWindow view(&control);
+    view.resize(60, 60);
+    view.setColor(Qt::white);
+    auto* object = qobject_cast<GUIObject*>(factory.create(type, view.contentItem(), false));
+    QVERIFY(object);
+    object->setWidth(40);
+    object->setHeight(40);
+    object->setBackgroundColor(Qt::red);
+    object->setBorderColor(Qt::red);
+    if (auto* arc = qobject_cast<Arc*>(object)) {
+        arc->setStartPoint(QPoint(40, 0));
+        arc->setEndPoint(QPoint(0, 40));
+        arc->setRadiusX(40);
+        arc->setRadiusY(40);
+        if (auto* round = qobject_cast<RoundArc*>(object))
+            round->setConnectingPoint(QPoint(0, 0));
+    }
+    if (auto* rounded = qobject_cast<RoundedRectangle*>(object)) {
+        rounded->setRadiusX(15);
+        rounded->setRadiusY(15);
+    }
+    if (auto* polygon = qobject_cast<PolyLine*>(object)) {
+        polygon->setStartPoint(ShapePoint(0, 0));
+        polygon->setPoints({ShapePoint(40, 0), ShapePoint(40, 40), ShapePoint(0, 0)});
+    }
+    control.initialize(nullptr);
+    QImage shot;
+    // A canvas paints on its own schedule; give it a few frames.
+    for (int frame = 0; frame < 20; ++frame) {
+        QCoreApplication::processEvents();
+        control.polishItems();
+        control.sync();
+        shot = control.grab();
+        if (shot.pixelColor(inside) == QColor(Qt::red))
+            break;
+        QTest::qWait(10);
+    }
+    QCOMPARE(shot.pixelColor(inside), QColor(Qt::red));
+    QCOMPARE(shot.pixelColor(outside), QColor(Qt::white));
     delete object;
 }
 
