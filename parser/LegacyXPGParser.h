@@ -183,7 +183,15 @@ protected:
 
     // The fill of a shape: transparent when "BackgroundMode" is "transparency".
     QColor parseShapeBackground(const QDomNode& details);
-    // A shape with a border ("PenColor") and a fill: placed, both colours set.
+    // The border ("PenColor") and fill of a shape, read before the shape is placed.
+    struct ShapeColors
+    {
+        QColor border;
+        QColor background;
+    };
+    ShapeColors parseShapeColors(const QDomNode& details);
+    static void applyShapeColors(GUIObject& shape, const ShapeColors& colors);
+    // A shape with a border and a fill: colours read, placed, both colours set.
     template<typename T>
     T* parseFilledShape(const QDomNode& details, const QString& typeName, QQuickItem& parentItem, int x, int y, int w,
                         int h, int index);

@@ -15,7 +15,9 @@
 #include "gui/RoundedRectangle.h"
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 using namespace orvan;
 
@@ -30,6 +32,24 @@ bool samePoint(const ShapePoint& point, int x, int y, double xRatio, double yRat
 {
     return point.x() == x && point.y() == y && qFuzzyCompare(1 + point.xRatio(), 1 + xRatio)
         && qFuzzyCompare(1 + point.yRatio(), 1 + yRatio);
+}
+
+// A page "Broken" holding one object, index 1, with the given details element.
+QString writeOneObjectPage(const QTemporaryDir& dir, const QString& details)
+{
+    const QString path = dir.filePath(QStringLiteral("Broken.XPG.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(QStringLiteral("<ZolmetPageFile><FileInformation X1=\"0\" Y1=\"0\" X2=\"100\" Y2=\"100\" "
+                              "PageType=\"Base\" PageColor=\"#808080\" OpenCommandIndex=\"-1\" "
+                              "CloseCommandIndex=\"-1\" Level=\"0\"/><NumberOfObjectBase>"
+                              "<ObjectBase index=\"1\" ObjectX1=\"0\" ObjectY1=\"0\" ObjectX2=\"40\" "
+                              "ObjectY2=\"20\" ObjectText=\"Broken\">%1</ObjectBase>"
+                              "</NumberOfObjectBase></ZolmetPageFile>")
+                   .arg(details)
+                   .toUtf8());
+    return path;
 }
 
 } // namespace
@@ -56,6 +76,8 @@ private slots:
     void bitmap();
     void bitmapOutsideProjectIsNotOpened();
     void animation();
+    void missingAttribute_data();
+    void missingAttribute();
     void rendered();
 };
 
@@ -284,6 +306,48 @@ void tst_XPGShapes::animation()
     QVERIFY(idle->getImageProperties().isEmpty());
     QCOMPARE(idle->getMaxRepeatCount(), 2);
     QCOMPARE(idle->getInterval(), 1000);
+}
+
+void tst_XPGShapes::missingAttribute_data()
+{
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("objectMade");
+
+    // Handlers that read their attributes first make nothing when one is missing; those that
+    // place the object first leave it on the page.
+    QTest::addRow("rounded rectangle without RoundY")
+        << "<RoundRectDetails PenColor=\"#000000\" BackgroundColor=\"#ffffff\" BackgroundMode=\"fill\" RoundX=\"4\"/>"
+        << "Broken:RoundRectDetails:RoundY is NULL" << false;
+    QTest::addRow("rectangle without BackgroundMode")
+        << "<RectDetails PenColor=\"#000000\" BackgroundColor=\"#ffffff\"/>"
+        << "Broken:RectDetails:BackgroundMode is NULL" << false;
+    QTest::addRow("line without Y2")
+        << "<LineDetails PenColor=\"#000000\" PenWidth=\"1\" X1=\"0\" Y1=\"0\" X2=\"40\"/>"
+        << "Broken:LineDetails:Y2 is NULL" << false;
+    QTest::addRow("bitmap without TransColor") << "<BitmapDetails UseTransMode=\"false\"/>"
+                                               << "Broken:BitmapDetails:TransColor is NULL" << true;
+    QTest::addRow("animation without its frame colour")
+        << "<AnimationDetails UseTransMode=\"false\" Interval100ms=\"1\" NumberOfImages=\"1\" RunCount=\"0\"/>"
+        << "Broken:AnimationDetails:TransColor0 is NULL" << true;
+}
+
+void tst_XPGShapes::missingAttribute()
+{
+    QFETCH(QString, details);
+    QFETCH(QString, message);
+    QFETCH(bool, objectMade);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeOneObjectPage(dir, details);
+    QVERIFY(!path.isEmpty());
+
+    XPGTestHarness harness;
+    QCOMPARE(harness.parseErrorAt(path), message);
+    QCOMPARE(harness.object(1) != nullptr, objectMade);
+    // Parsing stopped before the object was registered by name.
+    QCOMPARE(harness.guiManager.getGUIObject(QStringLiteral("broken")), nullptr);
 }
 
 void tst_XPGShapes::rendered()

@@ -76,15 +76,27 @@ QColor LegacyXPGParser::parseShapeBackground(const QDomNode& details)
     return color;
 }
 
+LegacyXPGParser::ShapeColors LegacyXPGParser::parseShapeColors(const QDomNode& details)
+{
+    ShapeColors colors;
+    colors.border = parseColorAttribute(details, QStringLiteral("PenColor"));
+    colors.background = parseShapeBackground(details);
+    return colors;
+}
+
+void LegacyXPGParser::applyShapeColors(GUIObject& shape, const ShapeColors& colors)
+{
+    shape.setBackgroundColor(colors.background);
+    shape.setBorderColor(colors.border);
+}
+
 template<typename T>
 T* LegacyXPGParser::parseFilledShape(const QDomNode& details, const QString& typeName, QQuickItem& parentItem, int x,
                                      int y, int w, int h, int index)
 {
-    const QColor pen = parseColorAttribute(details, QStringLiteral("PenColor"));
-    const QColor background = parseShapeBackground(details);
+    const ShapeColors colors = parseShapeColors(details);
     T* shape = placeObjectAs<T>(typeName, parentItem, x, y, w, h, index);
-    shape->setBackgroundColor(background);
-    shape->setBorderColor(pen);
+    applyShapeColors(*shape, colors);
     return shape;
 }
 
@@ -103,8 +115,8 @@ GUIObject* LegacyXPGParser::parseCircleDetails(const QDomNode& details, QQuickIt
 GUIObject* LegacyXPGParser::parseRoundedRectDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y,
                                                     int w, int h, int index)
 {
-    RoundedRectangle* rectangle = parseFilledShape<RoundedRectangle>(details, QStringLiteral("roundedrectangle"),
-                                                                     parentItem, x, y, w, h, index);
+    // Everything is read before the object is made, so a missing radius leaves no object.
+    const ShapeColors colors = parseShapeColors(details);
     int radiusX = parseIntAttribute(details, QStringLiteral("RoundX")) / 2;
     int radiusY = parseIntAttribute(details, QStringLiteral("RoundY")) / 2;
     // The radius never exceeds half the side.
@@ -112,8 +124,10 @@ GUIObject* LegacyXPGParser::parseRoundedRectDetails(const QDomNode& details, QQu
         radiusX = w / 2;
     if (h < 2 * radiusY)
         radiusY = h / 2;
+    auto* rectangle = placeObjectAs<RoundedRectangle>(QStringLiteral("roundedrectangle"), parentItem, x, y, w, h, index);
     rectangle->setRadiusX(radiusX);
     rectangle->setRadiusY(radiusY);
+    applyShapeColors(*rectangle, colors);
     return rectangle;
 }
 
