@@ -1,5 +1,8 @@
 #include "LegacyBaseFileParser.h"
 
+#include "devices/IODeviceConfiguration.h"
+#include "devices/IODeviceFactory.h"
+#include "devices/IODeviceManager.h"
 #include "logging/RuntimeLogging.h"
 
 #include <QCoreApplication>
@@ -145,6 +148,15 @@ void LegacyBaseFileParser::loadDocument(QFile& file)
 QDomNode LegacyBaseFileParser::firstElement(const QString& tagName) const
 {
     return document.elementsByTagName(tagName).item(0);
+}
+
+void LegacyBaseFileParser::createDevice(IODeviceManager* deviceManager, const QString& deviceType,
+                                        const DeviceParameters& parameters)
+{
+    IODeviceConfiguration* configuration = deviceManager->getFactory().createConfiguration(deviceType);
+    for (const auto& parameter : parameters)
+        configuration->setParameter(parameter.first, parameter.second);
+    deviceManager->getFactory().createDevice(deviceType, configuration);
 }
 
 bool LegacyBaseFileParser::isSafeXml(const QByteArray& data, bool* wellFormed)

@@ -5,11 +5,15 @@
 #include <QColor>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 class QFile;
 
 namespace orvan {
+
+class IODeviceManager;
 
 // Base of every project file parser: the DOM of the file, the attribute accessor with its
 // "<name> is NULL" rule, the file check and schema validation against the kind's resource.
@@ -72,6 +76,13 @@ protected:
         for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling())
             visit(child);
     }
+
+    // Device parameters in the order they are set.
+    using DeviceParameters = QVector<QPair<QString, QString>>;
+    // For the device and server files: fills a new configuration of the type with the
+    // parameters and creates the device, which registers itself under its "Name".
+    static void createDevice(IODeviceManager* deviceManager, const QString& deviceType,
+                             const DeviceParameters& parameters);
 
     // True when the bytes hold no DTD and nest no deeper than the limit. With wellFormed, also
     // tells whether the whole input is well-formed XML (encoding errors included).

@@ -67,7 +67,7 @@ void LegacyGPSParser::parseGPCommServer(const QDomNode& channel)
     const QString socket = parseAttribute(channel, QStringLiteral("Socket"));
     const QString protocolType = parseAttribute(channel, QStringLiteral("ProtocolType"));
 
-    ServerDevices::create(deviceManager, QStringLiteral("gpcommserver"), {
+    createDevice(deviceManager, QStringLiteral("gpcommserver"), {
         {QStringLiteral("Name"), namePrefix + index},
         {QStringLiteral("PortNumber"), socket},
         {QStringLiteral("ProtocolType"), protocolType},

@@ -73,7 +73,7 @@ void LegacyMBSParser::parseModbusTcpServer(const QDomNode& channel)
     const QString unitNo = parseAttribute(channel, QStringLiteral("UnitNo"));
     const QString socket = parseAttribute(channel, QStringLiteral("Socket"));
 
-    ServerDevices::create(deviceManager, QStringLiteral("modbustcpserver"), {
+    createDevice(deviceManager, QStringLiteral("modbustcpserver"), {
         {QStringLiteral("Name"), namePrefix + index},
         {QStringLiteral("UnitId"), unitNo},
         {QStringLiteral("PortNumber"), socket},
@@ -92,7 +92,7 @@ void LegacyMBSParser::parseModbusRtuSlave(const QDomNode& channel)
     const QString speed = parseAttribute(channel, QStringLiteral("Speed"));
     const QString stopBit = parseAttribute(channel, QStringLiteral("StopBit"));
 
-    ServerDevices::create(deviceManager, QStringLiteral("modbusrtuslave"), {
+    createDevice(deviceManager, QStringLiteral("modbusrtuslave"), {
         {QStringLiteral("Name"), namePrefix + index},
         {QStringLiteral("CommType"), commMode},
         {QStringLiteral("PortName"), commPort},

@@ -1,9 +1,5 @@
 #include "LegacyXDVParser.h"
 
-#include "devices/IODeviceConfiguration.h"
-#include "devices/IODeviceFactory.h"
-#include "devices/IODeviceManager.h"
-
 #include <QDebug>
 #include <QFile>
 #include <QHash>
@@ -11,8 +7,6 @@
 namespace orvan {
 
 namespace {
-
-using Parameters = QList<QPair<QString, QString>>;
 
 // Legacy driver names of device files, lower-cased, to the device types of the factory.
 const QHash<QString, QString> LegacyDrivers = {
@@ -113,7 +107,7 @@ void LegacyXDVParser::parseEthernetDevice(const QDomNode& station, const QDomNod
     qDebug().noquote() << QStringLiteral("LegacyXDVParser parseEthernetDevice(): ip = ") + ip
                           + QStringLiteral(" port = ") + port + QStringLiteral(" name = ") + name;
 
-    Parameters parameters = {
+    DeviceParameters parameters = {
         {QStringLiteral("Name"), name},
         {QStringLiteral("WaitTime"), waitTime},
         {QStringLiteral("RetryMax"), retryMax},
@@ -134,7 +128,7 @@ void LegacyXDVParser::parseEthernetDevice(const QDomNode& station, const QDomNod
     } else if (driver == QLatin1String("MODBUS_TCP")) {
         parameters << qMakePair(QStringLiteral("DestinationNetworkId"), destinationNetwork);
     }
-    createDevice(deviceType, parameters);
+    createDevice(deviceManager, deviceType, parameters);
 }
 
 void LegacyXDVParser::parseSerialDevice(const QDomNode& stations, const QDomNode& /*portParams*/,
@@ -169,7 +163,7 @@ void LegacyXDVParser::parseSerialDevice(const QDomNode& stations, const QDomNode
                           + QStringLiteral(" Bps = ") + baudRate + QStringLiteral(" name = ")
                           + deviceName + QLatin1Char('.') + names;
 
-    createDevice(deviceType, {
+    createDevice(deviceManager, deviceType, {
         {QStringLiteral("Name"), deviceName},
         {QStringLiteral("WaitTime"), waitTime},
         {QStringLiteral("RetryMax"), retryMax},
@@ -186,14 +180,6 @@ void LegacyXDVParser::parseSerialDevice(const QDomNode& stations, const QDomNode
         {QStringLiteral("StationName"), names.mid(1)},
         {QStringLiteral("StationNumber"), numbers.mid(1)},
     });
-}
-
-void LegacyXDVParser::createDevice(const QString& deviceType, const Parameters& parameters)
-{
-    IODeviceConfiguration* configuration = deviceManager->getFactory().createConfiguration(deviceType);
-    for (const auto& parameter : parameters)
-        configuration->setParameter(parameter.first, parameter.second);
-    deviceManager->getFactory().createDevice(deviceType, configuration);
 }
 
 } // namespace orvan

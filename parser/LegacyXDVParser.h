@@ -30,7 +30,6 @@ public:
 private:
     // The device type for the driver, or an empty string after warning why there is none.
     static QString supportedDeviceType(const QString& driverKey);
-    void createDevice(const QString& deviceType, const QList<QPair<QString, QString>>& parameters);
 
     IODeviceManager* deviceManager;
 };

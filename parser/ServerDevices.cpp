@@ -1,8 +1,6 @@
 #include "ServerDevices.h"
 
 #include "devices/ClientDevice.h"
-#include "devices/IODeviceConfiguration.h"
-#include "devices/IODeviceFactory.h"
 #include "devices/IODeviceManager.h"
 #include "tags/TagManager.h"
 
@@ -10,16 +8,6 @@
 
 namespace orvan {
 namespace ServerDevices {
-
-void create(IODeviceManager* deviceManager, const QString& deviceType,
-            const Parameters& parameters)
-{
-    IODeviceFactory& factory = deviceManager->getFactory();
-    IODeviceConfiguration* configuration = factory.createConfiguration(deviceType);
-    for (const auto& parameter : parameters)
-        configuration->setParameter(parameter.first, parameter.second);
-    factory.createDevice(deviceType, configuration);
-}
 
 QList<IODevice*> find(IODeviceManager* deviceManager, const QString& prefix, int count)
 {

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QList>
-#include <QPair>
 #include <QString>
-#include <QVector>
 
 namespace orvan {
 
@@ -12,17 +10,9 @@ class IODeviceManager;
 class Tag;
 class TagManager;
 
-// What the server file parsers (Modbus server, general-purpose server) share: creating a
-// server device from its parameters, finding the devices of channels 0 to count - 1, and
-// finding the tag a published entry names.
+// What the server file parsers (Modbus server, general-purpose server) share: finding the
+// devices of channels 0 to count - 1, and finding the tag a published entry names.
 namespace ServerDevices {
-
-using Parameters = QVector<QPair<QString, QString>>;
-
-// Creates a configuration of the type, sets the parameters in their order and creates the
-// device, which registers itself under its "Name".
-void create(IODeviceManager* deviceManager, const QString& deviceType,
-            const Parameters& parameters);
 
 // The devices named prefix + 0 ... prefix + (count - 1), looked up lower-cased with an empty
 // station. A name no device answers to is left out with a warning, so nothing is bound to it.
