@@ -199,7 +199,6 @@ public slots:
         engine->addImageProvider(QLatin1String(orvan::ImageProvider::providerId), provider);
         engine->rootContext()->setContextProperty(QStringLiteral("GuiTest"), new GuiTest(engine, provider));
         engine->rootContext()->setContextProperty(QStringLiteral("Buzzer"), new TestBuzzer(engine));
-        engine->rootContext()->setContextProperty(QStringLiteral("FixturesDir"), QStringLiteral(ORVAN_FIXTURES));
     }
 };
 
