@@ -19,60 +19,43 @@
 
 namespace orvan {
 
-namespace {
-
-// The page file's lists take every child node as an element of the list, comments included,
-// so that a list holding something else fails on its first missing attribute.
-template<typename Visitor>
-void forEachChildNode(const QDomNode& parent, Visitor visit)
-{
-    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling())
-        visit(child);
-}
-
-} // namespace
-
 const QHash<QString, LegacyXPGParser::DetailsHandler>& LegacyXPGParser::detailsHandlers()
 {
     using P = LegacyXPGParser;
     using G = ObjectGeometry;
+    // Most handlers take the object's position, size and index and nothing more.
+    using PlainHandler = GUIObject* (P::*)(const QDomNode&, QQuickItem&, int, int, int, int, int);
+    const auto plain = [](PlainHandler handler) -> DetailsHandler {
+        return [handler](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+            return (p.*handler)(d, i, g.x, g.y, g.w, g.h, g.index);
+        };
+    };
+    // Lines and poly shapes also take their unrelativised corner, for their points.
+    const auto polyShape = [](const QString& typeName) -> DetailsHandler {
+        return [typeName](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
+            return p.parsePolyShapeDetails(d, i, g.x, g.y, g.w, g.h, g.index, g.objectX1, g.objectY1, typeName);
+        };
+    };
     static const QHash<QString, DetailsHandler> handlers = {
-        { QStringLiteral("GroupDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseGroupDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
-        { QStringLiteral("AnimationDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseAnimationDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
-        { QStringLiteral("ArcDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseOpenArcDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
-        { QStringLiteral("ClosedArcDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseClosedArcDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
-        { QStringLiteral("RoundArcDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseRoundArcDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
-        { QStringLiteral("RectDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseRectDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
-        { QStringLiteral("RoundRectDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseRoundedRectDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
-        { QStringLiteral("CircleDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseCircleDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("GroupDetails"), plain(&P::parseGroupDetails) },
+        { QStringLiteral("AnimationDetails"), plain(&P::parseAnimationDetails) },
+        { QStringLiteral("ArcDetails"), plain(&P::parseOpenArcDetails) },
+        { QStringLiteral("ClosedArcDetails"), plain(&P::parseClosedArcDetails) },
+        { QStringLiteral("RoundArcDetails"), plain(&P::parseRoundArcDetails) },
+        { QStringLiteral("RectDetails"), plain(&P::parseRectDetails) },
+        { QStringLiteral("RoundRectDetails"), plain(&P::parseRoundedRectDetails) },
+        { QStringLiteral("CircleDetails"), plain(&P::parseCircleDetails) },
         { QStringLiteral("LineDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
               return p.parseLineDetails(d, i, g.x, g.y, g.w, g.h, g.index, g.objectX1, g.objectY1); } },
-        { QStringLiteral("PolylineDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parsePolyShapeDetails(d, i, g.x, g.y, g.w, g.h, g.index, g.objectX1, g.objectY1,
-                                             QStringLiteral("polyline")); } },
-        { QStringLiteral("PolygonDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parsePolyShapeDetails(d, i, g.x, g.y, g.w, g.h, g.index, g.objectX1, g.objectY1,
-                                             QStringLiteral("polygon")); } },
-        { QStringLiteral("BitmapDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseBitmapDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("PolylineDetails"), polyShape(QStringLiteral("polyline")) },
+        { QStringLiteral("PolygonDetails"), polyShape(QStringLiteral("polygon")) },
+        { QStringLiteral("BitmapDetails"), plain(&P::parseBitmapDetails) },
         { QStringLiteral("TextDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
               return p.parseTextDetails(d, i, g.x, g.y, g.w, g.h, g.index, false); } },
-        { QStringLiteral("DateDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseDateTimeDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
-        { QStringLiteral("TagValueObjectDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseTagValueObjectDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
-        { QStringLiteral("StringValueObjectDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseStringValueObjectDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
-        { QStringLiteral("MultistringValueDetails"), [](P& p, const QDomNode& d, QQuickItem& i, const G& g) {
-              return p.parseMultiStringValueDetails(d, i, g.x, g.y, g.w, g.h, g.index); } },
+        { QStringLiteral("DateDetails"), plain(&P::parseDateTimeDetails) },
+        { QStringLiteral("TagValueObjectDetails"), plain(&P::parseTagValueObjectDetails) },
+        { QStringLiteral("StringValueObjectDetails"), plain(&P::parseStringValueObjectDetails) },
+        { QStringLiteral("MultistringValueDetails"), plain(&P::parseMultiStringValueDetails) },
     };
     return handlers;
 }

@@ -224,8 +224,8 @@ GUIObject* LegacyXPGParser::parsePolyShapeDetails(const QDomNode& details, QQuic
 
     QList<ShapePoint> points;
     bool first = true;
-    const QDomNode pairs = details.firstChild();
-    for (QDomNode pair = pairs.firstChild(); !pair.isNull(); pair = pair.nextSibling()) {
+    // Every child node of "NumberOfPoints" is a "Pair".
+    forEachChildNode(details.firstChild(), [&](const QDomNode& pair) {
         const ShapePoint point = shapePoint(parseIntAttribute(pair, QStringLiteral("X")),
                                             parseIntAttribute(pair, QStringLiteral("Y")), objectX1, objectY1, w, h);
         if (first)
@@ -233,7 +233,7 @@ GUIObject* LegacyXPGParser::parsePolyShapeDetails(const QDomNode& details, QQuic
         else
             points.append(point);
         first = false;
-    }
+    });
     if (typeName.toLower() == QLatin1String("polygon"))
         points.append(shape->getStartPoint());
     shape->setPoints(points);
