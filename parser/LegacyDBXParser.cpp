@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QtMath>
 
+#include <memory>
+
 namespace orvan {
 
 namespace {
@@ -123,14 +125,15 @@ void LegacyDBXParser::parseTag(const QDomNode& tag, const QString& groupPath)
     const bool save = parseFlagAttribute(tag, QStringLiteral("SaveElement"));
     const QString address = parseAttribute(tag, QStringLiteral("Address"));
 
-    Tag* created = nullptr;
+    // Held until it is in the list: a missing "Device" or "RealPoint" throws after creation.
+    std::unique_ptr<Tag> created;
     if (type == TagDataType::Bool) {
-        created = new DigitalTag(name, type, initValue, save, address);
+        created.reset(new DigitalTag(name, type, initValue, save, address));
     } else if (type == TagDataType::String) {
         const unsigned int length = parseAttribute(tag, QStringLiteral("Length")).toUInt();
-        created = new StringTag(name, type, initValue, save, address, length);
+        created.reset(new StringTag(name, type, initValue, save, address, length));
     } else {
-        created = createAnalogTag(tag, name, type, initValue, save, address);
+        created.reset(createAnalogTag(tag, name, type, initValue, save, address));
     }
 
     const QString device = parseAttribute(tag, QStringLiteral("Device"));
@@ -141,7 +144,7 @@ void LegacyDBXParser::parseTag(const QDomNode& tag, const QString& groupPath)
         devicePart = QStringLiteral("Virtual");
     created->setDevice(deviceManager->getDevice(devicePart.toLower(), stationPart.toLower()));
 
-    tagList.append(created);
+    tagList.append(created.release());
 }
 
 Tag* LegacyDBXParser::createAnalogTag(const QDomNode& tag, const QString& name, unsigned int type,
