@@ -315,7 +315,7 @@ void tst_XPGShapes::missingAttribute_data()
     QTest::addColumn<bool>("objectMade");
 
     // Handlers that read their attributes first make nothing when one is missing; those that
-    // place the object first leave it on the page.
+    // create the object first leave it on the page, where parsing stopped.
     QTest::addRow("rounded rectangle without RoundY")
         << "<RoundRectDetails PenColor=\"#000000\" BackgroundColor=\"#ffffff\" BackgroundMode=\"fill\" RoundX=\"4\"/>"
         << "Broken:RoundRectDetails:RoundY is NULL" << false;
@@ -345,7 +345,9 @@ void tst_XPGShapes::missingAttribute()
 
     XPGTestHarness harness;
     QCOMPARE(harness.parseErrorAt(path), message);
-    QCOMPARE(harness.object(1) != nullptr, objectMade);
+    QVERIFY(harness.page() && harness.page()->getItem());
+    const QList<GUIObject*> made = harness.page()->getItem()->findChildren<GUIObject*>();
+    QCOMPARE(made.size(), objectMade ? 1 : 0);
     // Parsing stopped before the object was registered by name.
     QCOMPARE(harness.guiManager.getGUIObject(QStringLiteral("broken")), nullptr);
 }
