@@ -36,7 +36,8 @@ void LegacyXSVAParser::parse(const QString& filePath)
     const QDomNode stringList = firstElement(QStringLiteral("STagLists"));
     const int digitalCount = parseIntAttribute(digitalList, QStringLiteral("values"));
     const int stringCount = parseIntAttribute(stringList, QStringLiteral("values"));
-    if (digitalCount + stringCount == 0) {
+    // Summed wide: two counts near the int limits would overflow and could wrap to 0.
+    if (qint64(digitalCount) + stringCount == 0) {
         qWarning("No error alarm tags");
         return;
     }

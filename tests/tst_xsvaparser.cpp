@@ -34,6 +34,7 @@ class tst_XSVAParser : public QObject
     Q_OBJECT
 
 private slots:
+    void assignsSlots_data();
     void assignsSlots();
     void secondFileKeepsEarlierSlots();
     void noErrorTagsIsOnlyAWarning();
@@ -41,15 +42,26 @@ private slots:
     void errors();
 };
 
+void tst_XSVAParser::assignsSlots_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("errorTags");
+    // Slot 0 from the D list, slot 2 from the S list, which comes later; 30 and -1 ignored.
+    QTest::addRow("both lists") << "errors.XSVA.xml" << QStringList{"line1.d0", "line1.s2"};
+    QTest::addRow("counts whose sum overflows an int")
+        << "extreme-counts.XSVA.xml" << QStringList{"line1.d1", "line1.s3"};
+}
+
 void tst_XSVAParser::assignsSlots()
 {
+    QFETCH(QString, file);
+    QFETCH(QStringList, errorTags);
     TagManager tags;
     LegacyXSVAParser parser;
     QCOMPARE(parser.getXSDFilePath(), QString(":/xsd/XSVA.xsd"));
     parser.setTagManager(&tags);
-    QCOMPARE(parse(parser, fixture("errors.XSVA.xml")), QString());
-    // Slot 0 from the D list, slot 2 from the S list, which comes later; 30 and -1 ignored.
-    QCOMPARE(tags.getErrorTags(), (QStringList{"line1.d0", "line1.s2"}));
+    QCOMPARE(parse(parser, fixture(file)), QString());
+    QCOMPARE(tags.getErrorTags(), errorTags);
 }
 
 void tst_XSVAParser::secondFileKeepsEarlierSlots()
