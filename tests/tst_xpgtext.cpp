@@ -3,6 +3,7 @@
 
 #include "XPGTestHarness.h"
 
+#include "gui/AlarmSummary.h"
 #include "gui/DateTime.h"
 #include "gui/DynamicTag.h"
 #include "gui/Text.h"
@@ -32,6 +33,13 @@ public:
     QString error;
 };
 
+// The shared text helper, called as the input, table and alarm handlers call it.
+class TextHelperParser : public LegacyXPGParser
+{
+public:
+    using LegacyXPGParser::parseBaseTextHelper;
+};
+
 } // namespace
 
 class tst_XPGText : public QObject
@@ -49,6 +57,7 @@ private slots:
     void valueDisplays();
     void multiLanguageString();
     void multiStringWithoutSelectorTag();
+    void alarmSummaryKeepsItsFontColor();
 };
 
 void tst_XPGText::initTestCase()
@@ -188,6 +197,29 @@ void tst_XPGText::multiStringWithoutSelectorTag()
     QCOMPARE(page.error, QString());
     QCOMPARE(page.object<Text>(25)->getTextContent(), QStringLiteral("Hello"));
     QVERIFY(page.parser->getSubscriptions().isEmpty());
+}
+
+void tst_XPGText::alarmSummaryKeepsItsFontColor()
+{
+    QDomDocument document;
+    QVERIFY(document.setContent(QStringLiteral("<AlarmDetails FontName=\"Sans\" Italic=\"false\" Underline=\"true\" "
+                                               "Weight=\"7\" FontSize=\"11\" Format=\"5\" FontColor=\"#ff0000\"/>")));
+    const QDomElement details = document.documentElement();
+    TextHelperParser parser;
+
+    // The summary colours its rows by alarm state; the file's font colour is not applied.
+    AlarmSummary summary;
+    const QColor before = summary.getFontColor();
+    parser.parseBaseTextHelper(details, summary);
+    QCOMPARE(summary.getFontColor(), before);
+    QCOMPARE(summary.getFontFamily(), QStringLiteral("Sans"));
+    QCOMPARE(summary.getFontWeight(), 75);
+    QVERIFY(summary.getUnderline());
+    QCOMPARE(summary.getHorizontalAlignment(), int(Qt::AlignHCenter));
+
+    Text text;
+    parser.parseBaseTextHelper(details, text);
+    QCOMPARE(text.getFontColor(), QColor(QStringLiteral("#ff0000")));
 }
 
 QTEST_MAIN(tst_XPGText)

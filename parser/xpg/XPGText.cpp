@@ -2,6 +2,7 @@
 
 #include "LegacyXPGParser.h"
 
+#include "gui/AlarmSummary.h"
 #include "gui/DateTime.h"
 #include "gui/DynamicTag.h"
 #include "gui/Text.h"
@@ -37,7 +38,7 @@ void LegacyXPGParser::parseBaseTextHelper(const QDomNode& details, TextGUIObject
     int format = parseIntAttribute(details, QStringLiteral("Format"));
 
     // An alarm summary colours its rows by alarm state, never by the file's font colour.
-    if (!object.inherits("orvan::AlarmSummary"))
+    if (!qobject_cast<const AlarmSummary*>(&object))
         object.setFontColor(parseColorAttribute(details, QStringLiteral("FontColor")));
 
     parseBaseTextFormatHelper(format, object);
