@@ -26,7 +26,8 @@ private slots:
     void emptyListsInsertNothing();
     void withoutFontMapNoColumnFont();
     void withoutStringTableThrows();
-    void multiColumnTextWithoutColumnThrows();
+    void missingAttributeThrowsAndKeepsEarlierStrings_data();
+    void missingAttributeThrowsAndKeepsEarlierStrings();
     void unknownGroupTypeSkippedWhenNotValidated();
     void invalidFileThrows_data();
     void invalidFileThrows();
@@ -107,15 +108,30 @@ void tst_XSFParser::withoutStringTableThrows()
     QCOMPARE(thrownMessage([&] { parser.parse(fixture("strings.XSF.xml")); }), QStringLiteral("StringTable instance does not exist"));
 }
 
-void tst_XSFParser::multiColumnTextWithoutColumnThrows()
+void tst_XSFParser::missingAttributeThrowsAndKeepsEarlierStrings_data()
 {
+    // Each file is valid; group 1 row 0 ("kept") is read before the failure.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("group2Row0");
+    QTest::addRow("multi-column text without col")
+        << "multi-text-without-col.XSF.xml" << "col is NULL" << "first";
+    QTest::addRow("single-column row without text")
+        << "single-row-without-text.XSF.xml" << "String is NULL" << "";
+    QTest::addRow("comment among the groups")
+        << "comment-among-groups.XSF.xml" << "Type is NULL" << "";
+}
+
+void tst_XSFParser::missingAttributeThrowsAndKeepsEarlierStrings()
+{
+    QFETCH(QString, file);
     StringTable table;
     LegacyXSFParser parser;
     parser.setStringTable(&table);
-    QCOMPARE(thrownMessage([&] { parser.parse(fixture("multi-text-without-col.XSF.xml")); }), QStringLiteral("col is NULL"));
+    QTEST(thrownMessage([&] { parser.parse(fixture(file)); }), "message");
     // What was inserted before the failure stays.
     QCOMPARE(table.getString(1, 0, 0), QStringLiteral("kept"));
-    QCOMPARE(table.getString(2, 0, 0), QStringLiteral("first"));
+    QTEST(table.getString(2, 0, 0), "group2Row0");
 }
 
 void tst_XSFParser::unknownGroupTypeSkippedWhenNotValidated()
