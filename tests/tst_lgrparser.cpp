@@ -10,6 +10,8 @@
 #include "datalogger/DataLoggerTagSubscription.h"
 #include "subscriptions/SubscriptionManager.h"
 
+#include "ParserTestSupport.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,7 +21,7 @@ namespace {
 
 QString fixture(const QString& name)
 {
-    return QStringLiteral(ORVAN_FIXTURES "/lgr/") + name;
+    return fixturePath(QStringLiteral("lgr"), name);
 }
 
 // Writes a data logger file holding the given "Model" elements.
@@ -300,12 +302,7 @@ void tst_LGRParser::errors()
     DataLoggerManager manager;
     LegacyLGRParser parser;
     configure(parser, manager);
-    try {
-        parser.parse(path);
-        QFAIL("no exception");
-    } catch (const QString& thrown) {
-        QCOMPARE(thrown, message);
-    }
+    QCOMPARE(thrownMessage([&] { parser.parse(path); }), message);
     QVERIFY(manager.getModels().isEmpty());
 }
 
@@ -316,33 +313,21 @@ void tst_LGRParser::notInitializedMakesNothing()
     {
         LegacyLGRParser parser;
         parser.setSubscriptionFactory(emptyManager.getFactory());
-        try {
-            parser.parse(fixture(QStringLiteral("models.LGR.xml")));
-            QFAIL("no exception");
-        } catch (const QString& thrown) {
-            QCOMPARE(thrown, QStringLiteral("LegacyLGRParser not initialized correctly"));
-        }
+        QCOMPARE(thrownMessage([&] { parser.parse(fixture(QStringLiteral("models.LGR.xml"))); }),
+                 QStringLiteral("LegacyLGRParser not initialized correctly"));
         QVERIFY(parser.getSubscriptions().isEmpty());
         QVERIFY(parser.getModelNames()->isEmpty());
     }
     LegacyLGRParser parser;
     parser.setDataLoggerManager(manager);
-    try {
-        parser.parse(fixture(QStringLiteral("models.LGR.xml")));
-        QFAIL("no exception");
-    } catch (const QString& thrown) {
-        QCOMPARE(thrown, QStringLiteral("LegacyLGRParser not initialized correctly"));
-    }
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture(QStringLiteral("models.LGR.xml"))); }),
+             QStringLiteral("LegacyLGRParser not initialized correctly"));
     QVERIFY(manager.getModels().isEmpty());
 
     // A file that fails its schema says so before the collaborators are looked at.
     const QString invalid = fixture(QStringLiteral("invalid-truncated.LGR.xml"));
-    try {
-        LegacyLGRParser().parse(invalid);
-        QFAIL("no exception");
-    } catch (const QString& thrown) {
-        QCOMPARE(thrown, invalid + QLatin1String(" is not valid"));
-    }
+    QCOMPARE(thrownMessage([&] { LegacyLGRParser().parse(invalid); }),
+             invalid + QLatin1String(" is not valid"));
 }
 
 void tst_LGRParser::missingAttributeKeepsEarlierModels()
@@ -350,12 +335,8 @@ void tst_LGRParser::missingAttributeKeepsEarlierModels()
     DataLoggerManager manager;
     LegacyLGRParser parser;
     configure(parser, manager);
-    try {
-        parser.parse(fixture(QStringLiteral("no-blockcount.LGR.xml")));
-        QFAIL("no exception");
-    } catch (const QString& thrown) {
-        QCOMPARE(thrown, QStringLiteral("MaxBlockCount is NULL"));
-    }
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture(QStringLiteral("no-blockcount.LGR.xml"))); }),
+             QStringLiteral("MaxBlockCount is NULL"));
     QCOMPARE(manager.getModels().size(), 1);
     QVERIFY(manager.getModel(QStringLiteral("first")));
     QCOMPARE(*parser.getModelNames(), QStringList({ "first" }));
@@ -372,12 +353,7 @@ void tst_LGRParser::brokenFileWithValidationSkipped()
         LegacyLGRParser parser;
         configure(parser, manager);
         QTest::ignoreMessage(QtWarningMsg, warning.constData());
-        try {
-            parser.parse(hostile);
-            QFAIL("no exception");
-        } catch (const QString& thrown) {
-            QCOMPARE(thrown, hostile + QLatin1String(" is not valid"));
-        }
+        QCOMPARE(thrownMessage([&] { parser.parse(hostile); }), hostile + QLatin1String(" is not valid"));
     }
     qApp->setProperty("skip-validation", true);
     QTest::ignoreMessage(QtWarningMsg, warning.constData());
@@ -386,12 +362,8 @@ void tst_LGRParser::brokenFileWithValidationSkipped()
         LegacyLGRParser parser;
         configure(parser, manager);
         // Not well formed: the document stays empty, so the first read finds no element.
-        try {
-            parser.parse(fixture(QLatin1String(name)));
-            QFAIL("no exception");
-        } catch (const QString& thrown) {
-            QCOMPARE(thrown, QStringLiteral("value is NULL"));
-        }
+        QCOMPARE(thrownMessage([&] { parser.parse(fixture(QLatin1String(name))); }),
+                 QStringLiteral("value is NULL"));
         QVERIFY(manager.getModels().isEmpty());
     }
 }

@@ -13,6 +13,8 @@
 #include "trend/TrendContainer.h"
 #include "trend/TrendTag.h"
 
+#include "ParserTestSupport.h"
+
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QtTest>
@@ -23,7 +25,7 @@ namespace {
 
 QString fixture(const QString& name)
 {
-    return QStringLiteral(ORVAN_FIXTURES "/lif/") + name;
+    return fixturePath(QStringLiteral("lif"), name);
 }
 
 QStringList penNames(const TrendContainer& container)
@@ -174,12 +176,7 @@ void tst_LIFParser::errors()
     TrendContainer container;
     LegacyLIFParser parser;
     configure(parser, { { QStringLiteral("t1"), &container } });
-    try {
-        parser.parse(path);
-        QFAIL("no exception");
-    } catch (const QString& thrown) {
-        QCOMPARE(thrown, message);
-    }
+    QCOMPARE(thrownMessage([&] { parser.parse(path); }), message);
     qDeleteAll(*parser.getTrendSubscriptions());
 }
 
@@ -220,12 +217,8 @@ void tst_LIFParser::notInitialized()
     LegacyLIFParser parser;
     parser.setTrendObjects({ { QStringLiteral("t1"), &container } });
     parser.setSubscriptionFactory(subscriptionManager.getFactory());
-    try {
-        parser.parse(fixture(QStringLiteral("trends.LIF.xml")));
-        QFAIL("no exception");
-    } catch (const QString& thrown) {
-        QCOMPARE(thrown, QStringLiteral("LegacyLIFParser not initialized correctly"));
-    }
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture(QStringLiteral("trends.LIF.xml"))); }),
+             QStringLiteral("LegacyLIFParser not initialized correctly"));
     QVERIFY(container.getTrendTags().isEmpty());
 }
 

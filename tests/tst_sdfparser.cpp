@@ -16,6 +16,8 @@
 #include "tags/TagDataType.h"
 #include "tags/TagManager.h"
 
+#include "ParserTestSupport.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,7 +27,7 @@ namespace {
 
 QString fixture(const QString& name)
 {
-    return QStringLiteral(ORVAN_FIXTURES "/sdf/") + name;
+    return fixturePath(QStringLiteral("sdf"), name);
 }
 
 QString tag(int number)
@@ -249,12 +251,7 @@ void tst_SDFParser::errors()
     LegacySDFParser parser;
     parser.setPageManager(&pageManager);
     parser.setScriptManager(&scriptManager);
-    try {
-        parser.parse(path);
-        QFAIL("no exception");
-    } catch (const QString& thrown) {
-        QCOMPARE(thrown, message);
-    }
+    QCOMPARE(thrownMessage([&] { parser.parse(path); }), message);
     QCOMPARE(parser.getSubscriptions().size(), subscriptionsBefore);
 }
 
