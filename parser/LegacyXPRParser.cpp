@@ -46,7 +46,8 @@ QUuid LegacyXPRParser::parseUUID(const QString& filePath)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (reader.name() != RootElement)
+            // The name as written, prefix included, as the full parse finds the root.
+            if (reader.qualifiedName() != RootElement)
                 return QUuid();
             return QUuid::fromString(reader.attributes().value(QLatin1String("UUID")));
         case QXmlStreamReader::DTD:

@@ -257,6 +257,10 @@ void tst_XPRParser::quickUuidRead()
     // Another root gives the null UUID, also when it carries a "UUID".
     qApp->setProperty("skip-validation", true);
     QCOMPARE(parser.parseUUID(fixture(QStringLiteral("invalid-wrong-root.XPR.xml"))), QUuid());
+    // A prefixed root is another element too, as for the full parse, which does not find it.
+    const QString prefixed = fixture(QStringLiteral("invalid-prefixed-root.XPR.xml"));
+    QCOMPARE(parser.parseUUID(prefixed), QUuid());
+    QCOMPARE(thrownMessage([&] { LegacyXPRParser().parse(prefixed); }), QStringLiteral("InitPage is NULL"));
 }
 
 void tst_XPRParser::quickUuidReadErrors()
