@@ -28,16 +28,18 @@ void LegacyITFParser::parse(const QString& filePath)
 
 void LegacyITFParser::parseAlarmGroupList(const QDomNode& node)
 {
-    // A group's number is its position: the alarm file numbers its groups the same way.
+    // A group's number is its position: the alarm file numbers its groups the same way. Only
+    // elements count: a comment taking a position would shift every later group onto the
+    // wrong alarms without any message.
     int position = 0;
-    forEachChildNode(node, [this, &position](const QDomNode& group) { parseAlarmGroup(group, position++); });
+    forEachChildElement(node, [this, &position](const QDomNode& group) { parseAlarmGroup(group, position++); });
 }
 
 void LegacyITFParser::parseAlarmGroup(const QDomNode& node, int position)
 {
     // Owned here until complete: a group that fails half-way does not reach the map.
     std::unique_ptr<AlarmInterestGroup> group(new AlarmInterestGroup);
-    forEachChildNode(node, [this, &group](const QDomNode& interest) {
+    forEachChildElement(node, [this, &group](const QDomNode& interest) {
         group->appendAlarmInterest(*parseInterest(interest));
     });
     alarmInterestGroups.insert(position, group.release());
@@ -46,7 +48,7 @@ void LegacyITFParser::parseAlarmGroup(const QDomNode& node, int position)
 AlarmInterest* LegacyITFParser::parseInterest(const QDomNode& node)
 {
     std::unique_ptr<AlarmInterest> interest(new AlarmInterest);
-    forEachChildNode(node, [this, &interest](const QDomNode& tag) {
+    forEachChildElement(node, [this, &interest](const QDomNode& tag) {
         interest->appendAlarmInterestTag(*parseTag(tag));
     });
     return interest.release();

@@ -42,6 +42,7 @@ class tst_ITFParser : public QObject
 
 private slots:
     void cleanup();
+    void groupsAndInterestsByPosition_data();
     void groupsAndInterestsByPosition();
     void emptyListGivesEmptyMap();
     void invalidFileThrows_data();
@@ -54,10 +55,19 @@ void tst_ITFParser::cleanup()
     qApp->setProperty("skip-validation", QVariant());
 }
 
+void tst_ITFParser::groupsAndInterestsByPosition_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addRow("plain") << "interests.ITF.xml";
+    // Comments between groups, interests and tags take no position.
+    QTest::addRow("with comments") << "commented.ITF.xml";
+}
+
 void tst_ITFParser::groupsAndInterestsByPosition()
 {
+    QFETCH(QString, file);
     LegacyITFParser parser;
-    parser.parse(fixture("interests.ITF.xml"));
+    parser.parse(fixture(file));
     GroupsOwner owner { parser.getAlarmInterestGroups() };
 
     // The file numbers its groups 5 and 2; the keys are their positions.
