@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQuickWindow>
@@ -120,6 +121,9 @@ int main(int argc, char* argv[])
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
 
     QGuiApplication app(argc, argv);
+    // Debug lines of the parsers are for developers; QT_LOGGING_RULES brings them back.
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QCoreApplication::setApplicationName(QStringLiteral("orvan-hmi"));
 
     QCommandLineParser options;
