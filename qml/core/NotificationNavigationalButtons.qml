@@ -17,25 +17,33 @@ Row {
 
     spacing: 6
 
+    // Square buttons as tall as the row, narrowed so that the shown ones fit its width.
+    readonly property int shownButtons: showPauseButton ? 3 : 2
+    readonly property real buttonSize: width > 0
+        ? Math.min(height, (width - spacing * (shownButtons - 1)) / shownButtons) : height
+
     Controls.Button {
         id: pauseButton
         objectName: "pauseButton"
-        height: buttons.height
+        height: buttons.buttonSize
         width: height
+        y: (buttons.height - height) / 2
         text: buttons.animate ? buttons.animationPauseText : buttons.animationPlayText
         onClicked: buttons.animate = !buttons.animate
     }
     Controls.Button {
         objectName: "dockButton"
-        height: buttons.height
+        height: buttons.buttonSize
         width: height
+        y: (buttons.height - height) / 2
         icon.source: buttons.dockImage
         onClicked: buttons.requestMinimize()
     }
     Controls.Button {
         objectName: "closeButton"
-        height: buttons.height
+        height: buttons.buttonSize
         width: height
+        y: (buttons.height - height) / 2
         icon.source: buttons.closeImage
         onClicked: buttons.requestClose()
     }

@@ -136,6 +136,21 @@ Item {
 
         Component { id: signalSpy; SignalSpy {} }
 
+        // The banner gives its buttons a box 70 wide and about 40 high: the shown buttons stay
+        // square and all inside it.
+        function test_navigational_buttons_fit_their_box_data() {
+            return [ { tag: "dock and close", pause: false }, { tag: "with pause", pause: true } ]
+        }
+        function test_navigational_buttons_fit_their_box(data) {
+            var buttons = createTemporaryObject(buttonsComponent, scene,
+                                                { width: 70, height: 42, showPauseButton: data.pause })
+            var close = findChild(buttons, "closeButton")
+            waitForRendering(buttons)
+            compare(close.width, close.height)
+            verify(close.x + close.width <= buttons.width + 0.5)
+            verify(close.y >= 0 && close.y + close.height <= buttons.height + 0.5)
+        }
+
         function test_notification_window() {
             var windowItem = findChild(center, "window")
             compare(windowItem.height, 240)
