@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -119,6 +120,15 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    // Headless machines often have no session runtime directory; give Qt the private one it
+    // would fall back to, without its warning on every start.
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QByteArray runtimeDir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
+        if (QDir().mkpath(QString::fromLocal8Bit(runtimeDir))
+            && QFile::setPermissions(QString::fromLocal8Bit(runtimeDir),
+                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            qputenv("XDG_RUNTIME_DIR", runtimeDir);
+    }
 
     QGuiApplication app(argc, argv);
     // Debug lines of the parsers are for developers; QT_LOGGING_RULES brings them back.
