@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -64,6 +65,28 @@ bool LegacyBaseFileParser::checkFileSuccessful(QFile& file)
     return true;
 }
 
+// Compiling the page schema costs several milliseconds, and a project validates every page
+// against it: each thread keeps the schemas it compiled (a compiled schema is only used by the
+// thread that made it).
+bool LegacyBaseFileParser::loadSchema(const QString& schemaPath, QXmlSchema& schema)
+{
+    thread_local QHash<QString, QXmlSchema> compiled;
+    const auto cached = compiled.constFind(schemaPath);
+    if (cached != compiled.constEnd()) {
+        schema = cached.value();
+        return true;
+    }
+    QFile schemaFile(schemaPath);
+    if (!schemaFile.open(QIODevice::ReadOnly)) {
+        qCWarning(parser) << "Cannot open schema file";
+        return false;
+    }
+    if (!schema.load(&schemaFile, QUrl::fromLocalFile(schemaFile.fileName())) || !schema.isValid())
+        return false;
+    compiled.insert(schemaPath, schema);
+    return true;
+}
+
 bool LegacyBaseFileParser::validateXmlSchema(const QString& xmlFilePath, bool fileOutput,
                                              QString outputFileName)
 {
@@ -73,13 +96,8 @@ bool LegacyBaseFileParser::validateXmlSchema(const QString& xmlFilePath, bool fi
     messageHandler.setFileName(outputFileName);
     messageHandler.setFileOutput(fileOutput);
 
-    QFile schemaFile(getXSDFilePath());
-    if (!schemaFile.open(QIODevice::ReadOnly)) {
-        qCWarning(parser) << "Cannot open schema file";
-        return false;
-    }
     QXmlSchema schema;
-    if (!schema.load(&schemaFile, QUrl::fromLocalFile(schemaFile.fileName())) || !schema.isValid())
+    if (!loadSchema(getXSDFilePath(), schema))
         return false;
 
     QFile xmlFile(xmlFilePath);

@@ -10,6 +10,7 @@
 #include <QVector>
 
 class QFile;
+class QXmlSchema;
 
 namespace orvan {
 
@@ -41,6 +42,9 @@ protected:
     bool parseFlagAttribute(const QDomNode& node, const QString& name);
     QColor parseColorAttribute(const QDomNode& node, const QString& name);
 
+    // The compiled schema at that resource path; false, with "Cannot open schema file" when it
+    // cannot be read, or silently when it does not compile.
+    static bool loadSchema(const QString& schemaPath, QXmlSchema& schema);
     // Throws "<path> is not valid" when the file fails its schema.
     void validateOrThrow(const QString& filePath);
     // Opens the file with checkFileSuccessful and loads it into the document. A document
