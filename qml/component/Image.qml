@@ -6,13 +6,18 @@ import "qrc:/qml" as OrvanQml
 OrvanQml.Rectangle {
     id: root
 
+    // Each path segment is percent-encoded, so '#', '?' and '%' in a name stay part of it.
+    function encodedPath(path) {
+        return path.split("/").map(encodeURIComponent).join("/")
+    }
+
     readonly property string source: {
         var properties = obj.imageProperties
         if (!properties)
             return ""
         if (properties.hasTransparentBackground)
-            return "image://bitmaps/" + properties.id
-        return "file:" + properties.imagePath
+            return "image://bitmaps/" + encodedPath(properties.id)
+        return "file:" + encodedPath(properties.imagePath)
     }
 
     Image {

@@ -66,12 +66,7 @@ QStringList Animation::getFileNames() const
     QStringList names;
     names.reserve(frames.size());
     for (const auto& frame : frames) {
-        if (!frame)
-            names.append(QString());
-        else if (frame->getHasTransparentBackground())
-            names.append(QStringLiteral("image://bitmaps/") + frame->getRelativeImagePath());
-        else
-            names.append(QStringLiteral("file:") + frame->getAbsoluteImagePath());
+        names.append(frame ? frame->getSourceUrl() : QString());
     }
     return names;
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QUrl>
 
 namespace orvan {
 
@@ -100,6 +101,16 @@ void ImageProperties::createPixmap()
 QPixmap ImageProperties::getPixmap() const
 {
     return QPixmap::fromImage(image);
+}
+
+QString ImageProperties::getSourceUrl() const
+{
+    if (getHasTransparentBackground()) {
+        return QStringLiteral("image://bitmaps/")
+                + QString::fromLatin1(QUrl::toPercentEncoding(getRelativeImagePath(), "/"));
+    }
+    return QStringLiteral("file:")
+            + QString::fromLatin1(QUrl::toPercentEncoding(getAbsoluteImagePath(), "/"));
 }
 
 } // namespace orvan

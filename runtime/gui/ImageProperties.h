@@ -32,6 +32,9 @@ public:
     QColor getRemoveColor() const { return removeColor; }
     bool getHasTransparentBackground() const { return hasTransparentBackground; }
     QString getAbsoluteImagePath() const { return absoluteImagePath; }
+    // The image as a template's source: from the "bitmaps" provider when its background is
+    // made transparent, else the file; percent-encoded, so '#', '?' and '%' stay in names.
+    QString getSourceUrl() const;
     QString getRelativeImagePath() const { return relativeImagePath; }
     QString getId() const { return relativeImagePath; }
     int getWidth() const { return width; }

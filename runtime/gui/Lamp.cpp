@@ -124,9 +124,7 @@ QString Lamp::getStateImageSource() const
     const ImageProperties* properties = images.value(state);
     if (emptyImage || !properties)
         return QString();
-    if (properties->getHasTransparentBackground())
-        return QStringLiteral("image://bitmaps/") + properties->getRelativeImagePath();
-    return QStringLiteral("file:") + properties->getAbsoluteImagePath();
+    return properties->getSourceUrl();
 }
 
 void Lamp::setState(int value)

@@ -16,7 +16,10 @@ Item {
                 { tag: "transparent background from the provider", properties: true, transparent: true,
                   source: "image://bitmaps/7" },
                 { tag: "opaque bitmap from its file", properties: true, transparent: false,
-                  source: "file:/project/img/Main/Logo_7.bmp" }
+                  source: "file:/project/img/Main/Logo_7.bmp" },
+                { tag: "a name with # ? % and a blank stays one path", properties: true, transparent: false,
+                  path: "/project/img/Alarm View/Pump#2?%_7.bmp",
+                  source: "file:/project/img/Alarm%20View/Pump%232%3F%25_7.bmp" }
             ]
         }
 
@@ -28,7 +31,7 @@ Item {
                 object.imageProperties = GuiTest.loadedImageProperties(
                             "7", GuiTest.writeBitmap("seven.bmp", "#ffffff", "#000000"), "#ffffff", object)
             else if (data.properties)
-                object.imageProperties = GuiTest.imageProperties("7", "/project/img/Main/Logo_7.bmp",
+                object.imageProperties = GuiTest.imageProperties("7", data.path || "/project/img/Main/Logo_7.bmp",
                                                                  false, object)
             var image = findChild(GuiTest.item(object), "image")
             compare(GuiTest.item(object).source, data.source)
@@ -47,6 +50,19 @@ Item {
             compare(GuiTest.item(object).source, "image://bitmaps/img/Main/Logo_7.bmp")
             tryCompare(image, "status", Image.Ready)
             compare(image.sourceSize, Qt.size(20, 20))
+            GuiTest.remove(object)
+        }
+
+        // Object names become image names: the provider still finds one with '#', '%' or a blank.
+        function test_provider_image_with_url_characters_in_its_name() {
+            var path = GuiTest.writeBitmap("odd.bmp", "#ff00ff", "#00ff00")
+            var object = GuiTest.create("Image", scene, false)
+            object.width = 20
+            object.height = 20
+            object.imageProperties = GuiTest.loadedImageProperties("img/Alarm View/Pump#2 100%_3.bmp", path,
+                                                                  "#ff00ff", object)
+            var image = findChild(GuiTest.item(object), "image")
+            tryCompare(image, "status", Image.Ready)
             GuiTest.remove(object)
         }
     }
