@@ -101,7 +101,7 @@ void Panel::addWarning(const QString& text)
 {
     collectedWarnings.append(text);
     QObject* root = qmlEngine.rootObjects().isEmpty() ? nullptr : qmlEngine.rootObjects().first();
-    if (root)
+    if (root && bannerEnabled)
         QMetaObject::invokeMethod(root, "notify", Qt::QueuedConnection, Q_ARG(QVariant, text));
 }
 

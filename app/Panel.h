@@ -50,6 +50,9 @@ public:
     const LoadReport& report() const { return loadReport; }
     QStringList warnings() const { return collectedWarnings; }
     void addWarning(const QString& text);
+    // Whether warnings also go to the window's notification banner (not on screenshots,
+    // where the banner would cover the page).
+    void setBannerEnabled(bool enabled) { bannerEnabled = enabled; }
     QJsonObject counts() const;
     QJsonObject objectsByKind() const;
     QString uuid() const { return projectUuid; }
@@ -77,6 +80,7 @@ private:
     LoadReport loadReport;
     QStringList collectedWarnings;
     QString projectUuid;
+    bool bannerEnabled = true;
 };
 
 } // namespace orvan

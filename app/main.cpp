@@ -171,6 +171,7 @@ int main(int argc, char* argv[])
     const bool interactive = !report && !options.isSet(screenshot);
     if (interactive)
         panel.showWindow();
+    panel.setBannerEnabled(interactive);
 
     // With a JSON report, standard output carries only the report: what the library prints
     // during the load (schema validation lines) goes to standard error instead.

@@ -278,6 +278,9 @@ void tst_App::screenshotOfStartPage()
     QCOMPARE(image.pixelColor(200, 130), QColor(QStringLiteral("#2060c0")));
     QCOMPARE(image.pixelColor(50, 50), QColor(Qt::white));
     QCOMPARE(image.pixelColor(500, 300), QColor(Qt::white));
+    // The load warned (no interest, alarm or logger file), but a screenshot shows the page
+    // only: no notification banner over its bottom edge.
+    QCOMPARE(image.pixelColor(400, 460), QColor(Qt::white));
 }
 
 void tst_App::screenshotOfNamedPage()
