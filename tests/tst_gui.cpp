@@ -62,6 +62,8 @@ private slots:
     void renderedRectangleHasItsColours();
     void renderedShapes_data();
     void renderedShapes();
+    void renderedPolylineStrokeOutsideItsBox_data();
+    void renderedPolylineStrokeOutsideItsBox();
 
     void pageManagerShowsOneBasePage();
     void pageManagerStacksPopupsAboveBasePage();
@@ -248,6 +250,27 @@ void tst_GUI::renderedRectangleHasItsColours()
     delete object;
 }
 
+namespace {
+
+// Grabs frames until the pixel at probe has the colour or 20 frames have passed: a canvas
+// paints, and a layer is filled, on a later frame than the one that creates them.
+QImage grabWhenPainted(QQuickRenderControl& control, const QPoint& probe, const QColor& colour)
+{
+    QImage shot;
+    for (int frame = 0; frame < 20; ++frame) {
+        QCoreApplication::processEvents();
+        control.polishItems();
+        control.sync();
+        shot = control.grab();
+        if (shot.pixelColor(probe) == colour)
+            break;
+        QTest::qWait(10);
+    }
+    return shot;
+}
+
+} // namespace
+
 void tst_GUI::renderedShapes_data()
 {
     QTest::addColumn<QString>("type");
@@ -296,20 +319,49 @@ void tst_GUI::renderedShapes()
         polygon->setPoints({ShapePoint(40, 0), ShapePoint(40, 40), ShapePoint(0, 0)});
     }
     control.initialize(nullptr);
-    QImage shot;
-    // A canvas paints on its own schedule; give it a few frames.
-    for (int frame = 0; frame < 20; ++frame) {
-        QCoreApplication::processEvents();
-        control.polishItems();
-        control.sync();
-        shot = control.grab();
-        if (shot.pixelColor(inside) == QColor(Qt::red))
-            break;
-        QTest::qWait(10);
-    }
+    const QImage shot = grabWhenPainted(control, inside, Qt::red);
     QCOMPARE(shot.pixelColor(inside), QColor(Qt::red));
     QCOMPARE(shot.pixelColor(outside), QColor(Qt::white));
     delete object;
+}
+
+void tst_GUI::renderedPolylineStrokeOutsideItsBox_data()
+{
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QPoint>("end");
+    QTest::addColumn<QPoint>("probe");
+
+    // A 40 by 40 polyline at (20, 20) with a 6-pixel red stroke on white.
+    QTest::addRow("stroke half above the top edge") << QPoint(0, 0) << QPoint(40, 0) << QPoint(40, 18);
+    // A box written right to left puts the points left of the object's x.
+    QTest::addRow("points left of the box") << QPoint(-15, 20) << QPoint(-5, 20) << QPoint(10, 40);
+}
+
+void tst_GUI::renderedPolylineStrokeOutsideItsBox()
+{
+    QFETCH(QPoint, start);
+    QFETCH(QPoint, end);
+    QFETCH(QPoint, probe);
+
+    QQuickRenderControl control;
+    QQuickWindow view(&control);
+    view.resize(100, 100);
+    view.setColor(Qt::white);
+    auto* polyline = qobject_cast<PolyLine*>(factory.create(QStringLiteral("polyline"), view.contentItem(), false));
+    QVERIFY(polyline);
+    polyline->setX(20);
+    polyline->setY(20);
+    polyline->setWidth(40);
+    polyline->setHeight(40);
+    polyline->setBackgroundColor(Qt::transparent);
+    polyline->setBorderColor(Qt::red);
+    polyline->setLineWidth(6);
+    polyline->setStartPoint(ShapePoint(start.x(), start.y()));
+    polyline->setPoints({ShapePoint(end.x(), end.y())});
+    control.initialize(nullptr);
+    const QImage shot = grabWhenPainted(control, probe, Qt::red);
+    QCOMPARE(shot.pixelColor(probe), QColor(Qt::red));
+    delete polyline;
 }
 
 namespace {

@@ -39,20 +39,51 @@ OrvanQml.Rectangle {
         function onShapeChanged() { root.updateSegments() }
     }
 
-    Shape {
-        objectName: "shape"
-        anchors.fill: parent
+    // The layer that multisamples the shape keeps only what lies inside it, so it covers every
+    // point with room for the stroke and its joins (a miter reaches one line width past a
+    // point), also where the points leave the object's box.
+    readonly property rect paintedArea: {
+        var margin = obj.lineWidth + 2
+        var points = obj.points
+        var left = Math.min(0, obj.startPoint.x)
+        var top = Math.min(0, obj.startPoint.y)
+        var right = Math.max(width, obj.startPoint.x)
+        var bottom = Math.max(height, obj.startPoint.y)
+        for (var i = 0; i < points.length; ++i) {
+            left = Math.min(left, points[i].x)
+            top = Math.min(top, points[i].y)
+            right = Math.max(right, points[i].x)
+            bottom = Math.max(bottom, points[i].y)
+        }
+        return Qt.rect(left - margin, top - margin, right - left + 2 * margin, bottom - top + 2 * margin)
+    }
+
+    Item {
+        id: layerArea
+        objectName: "layerArea"
+        x: root.paintedArea.x
+        y: root.paintedArea.y
+        width: root.paintedArea.width
+        height: root.paintedArea.height
         layer.enabled: true
         layer.samples: 8
-        ShapePath {
-            id: path
-            objectName: "path"
-            strokeColor: obj.borderColor
-            strokeWidth: obj.lineWidth
-            fillColor: obj.backgroundColor
-            fillRule: ShapePath.WindingFill
-            startX: obj.startPoint.x
-            startY: obj.startPoint.y
+
+        Shape {
+            objectName: "shape"
+            x: -layerArea.x
+            y: -layerArea.y
+            width: root.width
+            height: root.height
+            ShapePath {
+                id: path
+                objectName: "path"
+                strokeColor: obj.borderColor
+                strokeWidth: obj.lineWidth
+                fillColor: obj.backgroundColor
+                fillRule: ShapePath.WindingFill
+                startX: obj.startPoint.x
+                startY: obj.startPoint.y
+            }
         }
     }
 }

@@ -59,7 +59,7 @@ Item {
             compare([first.x, first.y], [100, 0])
             compare(shapePath.fillColor, "#00ff00")
             compare(shapePath.fillRule, ShapePath.WindingFill)
-            compare(findChild(GuiTest.item(object), "shape").layer.samples, 8)
+            compare(findChild(GuiTest.item(object), "layerArea").layer.samples, 8)
             GuiTest.setPoints(object, [Qt.point(50, 10), Qt.point(100, 100), Qt.point(0, 0)])
             verify(shapePath.pathElements[0] === first)
             compare([first.x, first.y], [50, 10])
