@@ -92,16 +92,20 @@ void LegacyProjectParser::beginStep(const QString& step, const QString& file)
         loadReport->beginStep(step, file);
 }
 
-void LegacyProjectParser::attachSubscription(Subscription* subscription)
+Tag* LegacyProjectParser::tagOf(Subscription* subscription)
 {
     if (loadReport)
         loadReport->addSubscriptions(1);
     Tag* tag = tagManager->getTag(subscription->getTagName());
-    if (!tag) {
+    if (!tag)
         qWarning().noquote() << "Subscription skipped: unknown tag" << subscription->getTagName();
-        return;
-    }
-    tag->addSubscription(*subscription);
+    return tag;
+}
+
+void LegacyProjectParser::attachSubscription(Subscription* subscription)
+{
+    if (Tag* tag = tagOf(subscription))
+        tag->addSubscription(*subscription);
 }
 
 void LegacyProjectParser::attachSubscriptions(const QList<Subscription*>& subscriptions)
@@ -362,15 +366,10 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
 
         // A page's subscriptions serve their tags only while the page is open.
         for (Subscription* subscription : xpgParser.getSubscriptions()) {
-            if (loadReport)
-                loadReport->addSubscriptions(1);
             guarded(nullptr, ExceptionPrefix, [&] {
-                Tag* tag = tagManager->getTag(subscription->getTagName());
-                if (!tag) {
-                    qWarning().noquote() << "Subscription skipped: unknown tag"
-                                         << subscription->getTagName();
+                Tag* tag = tagOf(subscription);
+                if (!tag)
                     return;
-                }
                 QObject::connect(page, &Page::opening, subscription, &Subscription::subscribe);
                 QObject::connect(subscription, &Subscription::subscribing, tag,
                                  [tag, subscription] { tag->addSubscription(*subscription); });

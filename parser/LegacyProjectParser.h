@@ -30,6 +30,7 @@ class SecurityManager;
 class StringTable;
 class Subscription;
 class SubscriptionManager;
+class Tag;
 class TagManager;
 
 // Loads a project directory: finds each file kind, runs its parser in the fixed order, and wires
@@ -73,6 +74,9 @@ private:
     // First entry of the kind's pattern, as absolute path; throws missingMessage when none.
     QString findFile(QDir& directory, const QString& pattern, const QString& missingMessage);
     QStringList findFiles(QDir& directory, const QString& pattern);
+    // The tag a handed-over subscription serves (counted for the report); null, with a warning
+    // naming it, for a tag the registry does not know.
+    Tag* tagOf(Subscription* subscription);
     void attachSubscription(Subscription* subscription);
     void attachSubscriptions(const QList<Subscription*>& subscriptions);
     void beginStep(const QString& step, const QString& file = QString());

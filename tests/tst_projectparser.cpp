@@ -4,6 +4,7 @@
 // temporary directory, with files removed, renamed or edited.
 
 #include "LegacyProjectParser.h"
+#include "ParserTestSupport.h"
 #include "ProjectFiles.h"
 
 #include "alarms/AlarmManager.h"
@@ -320,16 +321,6 @@ QStringList optionalFileWarnings()
         QCOMPARE(actualList, expectedList);                                                  \
     } while (false)
 
-QString thrownBy(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QString();
-}
-
 } // namespace
 
 class tst_ProjectParser : public QObject
@@ -446,10 +437,10 @@ void tst_ProjectParser::quickParseUUID()
     QVERIFY(runtime.window->calls.isEmpty());
     QVERIFY(runtime.tagManager.getTags().isEmpty());
 
-    QCOMPARE(thrownBy([&] { runtime.loader.quickParseUUID(project.file(QStringLiteral("nowhere"))); }),
+    QCOMPARE(thrownMessage([&] { runtime.loader.quickParseUUID(project.file(QStringLiteral("nowhere"))); }),
              QStringLiteral("Project directory does not exist"));
     project.remove(QStringLiteral("*.XPR.xml"));
-    QCOMPARE(thrownBy([&] { runtime.loader.quickParseUUID(project.path()); }),
+    QCOMPARE(thrownMessage([&] { runtime.loader.quickParseUUID(project.path()); }),
              QStringLiteral("Invalid project name: Cannot open XPR file"));
 }
 
@@ -592,7 +583,7 @@ void tst_ProjectParser::noPageFile()
     project.remove(QStringLiteral("*.XPG.xml"));
     Runtime runtime;
     QVERIFY(runtime.loadWindow());
-    QCOMPARE(thrownBy([&] { runtime.loader.parse(project.path()); }),
+    QCOMPARE(thrownMessage([&] { runtime.loader.parse(project.path()); }),
              QStringLiteral("Invalid project name: Cannot open XPG.xml file"));
     QCOMPARE(runtime.progress(), expectedProgress(11, 0, 0, false));
     COMPARE_WARNINGS(optionalFileWarnings());
@@ -827,7 +818,7 @@ void tst_ProjectParser::windowWithoutWhatTheLoaderNeeds()
     Runtime runtime;
     if (!qml.isEmpty())
         runtime.engine.loadData(qml);
-    QCOMPARE(thrownBy([&] { runtime.loader.parse(minimalProject()); }), message);
+    QCOMPARE(thrownMessage([&] { runtime.loader.parse(minimalProject()); }), message);
     QVERIFY(runtime.loader.getUuid().isNull());
     QVERIFY(runtime.tagManager.getTags().isEmpty());
 }
