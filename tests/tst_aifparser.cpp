@@ -102,7 +102,7 @@ private slots:
 
 void tst_AIFParser::cleanup()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_AIFParser::groupsByPosition()
@@ -322,7 +322,7 @@ void tst_AIFParser::descriptionThroughLanguageSelector()
 void tst_AIFParser::unreadAttributesMayBeMissing()
 {
     // Without validation, "AlarmDescriptionIndex" (own text) and "Device" (no driver) are not read.
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     Setup setup;
     setup.parser.parse(aif("invalid-unread-attributes-missing.AIF.xml"));
     QCOMPARE(setup.handler(0, 0)->getAlarmDescription(), QStringLiteral("Own text"));

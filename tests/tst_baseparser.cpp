@@ -177,12 +177,12 @@ private:
 
 void tst_BaseParser::init()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_BaseParser::cleanup()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_BaseParser::parseAttribute_data()
@@ -293,7 +293,7 @@ void tst_BaseParser::violatingDocumentFailsWithMessageLines()
 
 void tst_BaseParser::skipValidationAcceptsAnything()
 {
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     // The schema is not even opened: a path naming nothing gives no warning.
     DocParser parser(QStringLiteral(":/xsd/MBS.xsd"));
     CategoryCapture warnings(ParserCategory);
@@ -301,18 +301,18 @@ void tst_BaseParser::skipValidationAcceptsAnything()
                                      QStringLiteral("output.log")));
     QVERIFY(warnings.warnings.isEmpty());
 
-    qApp->setProperty("skip-validation", false);
+    QCoreApplication::instance()->setProperty("skip-validation", false);
     QVERIFY(!parser.validateXmlSchema(fixture(QStringLiteral("invalid-doc.xml")), false,
                                       QStringLiteral("output.log")));
     // Only a value that converts to true skips.
-    qApp->setProperty("skip-validation", QStringLiteral("false"));
+    QCoreApplication::instance()->setProperty("skip-validation", QStringLiteral("false"));
     QVERIFY(!parser.validateXmlSchema(fixture(QStringLiteral("invalid-doc.xml")), false,
                                       QStringLiteral("output.log")));
 }
 
 void tst_BaseParser::skipValidationParsesViolatingFile()
 {
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     DocParser parser;
     parser.parse(fixture(QStringLiteral("invalid-doc.xml")));
     QStringList values;
@@ -473,7 +473,7 @@ void tst_BaseParser::hostileInputIsRefused()
         QCOMPARE(thrownMessage([&] { parser.parse(path); }), path + QStringLiteral(" is not valid"));
     }
 
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     CategoryCapture warnings(ParserCategory);
     parser.parse(path);
     const QDomNode doc = parser.firstElement(QStringLiteral("doc"));
@@ -483,7 +483,7 @@ void tst_BaseParser::hostileInputIsRefused()
 
 void tst_BaseParser::hostileInputLoadsNothingFromOutside()
 {
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     CategoryCapture warnings(ParserCategory);
     for (const char* name : {"hostile-external-entity.xml", "hostile-outside-doctype.xml",
                              "hostile-entity-expansion.xml"}) {
@@ -534,7 +534,7 @@ void tst_BaseParser::extremeNestingDoesNotExhaustTheStack()
     DocParser parser;
     CategoryCapture warnings(ParserCategory);
     QVERIFY(!parser.validateXmlSchema(path, false, QStringLiteral("output.log")));
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     parser.parse(path);
     QVERIFY(parser.document.documentElement().isNull());
 }

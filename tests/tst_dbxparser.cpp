@@ -126,15 +126,15 @@ private:
 
 void tst_DBXParser::init()
 {
-    qApp->setProperty("skip-validation", QVariant());
-    qApp->setProperty("force-virtual", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("force-virtual", QVariant());
     devices = new Devices;
 }
 
 void tst_DBXParser::cleanup()
 {
-    qApp->setProperty("skip-validation", QVariant());
-    qApp->setProperty("force-virtual", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("force-virtual", QVariant());
     delete devices;
     devices = nullptr;
 }
@@ -272,7 +272,7 @@ void tst_DBXParser::dataTypes()
     TagManager tags;
     if (code == 0) {
         QCOMPARE(parseInto(path, tags), path + QStringLiteral(" is not valid"));
-        qApp->setProperty("skip-validation", true);
+        QCoreApplication::instance()->setProperty("skip-validation", true);
         QCOMPARE(parseInto(path, tags), QStringLiteral("Unknown Tag Data Type"));
         QVERIFY(tags.getTags().isEmpty());
         return;
@@ -421,7 +421,7 @@ void tst_DBXParser::deviceBinding()
     QFETCH(QString, expected);
 
     if (forceVirtual)
-        qApp->setProperty("force-virtual", true);
+        QCoreApplication::instance()->setProperty("force-virtual", true);
     const QHash<QString, ClientDevice*> byName = {
         {"s1", devices->s1}, {"line2", devices->line2},
         {"virtual", devices->manager.getVirtualDevice()}};
@@ -457,7 +457,7 @@ void tst_DBXParser::attributesReadInOrder()
 {
     QFETCH(Attributes, tag);
     QFETCH(QStringList, readOrder);
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     for (int i = 0; i < readOrder.size(); ++i) {
         TagManager tags;
         const QString path = databaseWith(without(tag, readOrder.mid(i)));
@@ -514,7 +514,7 @@ void tst_DBXParser::rejectedFiles()
         QCOMPARE(parseInto(path, tags), path + QStringLiteral(" is not valid"));
         QVERIFY(tags.getTags().isEmpty());
     }
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     TagManager tags;
     QCOMPARE(parseInto(path, tags), skippedError);
     QCOMPARE(tags.getTags().size(), skippedTags);

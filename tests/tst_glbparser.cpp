@@ -76,7 +76,7 @@ void tst_GLBParser::init()
 
 void tst_GLBParser::cleanup()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 QString tst_GLBParser::copyIntoProject(const QString& name)
@@ -135,7 +135,7 @@ void tst_GLBParser::backslashPathTakenAsWritten()
     library.close();
     writeImage(project + "/lamp\\on.png", Qt::black, Qt::white);
 
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     LegacyGLBParser parser;
     parser.parse(library.fileName());
     ImagesOwner owner { parser.getImagePropertiesMap() };
@@ -233,7 +233,7 @@ void tst_GLBParser::missingChildThrows()
 
 void tst_GLBParser::capitalTrueIsFalseWhenNotValidated()
 {
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     writeImage(project + "/a.png", Qt::white, Qt::black);
     LegacyGLBParser parser;
     parser.parse(copyIntoProject("invalid-capital-true.GLB.xml"));

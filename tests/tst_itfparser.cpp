@@ -52,7 +52,7 @@ private slots:
 
 void tst_ITFParser::cleanup()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_ITFParser::groupsAndInterestsByPosition_data()
@@ -115,7 +115,7 @@ void tst_ITFParser::invalidFileThrows()
 
 void tst_ITFParser::missingTagIndexThrowsWhenNotValidated()
 {
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     LegacyITFParser parser;
     QCOMPARE(thrownMessage([&] { parser.parse(fixture("invalid-tag-without-index.ITF.xml")); }), QStringLiteral("index is NULL"));
 }

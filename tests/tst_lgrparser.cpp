@@ -83,7 +83,7 @@ private:
 
 void tst_LGRParser::init()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_LGRParser::readsModelsInFileOrder()
@@ -355,7 +355,7 @@ void tst_LGRParser::brokenFileWithValidationSkipped()
         QTest::ignoreMessage(QtWarningMsg, warning.constData());
         QCOMPARE(thrownMessage([&] { parser.parse(hostile); }), hostile + QLatin1String(" is not valid"));
     }
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     QTest::ignoreMessage(QtWarningMsg, warning.constData());
     for (const char* name : { "invalid-truncated.LGR.xml", "invalid-notxml.LGR.xml", "hostile-entities.LGR.xml" }) {
         DataLoggerManager manager;

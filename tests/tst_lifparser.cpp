@@ -70,7 +70,7 @@ private:
 
 void tst_LIFParser::init()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_LIFParser::configuresEveryContainerOfTheName()
@@ -204,7 +204,7 @@ void tst_LIFParser::unmatchedEntryIsNotRead()
     QCOMPARE(container.getSamplePeriod(), 0);
 
     // Not XML, validation skipped: an empty document has no entries.
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     LegacyLIFParser broken;
     configure(broken, { { QStringLiteral("t1"), &container } });
     broken.parse(fixture(QStringLiteral("invalid-truncated.LIF.xml")));

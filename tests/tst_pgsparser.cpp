@@ -29,7 +29,7 @@ private slots:
 
 void tst_PGSParser::cleanup()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_PGSParser::baseAndPopupIndices()
@@ -64,7 +64,7 @@ void tst_PGSParser::commentInListThrowsAndKeepsEarlierEntries()
 
 void tst_PGSParser::keyNotNumberIsZeroWhenNotValidated()
 {
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     LegacyPGSParser parser;
     parser.parse(fixture("invalid-key-not-number.PGS.xml"));
     const QHash<int, QString> base { { 0, "Main" } };

@@ -363,14 +363,14 @@ void tst_ProjectParser::initTestCase()
 
 void tst_ProjectParser::init()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
     QMutexLocker lock(&messagesMutex);
     messages.clear();
 }
 
 void tst_ProjectParser::cleanup()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_ProjectParser::completeLoad_data()
@@ -601,7 +601,7 @@ void tst_ProjectParser::failureInSecondOfThreePages()
     project.addPage(QStringLiteral("C.XPG.xml"), broken);
     // Without a system data file a read of it would warn.
     project.remove(QStringLiteral("*.SDF.xml"));
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
 
     Runtime runtime;
     QVERIFY(runtime.loadWindow());
@@ -622,7 +622,7 @@ void tst_ProjectParser::pageWithoutFileInformation()
 {
     // Without validation a page file with no "FileInformation" (or one that is not XML, which
     // reads as an empty document) makes no page: the page step fails instead of crashing.
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     ProjectCopy project;
     project.addPage(QStringLiteral("Broken.XPG.xml"), [](const QString&) { return QStringLiteral("<ZolmetPageFile>"); });
     project.addPage(QStringLiteral("Later.XPG.xml"));
@@ -660,7 +660,7 @@ void tst_ProjectParser::popupRegisteredUnderLowerCaseName()
 void tst_ProjectParser::preloadedPageIsNotDelayed()
 {
     // The project file schema has no preload list: it is read only without validation.
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     ProjectCopy project;
     const QString pageFile = QFileInfo(project.fileOfKind(QStringLiteral("*.XPG.xml"))).fileName();
     const QString preloaded = pageFile.left(pageFile.indexOf(QLatin1Char('.')));
@@ -792,11 +792,11 @@ void tst_ProjectParser::fullscreenProperty()
 {
     QFETCH(QVariant, fullscreen);
     QFETCH(bool, expected);
-    qApp->setProperty("fullscreen", fullscreen);
+    QCoreApplication::instance()->setProperty("fullscreen", fullscreen);
     Runtime runtime;
     QVERIFY(runtime.loadWindow());
     runtime.loader.parse(minimalProject());
-    qApp->setProperty("fullscreen", QVariant());
+    QCoreApplication::instance()->setProperty("fullscreen", QVariant());
     QCOMPARE(runtime.window->windowState() == Qt::WindowFullScreen, expected);
 }
 

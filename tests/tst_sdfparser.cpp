@@ -76,7 +76,7 @@ private:
 
 void tst_SDFParser::init()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_SDFParser::flagCombinations_data()
@@ -150,7 +150,7 @@ void tst_SDFParser::flagCombinations()
     QFETCH(bool, reset);
     QFETCH(bool, skipValidation);
 
-    qApp->setProperty("skip-validation", skipValidation);
+    QCoreApplication::instance()->setProperty("skip-validation", skipValidation);
     static int counter = 0;
     const QString path = dir.filePath(QStringLiteral("case%1.SDF.xml").arg(++counter));
     QFile file(path);
@@ -245,7 +245,7 @@ void tst_SDFParser::errors()
     QFETCH(QString, message);
     QFETCH(int, subscriptionsBefore);
 
-    qApp->setProperty("skip-validation", skipValidation);
+    QCoreApplication::instance()->setProperty("skip-validation", skipValidation);
     PageManager pageManager;
     ScriptManager scriptManager;
     LegacySDFParser parser;

@@ -72,7 +72,7 @@ private slots:
 
 void tst_SIFParser::cleanup()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_SIFParser::dependentTags_data()
@@ -239,7 +239,7 @@ void tst_SIFParser::commandsTakeTagsOfCalledPrograms()
 void tst_SIFParser::periodTextGivesZero()
 {
     // The schema refuses the text; without validation it reads as 0.
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     ParsedFile file;
     file.parser.parse(fixture("invalid-period-text.SIF.xml"));
     const Script* slow = file.parser.getGlobalScripts().value("Slow");
@@ -313,7 +313,7 @@ void tst_SIFParser::errors()
     QFETCH(bool, skipValidation);
     QFETCH(QString, message);
 
-    qApp->setProperty("skip-validation", skipValidation);
+    QCoreApplication::instance()->setProperty("skip-validation", skipValidation);
     if (file.contains("hostile-entities") || file.contains("hostile-deep"))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("declares a DTD or nests too deep"));
     ParsedFile parsed;
@@ -340,7 +340,7 @@ void tst_SIFParser::badInputWithoutValidation_data()
 void tst_SIFParser::badInputWithoutValidation()
 {
     QFETCH(QString, file);
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     if (file.contains("hostile-entities") || file.contains("hostile-deep"))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("declares a DTD or nests too deep"));
     ParsedFile parsed;

@@ -102,12 +102,12 @@ private slots:
 
 void tst_XDVParser::init()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_XDVParser::cleanup()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_XDVParser::legacyDriverTable_data()
@@ -345,7 +345,7 @@ void tst_XDVParser::rejectedFiles()
         QCOMPARE(thrownMessage([&] { parser.parse(path); }), path + QStringLiteral(" is not valid"));
         QVERIFY(createdDevices(manager).isEmpty());
     }
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     IODeviceManager manager;
     LegacyXDVParser parser(&manager);
     QCOMPARE(thrownMessage([&] { parser.parse(path); }), skippedError);

@@ -20,7 +20,7 @@ namespace {
 
 void setSkipValidation(bool skip)
 {
-    qApp->setProperty("skip-validation", skip);
+    QCoreApplication::instance()->setProperty("skip-validation", skip);
 }
 
 // A page file with only its "FileInformation", for the rows that vary its attributes.

@@ -83,7 +83,7 @@ private slots:
 
 void tst_XPGShapes::initTestCase()
 {
-    qApp->setProperty("skip-validation", false);
+    QCoreApplication::instance()->setProperty("skip-validation", false);
     shapes = new XPGTestHarness;
     QCOMPARE(shapes->parseError(QStringLiteral("shapes.XPG.xml")), QString());
 }

@@ -62,7 +62,7 @@ private slots:
 
 void tst_XPGText::initTestCase()
 {
-    qApp->setProperty("skip-validation", false);
+    QCoreApplication::instance()->setProperty("skip-validation", false);
 }
 
 void tst_XPGText::alignment_data()

@@ -57,12 +57,12 @@ private:
 
 void tst_XPRParser::init()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_XPRParser::cleanup()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 QString tst_XPRParser::projectWith(const QString& attribute, const QString& value)
@@ -182,7 +182,7 @@ void tst_XPRParser::uuidForms()
 
 void tst_XPRParser::sizeThatIsNotANumberIsZero()
 {
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     LegacyXPRParser parser;
     parser.parse(fixture(QStringLiteral("invalid-width-not-integer.XPR.xml")));
     QCOMPARE(parser.getWindowWidth(), 0);
@@ -198,7 +198,7 @@ void tst_XPRParser::preloadPagesOnlyWithoutValidation()
         QVERIFY(parser.getPreloadPages().isEmpty());
     }
 
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     LegacyXPRParser parser;
     parser.parse(path);
     // Only "Page" and "PopUp" children count, names matched case-sensitively.
@@ -231,7 +231,7 @@ void tst_XPRParser::missingAttributeKeepsEarlierValues()
     QFETCH(QString, languageTag);
     QFETCH(int, fonts);
 
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     BuzzerHandler::instance()->setEnable(false);
     LegacyXPRParser parser;
     QCOMPARE(thrownMessage([&] { parser.parse(fixture(file)); }), error);
@@ -255,7 +255,7 @@ void tst_XPRParser::quickUuidRead()
     QCOMPARE(parser.getWindowWidth(), 0);
 
     // Another root gives the null UUID, also when it carries a "UUID".
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     QCOMPARE(parser.parseUUID(fixture(QStringLiteral("invalid-wrong-root.XPR.xml"))), QUuid());
     // A prefixed root is another element too, as for the full parse, which does not find it.
     const QString prefixed = fixture(QStringLiteral("invalid-prefixed-root.XPR.xml"));
@@ -268,7 +268,7 @@ void tst_XPRParser::quickUuidReadErrors()
     const QString invalid = fixture(QStringLiteral("invalid-order.XPR.xml"));
     QCOMPARE(thrownMessage([&] { LegacyXPRParser().parseUUID(invalid); }),
              invalid + QStringLiteral(" is not valid"));
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     QCOMPARE(thrownMessage([&] { LegacyXPRParser().parseUUID(fixture(QStringLiteral("none.XPR.xml"))); }),
              QStringLiteral("Project file does not exist"));
     QCOMPARE(thrownMessage([&] { LegacyXPRParser().parseUUID(QStringLiteral(ORVAN_FIXTURES "/xpr")); }),
@@ -303,7 +303,7 @@ void tst_XPRParser::badInput()
     QCOMPARE(thrownMessage([&] { LegacyXPRParser().parse(path); }), path + QStringLiteral(" is not valid"));
     QCOMPARE(thrownMessage([&] { LegacyXPRParser().parseUUID(path); }), path + QStringLiteral(" is not valid"));
 
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     LegacyXPRParser parser;
     QCOMPARE(thrownMessage([&] { parser.parse(path); }), skippedError);
     QCOMPARE(parser.parseUUID(path).isNull(), !quickUuid);

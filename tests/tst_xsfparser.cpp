@@ -36,7 +36,7 @@ private slots:
 
 void tst_XSFParser::cleanup()
 {
-    qApp->setProperty("skip-validation", QVariant());
+    QCoreApplication::instance()->setProperty("skip-validation", QVariant());
 }
 
 void tst_XSFParser::groupsRowsAndTexts()
@@ -136,7 +136,7 @@ void tst_XSFParser::missingAttributeThrowsAndKeepsEarlierStrings()
 
 void tst_XSFParser::unknownGroupTypeSkippedWhenNotValidated()
 {
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     StringTable table;
     LegacyXSFParser parser;
     parser.setStringTable(&table);
@@ -178,7 +178,7 @@ void tst_XSFParser::missingFileThrows()
     QTest::ignoreMessage(QtWarningMsg, "Cannot open XML file");
     LegacyXSFParser parser;
     QCOMPARE(thrownMessage([&] { parser.parse(path); }), path + " is not valid");
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     QCOMPARE(thrownMessage([&] { parser.parse(path); }), QStringLiteral("Project file does not exist"));
 }
 
