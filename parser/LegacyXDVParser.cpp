@@ -24,7 +24,6 @@ const QHash<QString, QString> LegacyDrivers = {
 LegacyXDVParser::LegacyXDVParser(IODeviceManager* deviceManager)
     : deviceManager(deviceManager)
 {
-    Q_ASSERT(deviceManager);
 }
 
 QString LegacyXDVParser::getXSDFilePath()
@@ -43,6 +42,8 @@ void LegacyXDVParser::parse(const QString& filePath)
     validateOrThrow(filePath);
     QFile file(filePath);
     loadDocument(file);
+    if (!deviceManager)
+        throw QStringLiteral("LegacyXDVParser not initialized correctly");
 
     // A serial file is any file without an Ethernet driver element.
     const bool isEthernet = !firstElement(QStringLiteral("ZolmetEthernetDriver")).isNull();

@@ -98,6 +98,7 @@ private slots:
     void serialWithoutStations();
     void rejectedFiles_data();
     void rejectedFiles();
+    void withoutDeviceRegistryThrows();
 };
 
 void tst_XDVParser::init()
@@ -350,6 +351,13 @@ void tst_XDVParser::rejectedFiles()
     LegacyXDVParser parser(&manager);
     QCOMPARE(thrownMessage([&] { parser.parse(path); }), skippedError);
     QCOMPARE(createdDeviceNames(manager), skippedDevices);
+}
+
+void tst_XDVParser::withoutDeviceRegistryThrows()
+{
+    LegacyXDVParser parser(nullptr);
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture(QStringLiteral("Plant1.XDV.xml"))); }),
+             QStringLiteral("LegacyXDVParser not initialized correctly"));
 }
 
 QTEST_GUILESS_MAIN(tst_XDVParser)
