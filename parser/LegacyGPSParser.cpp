@@ -45,7 +45,8 @@ void LegacyGPSParser::parse(const QString& filePath)
 
     forEachChildNode(channels, [this](const QDomNode& channel) { parseGPCommServer(channel); });
 
-    const QList<IODevice*> devices = ServerDevices::find(deviceManager, namePrefix, count);
+    const QList<IODevice*> devices = ServerDevices::find(deviceManager, namePrefix, count,
+                                                                channels.childNodes().count());
 
     // The count only switches the section on; every child is one published tag.
     const QDomNode tags = firstElement(QStringLiteral("NumberOfTags"));

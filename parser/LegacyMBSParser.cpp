@@ -62,7 +62,8 @@ void LegacyMBSParser::parse(const QString& filePath)
             parseModbusTcpServer(channel);
     });
 
-    const QList<IODevice*> devices = ServerDevices::find(deviceManager, namePrefix, count);
+    const QList<IODevice*> devices = ServerDevices::find(deviceManager, namePrefix, count,
+                                                                channels.childNodes().count());
     parseTagSection(QStringLiteral("NumberOfHoldTags"), Section::HoldingRegisters, devices);
     parseTagSection(QStringLiteral("NumberOfCoilTags"), Section::Coils, devices);
 }

@@ -9,8 +9,15 @@
 namespace orvan {
 namespace ServerDevices {
 
-QList<IODevice*> find(IODeviceManager* deviceManager, const QString& prefix, int count)
+QList<IODevice*> find(IODeviceManager* deviceManager, const QString& prefix, int count,
+                      int listed)
 {
+    // The count is taken from the file: only channels the file lists can have made a device.
+    if (count > listed) {
+        qWarning("%d server channels counted but %d listed: the other %d are not looked up",
+                 count, listed, count - listed);
+        count = listed;
+    }
     QList<IODevice*> devices;
     for (int i = 0; i < count; ++i) {
         const QString name = (prefix + QString::number(i)).toLower();

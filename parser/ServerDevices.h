@@ -16,7 +16,9 @@ namespace ServerDevices {
 
 // The devices named prefix + 0 ... prefix + (count - 1), looked up lower-cased with an empty
 // station. A name no device answers to is left out with a warning, so nothing is bound to it.
-QList<IODevice*> find(IODeviceManager* deviceManager, const QString& prefix, int count);
+// A count above the listed channels is cut to them, with one warning for the surplus.
+QList<IODevice*> find(IODeviceManager* deviceManager, const QString& prefix, int count,
+                      int listed);
 
 // The tag of the lower-cased name, or null with a warning naming it.
 Tag* findTag(TagManager* tagManager, const QString& tagName);

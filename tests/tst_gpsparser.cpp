@@ -85,6 +85,10 @@ void tst_GPSParser::parses_data()
                              << QStringList{};
     QTest::addRow("truncated") << fixture("hostile-truncated.GPS.xml") << "value is NULL"
                                << QStringList{};
+    QTest::addRow("huge channel count looks up the listed channels only")
+        << fixture("huge-channel-count.GPS.xml") << QString()
+        << QStringList{"gpcommserver Name=ZolmetGPCommServer0 PortNumber=9000 ProtocolType=2 "
+                       "[D100]=line1.speed"};
     QTest::addRow("no registries") << fixture("servers.GPS.xml")
                                    << "LegacyGPSParser not initialized correctly" << QStringList{};
 }

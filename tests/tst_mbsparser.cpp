@@ -165,6 +165,12 @@ void tst_MBSParser::skipsWhatIsNotThere_data()
         << fixture("index-gap.MBS.xml")
         << QStringList{"No server device zolmetmodbusslave1: nothing is bound to it"}
         << QStringList{"ZolmetModbusSlave0: 400007=line1.speed", "ZolmetModbusSlave5: "} << 1;
+    // Looking up every counted channel took seconds and gigabytes of warnings, or hung.
+    QTest::addRow("huge channel count looks up the listed channels only")
+        << fixture("huge-channel-count.MBS.xml")
+        << QStringList{"2000000000 server channels counted but 1 listed: the other 1999999999 "
+                       "are not looked up"}
+        << QStringList{"ZolmetModbusSlave0: 400007=line1.speed"} << 1;
 }
 
 void tst_MBSParser::skipsWhatIsNotThere()
