@@ -1,5 +1,6 @@
 #include "LegacyLGRParser.h"
 
+#include "ClampedInt.h"
 #include "LoggedValueType.h"
 #include "datalogger/DataLoggerManager.h"
 #include "datalogger/DataLoggerModel.h"
@@ -84,7 +85,7 @@ void LegacyLGRParser::parseModel(const QDomNode& node)
     auto* model = new DataLoggerModel(name, PersistentDataHandler::StorageType(0), nullptr);
     model->setBlockCount(blockCount);
     model->setBlockSize(blockSize);
-    model->setPeriod(logParameter * 1000);
+    model->setPeriod(ClampedInt::product(logParameter, 1000));
     model->setLogAsCSV(csvSaveOn);
     model->setCSVStorageType(DataLoggerModel::CSVStorageType(csvStorage));
 

@@ -1,6 +1,8 @@
 #include "LegacyLIFParser.h"
 
+#include "ClampedInt.h"
 #include "LoggedValueType.h"
+#include "ParserLogging.h"
 #include "gui/GUIObject.h"
 #include "subscriptions/GUISubscription.h"
 #include "subscriptions/SubscriptionFactory.h"
@@ -13,6 +15,25 @@
 #include <QTimer>
 
 namespace orvan {
+
+namespace {
+
+// "SavePath" names a storage medium by number; any other number keeps the trend in internal
+// memory rather than making a storage type that does not exist.
+PersistentDataHandler::StorageType storageTypeOf(int savePath, const QString& logName)
+{
+    switch (savePath) {
+    case PersistentDataHandler::InternalMemory:
+    case PersistentDataHandler::USB:
+    case PersistentDataHandler::SD:
+        return PersistentDataHandler::StorageType(savePath);
+    }
+    qCWarning(LIFParser, "Trend %s: SavePath %d names no storage, internal memory is used",
+              qPrintable(logName), savePath);
+    return PersistentDataHandler::InternalMemory;
+}
+
+} // namespace
 
 LegacyLIFParser::LegacyLIFParser() = default;
 LegacyLIFParser::~LegacyLIFParser() = default;
@@ -61,12 +82,12 @@ void LegacyLIFParser::parseTrendInformation(const QDomNode& info)
         auto* container = qobject_cast<TrendContainer*>(it.value());
         if (!container)
             continue;
-        container->setSamplePeriod(period * 100);
+        container->setSamplePeriod(ClampedInt::product(period, 100));
         const bool save = parseFlagAttribute(info, QStringLiteral("SaveFile"));
         container->setSaveTrendData(save);
         if (save) {
-            container->setStorageType(PersistentDataHandler::StorageType(
-                parseIntAttribute(info, QStringLiteral("SavePath"))));
+            container->setStorageType(
+                storageTypeOf(parseIntAttribute(info, QStringLiteral("SavePath")), name));
             persistentTrendManager->appendPersistentTrendObject(*container);
         } else {
             // Logging starts once control is back in the event loop, after the load.

@@ -1,5 +1,6 @@
 #include "LegacySIFParser.h"
 
+#include "ClampedInt.h"
 #include "scripts/Script.h"
 
 #include <QFile>
@@ -130,7 +131,7 @@ void LegacySIFParser::parseProgram(const QDomNode& node)
 
     Script* script = new Script(name, source, static_cast<Script::Mode>(mode));
     // The file gives seconds, the runtime counts milliseconds.
-    script->setPeriod(period * 1000);
+    script->setPeriod(ClampedInt::product(period, 1000));
     globalScripts[name] = script;
 }
 

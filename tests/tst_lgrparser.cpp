@@ -69,6 +69,7 @@ private slots:
     void notInitializedMakesNothing();
     void missingAttributeKeepsEarlierModels();
     void brokenFileWithValidationSkipped();
+    void longPeriodDoesNotWrap();
 
 private:
     void configure(LegacyLGRParser& parser, DataLoggerManager& manager)
@@ -366,6 +367,20 @@ void tst_LGRParser::brokenFileWithValidationSkipped()
                  QStringLiteral("value is NULL"));
         QVERIFY(manager.getModels().isEmpty());
     }
+}
+
+// 40,000,000 s in milliseconds overflows an int; the block limit of two maximal counts too.
+void tst_LGRParser::longPeriodDoesNotWrap()
+{
+    DataLoggerManager manager;
+    LegacyLGRParser parser;
+    configure(parser, manager);
+    parser.parse(fixture(QStringLiteral("long-period.LGR.xml")));
+    DataLoggerModel* model = manager.getModel(QStringLiteral("yearly"));
+    QVERIFY(model);
+    QCOMPARE(model->getPeriod(), std::numeric_limits<int>::max());
+    model->sample();
+    QCOMPARE(model->getRowCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_LGRParser)

@@ -46,6 +46,7 @@ private slots:
     void init();
     void configuresEveryContainerOfTheName();
     void storedTrendGoesToPersistentManager();
+    void longPeriodAndUnknownSavePath();
     void errors_data();
     void errors();
     void missingAttributeKeepsEarlierPens();
@@ -150,6 +151,23 @@ void tst_LIFParser::storedTrendGoesToPersistentManager()
     QCOMPARE(stored.getTrendTags().at(0)->getType(), int(QMetaType::Int));
     // The persistent trend manager, not the parser, starts its logging.
     QTRY_VERIFY(stored.isLogging());
+    qDeleteAll(*parser.getTrendSubscriptions());
+}
+
+// A period of INT_MAX tenths stays the longest period, and a "SavePath" that names no
+// storage keeps the trend in internal memory rather than in a storage type that is no value
+// of the enumeration.
+void tst_LIFParser::longPeriodAndUnknownSavePath()
+{
+    TrendContainer container;
+    LegacyLIFParser parser;
+    configure(parser, { { QStringLiteral("t1"), &container } });
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Trend t1: SavePath 7 names no storage, internal memory is used");
+    parser.parse(fixture(QStringLiteral("long-period-unknown-savepath.LIF.xml")));
+    QCOMPARE(container.getSamplePeriod(), std::numeric_limits<int>::max());
+    QCOMPARE(container.getStorageType(), PersistentDataHandler::InternalMemory);
+    QCOMPARE(persistentManager.getPersistentTrendObjects(), QList<TrendContainer*>({ &container }));
     qDeleteAll(*parser.getTrendSubscriptions());
 }
 

@@ -62,6 +62,7 @@ private slots:
     void commandsTakeTagsOfCalledPrograms();
 
     void periodTextGivesZero();
+    void longPeriodDoesNotWrap();
     void indentedCdataIsTheSource();
     void notCdataStopsBeforeAnalysis();
     void errors_data();
@@ -245,6 +246,17 @@ void tst_SIFParser::periodTextGivesZero()
     const Script* slow = file.parser.getGlobalScripts().value("Slow");
     QVERIFY(slow);
     QCOMPARE(slow->getPeriod(), 0);
+}
+
+// 3,000,000 s is more milliseconds than an int holds: the period stays at the longest one
+// instead of wrapping to a negative period that never runs.
+void tst_SIFParser::longPeriodDoesNotWrap()
+{
+    ParsedFile file;
+    file.parser.parse(fixture("long-period.SIF.xml"));
+    const Script* monthly = file.parser.getGlobalScripts().value("Monthly");
+    QVERIFY(monthly);
+    QCOMPARE(monthly->getPeriod(), std::numeric_limits<int>::max());
 }
 
 // The DOM reader drops the whitespace around the section, so the editor's indented layout

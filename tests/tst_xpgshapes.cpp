@@ -76,6 +76,7 @@ private slots:
     void bitmap();
     void bitmapOutsideProjectIsNotOpened();
     void animation();
+    void extremeCoordinatesDoNotOverflow();
     void missingAttribute_data();
     void missingAttribute();
     void rendered();
@@ -306,6 +307,33 @@ void tst_XPGShapes::animation()
     QVERIFY(idle->getImageProperties().isEmpty());
     QCOMPARE(idle->getMaxRepeatCount(), 2);
     QCOMPARE(idle->getInterval(), 1000);
+}
+
+// Differences of corners at the ends of the int range are clamped to it, never wrapped.
+void tst_XPGShapes::extremeCoordinatesDoNotOverflow()
+{
+    const int max = std::numeric_limits<int>::max();
+    XPGTestHarness harness;
+    QCOMPARE(harness.parseError(QStringLiteral("extreme-coordinates.XPG.xml")), QString());
+    QCOMPARE(harness.page()->getWidth(), max);
+    QCOMPARE(harness.page()->getHeight(), max);
+
+    auto* wide = harness.object<PolyLine>(1);
+    QVERIFY(wide);
+    QCOMPARE(wide->getWidth(), max);
+    QCOMPARE(wide->getStartPoint().x(), max);
+    QVERIFY(wide->getStartPoint().xRatio() > 1.9);
+    QVERIFY(samePoint(wide->getPoints().at(0), 0, 0, 0.0, 0.0));
+
+    // A member's place in its group: 2147483647 - (-2147483648).
+    GUIObject* far = harness.object(3);
+    QVERIFY(far);
+    QCOMPARE(far->getX(), max);
+    QCOMPARE(far->getY(), max);
+
+    auto* slow = harness.object<Animation>(4);
+    QVERIFY(slow);
+    QCOMPARE(slow->getInterval(), max);
 }
 
 void tst_XPGShapes::missingAttribute_data()

@@ -2,6 +2,8 @@
 // dispatch by details element, the group rule and the common object placement.
 
 #include "LegacyXPGParser.h"
+
+#include "ClampedInt.h"
 #include "LoggedValueType.h"
 
 #include "gui/GUIFactory.h"
@@ -15,7 +17,6 @@
 
 #include <QQuickItem>
 
-#include <cstdlib>
 
 namespace orvan {
 
@@ -73,8 +74,8 @@ void LegacyXPGParser::parseBasicFileInfo(const QDomNode& info)
     page = parsePageType(pageType);
     page->setX(x1);
     page->setY(y1);
-    page->setWidth(std::abs(x2 - x1));
-    page->setHeight(std::abs(y2 - y1));
+    page->setWidth(ClampedInt::distance(x2, x1));
+    page->setHeight(ClampedInt::distance(y2, y1));
     page->setBackgroundColor(pageColor);
     page->setSecurityLevel(level);
     page->setObjectParentItem(rootQMLParent);
@@ -183,16 +184,16 @@ void LegacyXPGParser::parseObjectBase(const QDomNode& node, QQuickItem& parentIt
     geometry.objectY1 = y1;
     geometry.x = x1;
     geometry.y = y1;
-    geometry.w = std::abs(x2 - x1);
-    geometry.h = std::abs(y2 - y1);
+    geometry.w = ClampedInt::distance(x2, x1);
+    geometry.h = ClampedInt::distance(y2, y1);
 
     // A group member ("ObjectBase" / "GroupDetails" / "ObjectBase") is placed relative to its
     // group; file coordinates are page coordinates at every depth.
     const QDomNode parent = node.parentNode();
     const QDomNode grandParent = parent.isNull() ? QDomNode() : parent.parentNode();
     if (!grandParent.isNull() && grandParent.nodeName() == QLatin1String("ObjectBase")) {
-        geometry.x = std::abs(x1 - parseIntAttribute(grandParent, QStringLiteral("ObjectX1")));
-        geometry.y = std::abs(y1 - parseIntAttribute(grandParent, QStringLiteral("ObjectY1")));
+        geometry.x = ClampedInt::distance(x1, parseIntAttribute(grandParent, QStringLiteral("ObjectX1")));
+        geometry.y = ClampedInt::distance(y1, parseIntAttribute(grandParent, QStringLiteral("ObjectY1")));
     }
 
     const QString name = parseAttribute(node, QStringLiteral("ObjectText")).toLower();

@@ -3,6 +3,7 @@
 
 #include "LegacyXPGParser.h"
 
+#include "ClampedInt.h"
 #include "gui/Animation.h"
 #include "gui/Arc.h"
 #include "gui/ClosedArc.h"
@@ -60,9 +61,9 @@ QPoint cornerPoint(Arc::Corner corner, int width, int height)
 // coordinates, and the same position as a fraction of the object's size.
 ShapePoint shapePoint(int x, int y, int objectX1, int objectY1, int w, int h)
 {
-    ShapePoint point(x - objectX1, y - objectY1);
-    point.setXRatio(double(x - objectX1) / w);
-    point.setYRatio(double(y - objectY1) / h);
+    ShapePoint point(ClampedInt::difference(x, objectX1), ClampedInt::difference(y, objectY1));
+    point.setXRatio((double(x) - objectX1) / w);
+    point.setYRatio((double(y) - objectY1) / h);
     return point;
 }
 
@@ -269,7 +270,7 @@ GUIObject* LegacyXPGParser::parseAnimationDetails(const QDomNode& details, QQuic
         const QColor removeColor = parseColorAttribute(details, QStringLiteral("TransColor") + QString::number(frame));
         animation->addImageProperties(createAnimationImage(objectText, transparent, removeColor, w, h, frame, index));
     }
-    animation->setInterval(interval * 100);
+    animation->setInterval(ClampedInt::product(interval, 100));
     animation->setMaxRepeatCount(runCount);
     return animation;
 }

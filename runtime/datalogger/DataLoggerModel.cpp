@@ -113,7 +113,7 @@ void DataLoggerModel::sample()
             row.values.append(currentValues.value(tagName));
         rows.append(row);
         // Full: drop the oldest block, as a ring of blocks would.
-        if (blockCount > 0 && blockSize > 0 && rows.size() > blockCount * blockSize)
+        if (blockCount > 0 && blockSize > 0 && rows.size() > qint64(blockCount) * blockSize)
             rows.erase(rows.begin(), rows.begin() + qMin(blockSize, rows.size()));
     }
     emit rowsChanged();

@@ -7,6 +7,12 @@ namespace orvan {
 
 namespace {
 
+// Digit counts come from page files; a display never shows more, and a count of millions
+// would only allocate.
+constexpr int MaximumDigits = 64;
+// Beyond this a double has no integer value a qlonglong holds.
+constexpr double MaximumWhole = 9.2e18;
+
 QString groupThousands(const QString& digits)
 {
     QString grouped;
@@ -28,14 +34,15 @@ QString TextFormatter::format(const QVariant& value) const
     if (!isNumber || !std::isfinite(number))
         return value.toString();
 
-    const int decimals = qMax(0, decimalDigitNum);
-    const int integerDigits = qMax(0, totalDigitNum - decimals);
+    const int totalDigits = qBound(0, totalDigitNum, MaximumDigits);
+    const int decimals = qBound(0, decimalDigitNum, MaximumDigits);
+    const int integerDigits = qMax(0, totalDigits - decimals);
 
     if (showHexadecimal) {
-        const qlonglong whole = qRound64(number);
+        const qlonglong whole = qRound64(qBound(-MaximumWhole, number, MaximumWhole));
         QString hex = QString::number(qAbs(whole), 16).toUpper();
-        if (showLeadingZeroes && hex.size() < totalDigitNum)
-            hex = hex.rightJustified(totalDigitNum, QLatin1Char('0'));
+        if (showLeadingZeroes && hex.size() < totalDigits)
+            hex = hex.rightJustified(totalDigits, QLatin1Char('0'));
         return whole < 0 ? QLatin1Char('-') + hex : hex;
     }
 
