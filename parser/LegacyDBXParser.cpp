@@ -74,10 +74,11 @@ QString LegacyDBXParser::getXSDFilePath()
 
 void LegacyDBXParser::parse(const QString& filePath)
 {
-    Q_ASSERT_X(deviceManager, "LegacyDBXParser::parse", "the device registry is set first");
     validateOrThrow(filePath);
     QFile file(filePath);
     loadDocument(file);
+    if (!deviceManager)
+        throw QStringLiteral("LegacyDBXParser not initialized correctly");
     parseTagList(firstElement(QStringLiteral("TagLists")));
 }
 
@@ -171,11 +172,16 @@ Tag* LegacyDBXParser::createAnalogTag(const QDomNode& tag, const QString& name, 
             if (rawMinText != engMinText || rawMaxText != engMaxText) {
                 const double rawMin = rawMinText.toDouble();
                 const double rawMax = rawMaxText.toDouble();
-                if (rawMin >= rawMax)
+                // Written so that a NaN bound fails too; so does a span no double holds, and an
+                // engineering range that leaves no finite factor.
+                const double rawSpan = rawMax - rawMin;
+                if (!(rawMin < rawMax) || !qIsFinite(rawSpan))
                     throw QStringLiteral("Illegal input range");
                 scale = true;
-                factor = (engMax - engMin) / (rawMax - rawMin);
+                factor = (engMax - engMin) / rawSpan;
                 offset = engMax - rawMax * factor;
+                if (!qIsFinite(factor) || !qIsFinite(offset))
+                    throw QStringLiteral("Illegal input range");
                 if (qAbs(offset) <= OffsetEpsilon)
                     offset = 0;
             }

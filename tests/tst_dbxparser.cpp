@@ -112,6 +112,7 @@ private slots:
     void commentIsReadAsTag();
     void rejectedFiles_data();
     void rejectedFiles();
+    void withoutDeviceRegistryThrows();
 
 private:
     // A tag database holding the one tag, in a temporary file.
@@ -353,6 +354,22 @@ void tst_DBXParser::scaling_data()
     QTest::addRow("raw not numbers count as 0")
             << with(raw, {{"RawMin", "low"}, {"RawMax", "high"}}) << false << 0.0 << 0.0
             << "Illegal input range";
+    // NaN compares false both ways, so it passed a plain "min >= max" check with a NaN factor.
+    QTest::addRow("raw maximum NaN")
+            << with(raw, {{"RawMin", "0"}, {"RawMax", "NaN"}}) << false << 0.0 << 0.0
+            << "Illegal input range";
+    QTest::addRow("raw minimum NaN")
+            << with(raw, {{"RawMin", "NaN"}, {"RawMax", "10"}}) << false << 0.0 << 0.0
+            << "Illegal input range";
+    QTest::addRow("raw maximum infinite")
+            << with(raw, {{"RawMin", "0"}, {"RawMax", "INF"}}) << false << 0.0 << 0.0
+            << "Illegal input range";
+    QTest::addRow("raw range wider than a double")
+            << with(raw, {{"RawMin", "-1e308"}, {"RawMax", "1e308"}}) << false << 0.0 << 0.0
+            << "Illegal input range";
+    QTest::addRow("engineering maximum NaN")
+            << with(raw, {{"EngMax", "NaN"}, {"RawMin", "0"}, {"RawMax", "10"}}) << false << 0.0
+            << 0.0 << "Illegal input range";
     QTest::addRow("factor and offset given")
             << Attributes{{"SetScale", "true"}, {"ScaleMode", "true"}, {"ScaleFactor", "0.5"},
                           {"ScaleOffset", "-2"}} << true << 0.5 << -2.0 << Parsed;
@@ -518,6 +535,14 @@ void tst_DBXParser::rejectedFiles()
     TagManager tags;
     QCOMPARE(parseInto(path, tags), skippedError);
     QCOMPARE(tags.getTags().size(), skippedTags);
+}
+
+void tst_DBXParser::withoutDeviceRegistryThrows()
+{
+    LegacyDBXParser parser;
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture(QStringLiteral("tags.DBX.xml"))); }),
+             QStringLiteral("LegacyDBXParser not initialized correctly"));
+    QVERIFY(parser.getTagList().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DBXParser)
