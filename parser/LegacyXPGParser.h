@@ -7,6 +7,8 @@
 #include <QDomNode>
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QVector>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,7 @@ namespace orvan {
 
 class AbstractKeyboard;
 class AlarmManager;
+class GUIScriptAction;
 class DataLoggerManager;
 class GUIFactory;
 class GUIManager;
@@ -44,6 +47,15 @@ class TextGUIObject;
 class LegacyXPGParser : public LegacyBaseFileParser
 {
 public:
+    // The header every control has: its target object, its condition script and the
+    // security level a touch on it needs.
+    struct ControlHeader
+    {
+        int objectIndex = 0;
+        int conditionId = -1;
+        int level = 0;
+    };
+
     LegacyXPGParser();
     ~LegacyXPGParser() override;
 
@@ -90,6 +102,8 @@ public:
     QString findTagNameByIndex(int index) const;
     int findTagDataTypeByIndex(int index) const;
     GUIObject* findGUIObjectByIndex(int index) const;
+    // The Qt key code of a key name of the page files; 32 (space) for a name not in the table.
+    int parseKeyCode(const QString& keyName) const;
 
     // What the parser was given and built, for callers and tests.
     const QHash<int, Script*>& getCommandScripts() const { return commandScripts; }
@@ -148,6 +162,93 @@ protected:
     void parseObjectList(QQuickItem& pageItem);
     void parseObjectBase(const QDomNode& node, QQuickItem& parentItem);
     void parseControlBase(const QDomNode& control);
+
+    // Controls (xpg/XPGControls.cpp): the dispatch table by "ControlType" and what the
+    // handlers share.
+    using ControlHandler = std::function<void(LegacyXPGParser&, const QDomNode& details, const ControlHeader& header)>;
+    static const QVector<QPair<QString, ControlHandler>>& controlHandlers();
+    using TouchSignal = void (GUIObject::*)();
+    using RunOperation = void (ScriptManager::*)(const QString&, const QString&);
+    // The text of the command script that is the condition of a control; empty for none.
+    QString findConditionScript(int conditionId) const;
+    // Runs act on the object's touch signal when the logged-in user may use the level; a
+    // refused touch does nothing and says why in the log. The context ends the connection.
+    void connectTouchGate(GUIObject* object, TouchSignal signal, QObject* context, int level,
+                          std::function<void()> act);
+    // Gates the action's trigger on the signal and hands its scripts to the run operation.
+    void wireAction(GUIObject* object, TouchSignal signal, GUIScriptAction* action, int level, RunOperation run);
+    // A subscription of the factory's class for the type, bound to the object and collected
+    // with the page's subscriptions; null, with a warning, when the factory has no such class.
+    template<typename T>
+    T* createGUISubscription(const QString& type, const QString& tagName, GUIObject& object)
+    {
+        T* subscription = createSubscriptionAs<T>(type, tagName, object);
+        if (!subscription)
+            return nullptr;
+        subscription->setGUIObject(object);
+        subscriptions.append(subscription);
+        return subscription;
+    }
+    // A subscription of the factory's class for the type, not yet collected; null, with a
+    // warning naming the control's object, when the factory makes no such class.
+    template<typename T>
+    T* createSubscriptionAs(const QString& type, const QString& tagName, const GUIObject& object)
+    {
+        QObject* made = createSubscription(type, tagName);
+        T* subscription = qobject_cast<T*>(made);
+        if (!subscription) {
+            delete made;
+            warnControlSkipped(object, type);
+        }
+        return subscription;
+    }
+    QObject* createSubscription(const QString& type, const QString& tagName);
+    void warnControlSkipped(const GUIObject& object, const QString& what) const;
+    // The tag and object a tag-driven control works on: both, or the control is skipped.
+    struct ControlTarget
+    {
+        GUIObject* object = nullptr;
+        QString tagName;
+        bool isValid() const { return object && !tagName.isEmpty(); }
+    };
+    ControlTarget parseControlTarget(const QDomNode& details, const QString& tagIndexAttribute, int objectIndex);
+
+    // Animation controls (xpg/XPGAnimationControls.cpp).
+    void parseAnimationControlDetails(const QDomNode& details, int objectIndex);
+    void parseMoveVerticalDetails(const QDomNode& details, int objectIndex);
+    void parseMoveHorizontalDetails(const QDomNode& details, int objectIndex);
+    void parseMoveDetails(const QDomNode& details, int objectIndex, bool vertical);
+    void parseSizeVerticalDetails(const QDomNode& details, int objectIndex);
+    void parseSizeHorizontalDetails(const QDomNode& details, int objectIndex);
+    void parseSizeDetails(const QDomNode& details, int objectIndex, bool vertical);
+    void parseBlinkDetails(const QDomNode& details, int objectIndex);
+    void parseRotateDetails(const QDomNode& details, int objectIndex);
+    void parseShowDetails(const QDomNode& details, int objectIndex);
+    void parseColorDetails(const QDomNode& details, int objectIndex);
+    void parseTagValueControlDetails(const QDomNode& details, int objectIndex);
+    void parseStringValueControlDetails(const QDomNode& details, int objectIndex);
+
+    // Touch controls (xpg/XPGTouchControls.cpp).
+    void parseScriptDetails(const QDomNode& details, int objectIndex, int conditionId, int level);
+    void parseOpenPageDetails(const QDomNode& details, int objectIndex, int conditionId, int level);
+    void parseClosePageDetails(const QDomNode& details, int objectIndex, int conditionId, int level);
+    void parsePageActionDetails(const QDomNode& details, int objectIndex, int conditionId, int level,
+                                const QString& function);
+    void parseTagWriteDetails(const QDomNode& details, int objectIndex, int conditionId, int level);
+    void parseMomentaryDetails(const QDomNode& details, int objectIndex, int conditionId, int level);
+    void parseDataEntryDetails(const QDomNode& details, int objectIndex, int conditionId, int level);
+    void parseStringEntryDetails(const QDomNode& details, int objectIndex, int conditionId, int level);
+    void parseKeyInputDetails(const QDomNode& details, int objectIndex, int conditionId, int level);
+    // What both entry controls do once their keypad or keyboard is made and set up.
+    void connectEntryDialog(AbstractKeyboard& dialog, GUIObject* object, const QString& tagName, int level,
+                            std::function<QString(const QString& tagName, const QString& entered)> script,
+                            const QString& condition);
+    static void applyDialogSize(AbstractKeyboard& dialog, int type, bool keypad);
+
+    // Data input objects (xpg/XPGInput.cpp).
+    GUIObject* parseInputDataObjectDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h,
+                                           int index);
+    void connectKeyboards(AbstractKeyboard* keyboard);
     void parseSwitchInfos(QQuickItem& pageItem);
 
     // Details handlers: each returns the object it created, or null.

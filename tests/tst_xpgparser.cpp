@@ -227,7 +227,7 @@ void tst_XPGParser::dispatch_data()
     QTest::addRow("string value") << 16 << "stringvalue" << "orvan::Text";
     QTest::addRow("multi-string") << 17 << "multistring" << "orvan::Text";
     // Kinds that are not built yet make no object, as an unknown kind.
-    QTest::addRow("input not built") << 18 << "input" << "";
+    QTest::addRow("input") << 18 << "input" << "orvan::TextInput";
     QTest::addRow("page link not built") << 19 << "link" << "";
     QTest::addRow("trend not built") << 20 << "trend" << "";
     QTest::addRow("data log not built") << 21 << "datalog" << "";

@@ -55,6 +55,7 @@ const QHash<QString, LegacyXPGParser::DetailsHandler>& LegacyXPGParser::detailsH
               return p.parseTextDetails(d, i, g.x, g.y, g.w, g.h, g.index, false); } },
         { QStringLiteral("DateDetails"), plain(&P::parseDateTimeDetails) },
         { QStringLiteral("TagValueObjectDetails"), plain(&P::parseTagValueObjectDetails) },
+        { QStringLiteral("InputDataObjectDetails"), plain(&P::parseInputDataObjectDetails) },
         { QStringLiteral("StringValueObjectDetails"), plain(&P::parseStringValueObjectDetails) },
         { QStringLiteral("MultistringValueDetails"), plain(&P::parseMultiStringValueDetails) },
     };
@@ -214,8 +215,13 @@ void LegacyXPGParser::parseObjectBase(const QDomNode& node, QQuickItem& parentIt
         if (handler != handlers.constEnd())
             object = (*handler)(*this, child, parentItem, geometry);
     }
-    if (object && guiManager)
-        guiManager->addGUIObject(name, object);
+    if (object) {
+        // Named before its controls, whose messages name it.
+        if (object->getName().isEmpty())
+            object->setName(name);
+        if (guiManager)
+            guiManager->addGUIObject(name, object);
+    }
 
     for (const QDomNode& control : qAsConst(controls))
         parseControlBase(control);
@@ -234,16 +240,6 @@ GUIObject* LegacyXPGParser::parseGroupDetails(const QDomNode& details, QQuickIte
         throw noItemMessage(QStringLiteral("group"));
     forEachChildNode(details, [this, groupItem](const QDomNode& member) { parseObjectBase(member, *groupItem); });
     return group;
-}
-
-void LegacyXPGParser::parseControlBase(const QDomNode& control)
-{
-    // The header every control has. No control kind is built yet, so each is passed over as
-    // an unknown kind would be.
-    parseIntAttribute(control, QStringLiteral("ControlConditionID"));
-    parseIntAttribute(control, QStringLiteral("ControlObjectIndex"));
-    parseIntAttribute(control, QStringLiteral("ControlLevel"));
-    parseAttribute(control, QStringLiteral("ControlType"));
 }
 
 void LegacyXPGParser::parseSwitchInfos(QQuickItem& /*pageItem*/)

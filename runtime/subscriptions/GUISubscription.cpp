@@ -39,6 +39,11 @@ GUIObject* GUISubscription::getGUIObject() const
 void GUISubscription::update(const QVariant& value)
 {
     Subscription::update(value);
+    reapply();
+}
+
+void GUISubscription::reapply()
+{
     if (pending.exchange(true))
         return; // already waiting; the newest value is taken when applied
     if (auto* guiManager = qobject_cast<GUISubscriptionManager*>(getManager()))

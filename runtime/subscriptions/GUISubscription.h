@@ -25,6 +25,9 @@ public:
     GUIObject* getGUIObject() const;
 
     void update(const QVariant& value) override;
+    // Applies the last value again, in its turn on the GUI thread, because something else the
+    // object shows with it has changed. Any thread.
+    void reapply();
 
     // Applies the latest value if one is waiting; GUI thread only.
     void applyPendingValue();

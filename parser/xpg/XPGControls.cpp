@@ -1,0 +1,181 @@
+// Controls: the "ControlBase" header, the dispatch by "ControlType", and what the animation and
+// touch controls share (their target, condition script, security gate, subscriptions, key codes).
+
+#include "LegacyXPGParser.h"
+#include "ParserLogging.h"
+
+#include "gui/GUIObject.h"
+#include "gui/GUIScriptAction.h"
+#include "scripts/Script.h"
+#include "scripts/ScriptManager.h"
+#include "security/SecurityManager.h"
+#include "subscriptions/Subscription.h"
+#include "subscriptions/SubscriptionFactory.h"
+
+#include <QPointer>
+
+namespace orvan {
+
+const QVector<QPair<QString, LegacyXPGParser::ControlHandler>>& LegacyXPGParser::controlHandlers()
+{
+    using P = LegacyXPGParser;
+    using H = ControlHeader;
+    using AnimationHandler = void (P::*)(const QDomNode&, int);
+    using TouchHandler = void (P::*)(const QDomNode&, int, int, int);
+    const auto animation = [](AnimationHandler handler) -> ControlHandler {
+        return [handler](P& p, const QDomNode& d, const H& h) { (p.*handler)(d, h.objectIndex); };
+    };
+    const auto touch = [](TouchHandler handler) -> ControlHandler {
+        return [handler](P& p, const QDomNode& d, const H& h) {
+            (p.*handler)(d, h.objectIndex, h.conditionId, h.level);
+        };
+    };
+    // In the order the kinds are compared; the first equal name wins.
+    static const QVector<QPair<QString, ControlHandler>> handlers = {
+        { QStringLiteral("AnimationControl"), animation(&P::parseAnimationControlDetails) },
+        { QStringLiteral("MoveVertical"), animation(&P::parseMoveVerticalDetails) },
+        { QStringLiteral("MoveHorizontal"), animation(&P::parseMoveHorizontalDetails) },
+        { QStringLiteral("SizeVertical"), animation(&P::parseSizeVerticalDetails) },
+        { QStringLiteral("SizeHorizontal"), animation(&P::parseSizeHorizontalDetails) },
+        { QStringLiteral("Blink"), animation(&P::parseBlinkDetails) },
+        { QStringLiteral("Rotate"), animation(&P::parseRotateDetails) },
+        { QStringLiteral("Script"), touch(&P::parseScriptDetails) },
+        { QStringLiteral("Show"), animation(&P::parseShowDetails) },
+        { QStringLiteral("Color"), animation(&P::parseColorDetails) },
+        { QStringLiteral("OpenPage"), touch(&P::parseOpenPageDetails) },
+        { QStringLiteral("ClosePage"), touch(&P::parseClosePageDetails) },
+        { QStringLiteral("TagValueControl"), animation(&P::parseTagValueControlDetails) },
+        { QStringLiteral("TagWrite"), touch(&P::parseTagWriteDetails) },
+        { QStringLiteral("Momentary"), touch(&P::parseMomentaryDetails) },
+        { QStringLiteral("StringValueControl"), animation(&P::parseStringValueControlDetails) },
+        { QStringLiteral("DataEntry"), touch(&P::parseDataEntryDetails) },
+        { QStringLiteral("StringEntry"), touch(&P::parseStringEntryDetails) },
+        { QStringLiteral("KeyInput"), touch(&P::parseKeyInputDetails) },
+    };
+    return handlers;
+}
+
+void LegacyXPGParser::parseControlBase(const QDomNode& control)
+{
+    ControlHeader header;
+    header.conditionId = parseIntAttribute(control, QStringLiteral("ControlConditionID"));
+    header.objectIndex = parseIntAttribute(control, QStringLiteral("ControlObjectIndex"));
+    header.level = parseIntAttribute(control, QStringLiteral("ControlLevel"));
+    const QString type = parseAttribute(control, QStringLiteral("ControlType"));
+
+    for (const auto& entry : controlHandlers()) {
+        if (entry.first == type) {
+            entry.second(*this, control.firstChild(), header);
+            return;
+        }
+    }
+}
+
+QString LegacyXPGParser::findConditionScript(int conditionId) const
+{
+    if (conditionId == -1)
+        return QString();
+    const Script* script = findCommandScript(conditionId);
+    return script ? script->getScript() : QString();
+}
+
+void LegacyXPGParser::connectTouchGate(GUIObject* object, TouchSignal signal, QObject* context, int level,
+                                       std::function<void()> act)
+{
+    if (!object) {
+        qCWarning(XPGParser).noquote() << pageName << ": a control has no object to touch; it does nothing";
+        return;
+    }
+    QPointer<SecurityManager> security = securityManager;
+    const QString where = pageName + QLatin1Char(':') + object->getName();
+    QObject::connect(object, signal, context, [security, level, where, act = std::move(act)] {
+        // Without a security manager only what everyone may use is allowed.
+        const bool allowed = security ? security->permissionCheck(level) : level <= 0;
+        if (!allowed) {
+            qCWarning(XPGParser).noquote() << where << ": touch refused, it needs security level" << level
+                                           << "and the current user has"
+                                           << (security ? security->currentLevel() : 0);
+            return;
+        }
+        act();
+    });
+}
+
+void LegacyXPGParser::wireAction(GUIObject* object, TouchSignal signal, GUIScriptAction* action, int level,
+                                 RunOperation run)
+{
+    QPointer<GUIScriptAction> guarded = action;
+    connectTouchGate(object, signal, action, level, [guarded] {
+        if (guarded)
+            guarded->trigger();
+    });
+    if (scriptManager)
+        QObject::connect(action, &GUIScriptAction::runCmd, scriptManager, run);
+}
+
+QObject* LegacyXPGParser::createSubscription(const QString& type, const QString& tagName)
+{
+    if (!subscriptionFactory)
+        throw QStringLiteral("LegacyXPGParser not initialized correctly");
+    return subscriptionFactory->create(type, tagName);
+}
+
+void LegacyXPGParser::warnControlSkipped(const GUIObject& object, const QString& what) const
+{
+    qCWarning(XPGParser).noquote() << pageName << ":" << object.getName() << ": control" << what
+                                   << "cannot be built and is skipped";
+}
+
+LegacyXPGParser::ControlTarget LegacyXPGParser::parseControlTarget(const QDomNode& details,
+                                                                   const QString& tagIndexAttribute, int objectIndex)
+{
+    ControlTarget target;
+    target.tagName = findTagNameByIndex(parseIntAttribute(details, tagIndexAttribute));
+    target.object = findGUIObjectByIndex(objectIndex);
+    return target;
+}
+
+int LegacyXPGParser::parseKeyCode(const QString& keyName) const
+{
+    static const QHash<QString, int> codes = [] {
+        QHash<QString, int> table = {
+            { QStringLiteral("Left"), Qt::Key_Left },
+            { QStringLiteral("Up"), Qt::Key_Up },
+            { QStringLiteral("Right"), Qt::Key_Right },
+            { QStringLiteral("Down"), Qt::Key_Down },
+            { QStringLiteral("Home"), Qt::Key_Home },
+            { QStringLiteral("Backspace"), Qt::Key_Backspace },
+            { QStringLiteral("Tab"), Qt::Key_Tab },
+            { QStringLiteral("End"), Qt::Key_End },
+            { QStringLiteral("Pageup"), Qt::Key_PageUp },
+            { QStringLiteral("Pagedown"), Qt::Key_PageDown },
+            { QStringLiteral("Insert"), Qt::Key_Insert },
+            { QStringLiteral("Delete"), Qt::Key_Delete },
+            { QStringLiteral("Capslock"), Qt::Key_CapsLock },
+            { QStringLiteral("Enter"), Qt::Key_Return },
+            { QStringLiteral("Space"), Qt::Key_Space },
+            { QStringLiteral("ESC"), Qt::Key_Escape },
+            { QStringLiteral("PrintScreen"), Qt::Key_Print },
+            { QStringLiteral("ScrollLock"), Qt::Key_ScrollLock },
+            { QStringLiteral("Pause"), Qt::Key_Pause },
+            { QStringLiteral("/"), Qt::Key_division },
+            { QStringLiteral("*"), Qt::Key_multiply },
+            { QStringLiteral("-"), Qt::Key_Minus },
+            { QStringLiteral("+"), Qt::Key_Plus },
+            { QStringLiteral("NumPad."), Qt::Key_Period },
+            { QStringLiteral("Clear"), Qt::Key_Clear },
+        };
+        for (int digit = 0; digit <= 9; ++digit) {
+            table.insert(QString::number(digit), Qt::Key_0 + digit);
+            table.insert(QStringLiteral("Numpad") + QString::number(digit), Qt::Key_0 + digit);
+        }
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            table.insert(QString(QLatin1Char(letter)), letter);
+        for (int f = 1; f <= 12; ++f)
+            table.insert(QStringLiteral("F") + QString::number(f), Qt::Key_F1 + f - 1);
+        return table;
+    }();
+    return codes.value(keyName, Qt::Key_Space);
+}
+
+} // namespace orvan
