@@ -11,13 +11,14 @@
 #include "tags/TagManager.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
+#include <mutex>
 #include <thread>
+#include <utility>
 
 using orvan::TagDataType;
 
@@ -26,6 +27,31 @@ namespace {
 enum class RunOperation { RunCmd, RunCmdFromWorker, ThreadPool, Sequentially };
 
 constexpr int SlotCount = 32;
+
+// Records the threads that deliver values to it: a tag delivers on the thread that writes it.
+class ThreadProbe : public orvan::Subscription
+{
+public:
+    using orvan::Subscription::Subscription;
+    ~ThreadProbe() override { detachFromTags(); }
+
+    void update(const QVariant& value) override
+    {
+        orvan::Subscription::update(value);
+        std::lock_guard<std::mutex> locker(mutex);
+        threads.append(QThread::currentThread());
+    }
+
+    QList<QThread*> takeThreads()
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        return std::exchange(threads, {});
+    }
+
+private:
+    std::mutex mutex;
+    QList<QThread*> threads;
+};
 
 } // namespace
 
@@ -268,33 +294,46 @@ void tst_ScriptManager::runOperationThread()
     QFETCH(RunOperation, operation);
     QFETCH(bool, onGuiThread);
 
-    QMutex mutex;
-    QList<QThread*> threads;
-    connect(scripts, &ScriptManager::keyEventRequested, this, [&] {
-        QMutexLocker locker(&mutex);
-        threads.append(QThread::currentThread());
-    }, Qt::DirectConnection);
+    // The script runs where its operation promises; its request arrives on the manager's thread
+    // whichever that is, so the application may connect it directly.
+    ThreadProbe probe(QStringLiteral("counter"), nullptr);
+    tag(QStringLiteral("counter"))->addSubscription(probe);
+    probe.takeThreads();
+    QList<QThread*> requestThreads;
+    connect(scripts, &ScriptManager::keyEventRequested, this,
+            [&] { requestThreads.append(QThread::currentThread()); }, Qt::DirectConnection);
 
-    run(operation, QStringLiteral("keyboard.sendKeyEvent(1);"),
+    run(operation, QStringLiteral("tag.setTag('counter', 1); keyboard.sendKeyEvent(1);"),
         QStringLiteral("tag.getTag('line1.motor.run')"));
 
-    QMutexLocker locker(&mutex);
-    QCOMPARE(threads.size(), 1);
-    QCOMPARE(threads.first() == thread(), onGuiThread);
+    const QList<QThread*> scriptThreads = probe.takeThreads();
+    QCOMPARE(scriptThreads.size(), 1);
+    QCOMPARE(scriptThreads.first() == thread(), onGuiThread);
+    QCOMPARE(requestThreads, QList<QThread*>{thread()});
+    tag(QStringLiteral("counter"))->removeSubscription(probe);
 }
 
 void tst_ScriptManager::sequentialKeepsOrder()
 {
-    // Each script advances the counter only when every script before it has run.
+    // Each script advances the counter only when every script before it has run; their page
+    // requests reach the manager's thread in the same order.
+    QStringList pages;
+    connect(scripts, &ScriptManager::openPageRequested, this,
+            [&pages](const QString& name) { pages.append(name); });
     const int count = 300;
-    for (int i = 0; i < count; ++i)
+    QStringList expectedPages;
+    for (int i = 0; i < count; ++i) {
         scripts->runCmdSequentially(
-            QStringLiteral("if (tag.getTag('counter') == %1) tag.setTag('counter', %2);")
+            QStringLiteral("if (tag.getTag('counter') == %1) tag.setTag('counter', %2);"
+                           " page.openPage('p%1');")
                 .arg(i)
                 .arg(i + 1),
             QString());
+        expectedPages.append(QStringLiteral("p%1").arg(i));
+    }
     QVERIFY(scripts->waitForIdle());
     QCOMPARE(tag(QStringLiteral("counter"))->getValue(), QVariant(count));
+    QCOMPARE(pages, expectedPages);
 }
 
 void tst_ScriptManager::periodicGlobalScripts()

@@ -63,6 +63,13 @@ ScriptHost::ScriptHost(ScriptEngine* engine)
 {
 }
 
+template<typename Signal, typename... Args>
+void ScriptHost::request(Signal signal, Args... args) const
+{
+    ::ScriptManager* manager = engine->getManager();
+    engine->runOnManagerThread([manager, signal, args...] { (manager->*signal)(args...); });
+}
+
 Tag* TagHost::findTag(const QString& name) const
 {
     TagManager* tagManager = engine->getManager()->getTagManager();
@@ -86,27 +93,27 @@ bool TagHost::setTag(const QString& name, const QVariant& value) const
 
 void PageHost::openPage(const QString& name) const
 {
-    emit engine->getManager()->openPageRequested(name);
+    request(&::ScriptManager::openPageRequested, name);
 }
 
 void PageHost::closePage(const QString& name) const
 {
-    emit engine->getManager()->closePageRequested(name);
+    request(&::ScriptManager::closePageRequested, name);
 }
 
 void PageHost::openPageByIndex(int index, int type) const
 {
-    emit engine->getManager()->openPageByIndexRequested(index, type);
+    request(&::ScriptManager::openPageByIndexRequested, index, type);
 }
 
 void PageHost::closePageByIndex(int index, int type) const
 {
-    emit engine->getManager()->closePageByIndexRequested(index, type);
+    request(&::ScriptManager::closePageByIndexRequested, index, type);
 }
 
 void PageHost::openPopupByIndex(int index, int x, int y) const
 {
-    emit engine->getManager()->openPopupByIndexRequested(index, x, y);
+    request(&::ScriptManager::openPopupByIndexRequested, index, x, y);
 }
 
 QJSValue SystemHost::runScript(const QString& name) const
@@ -116,7 +123,7 @@ QJSValue SystemHost::runScript(const QString& name) const
 
 void KeyboardHost::sendKeyEvent(int key) const
 {
-    emit engine->getManager()->keyEventRequested(key);
+    request(&::ScriptManager::keyEventRequested, key);
 }
 
 ScriptEngine::ScriptEngine(ScriptManager* manager)
@@ -141,6 +148,11 @@ ScriptEngine::~ScriptEngine()
     std::lock_guard<std::mutex> locker(engineLifecycleMutex());
     programFactory = QJSValue();
     jsEngine.reset();
+}
+
+void ScriptEngine::runOnManagerThread(std::function<void()> call)
+{
+    manager->runOnOwnThread(std::move(call));
 }
 
 void ScriptEngine::interrupt()

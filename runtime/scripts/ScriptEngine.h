@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class ScriptManager;
@@ -29,6 +30,11 @@ public:
     explicit ScriptHost(ScriptEngine* engine);
 
 protected:
+    // Emits the manager's request signal on the manager's thread, whichever thread runs the
+    // script.
+    template<typename Signal, typename... Args>
+    void request(Signal signal, Args... args) const;
+
     ScriptEngine* engine;
 };
 
@@ -98,6 +104,9 @@ public:
     // Evaluates a global script by name for system.runScript and program calls; a failure is
     // thrown as a script error into the calling script.
     QJSValue runGlobal(const QString& name);
+
+    // Runs the call on the manager's thread: now when this is it, else queued there.
+    void runOnManagerThread(std::function<void()> call);
 
     // Stops a running evaluation from any thread; further runs are refused.
     void interrupt();

@@ -1,5 +1,6 @@
 #include "scripts/ScriptManager.h"
 
+#include "scripts/CallQueue.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptEngine.h"
 
@@ -148,6 +149,8 @@ struct ScriptManager::Private
     std::condition_variable idle;
     int pending = 0;
 
+    // Calls from the workers that must run on the manager's thread (a child of the manager).
+    orvan::CallQueue* ownThreadCalls = nullptr;
     std::unique_ptr<ScriptEngine> ownEngine;
     std::unique_ptr<ScriptLane> pool;
     std::unique_ptr<ScriptLane> sequential;
@@ -174,6 +177,7 @@ ScriptManager::ScriptManager(QObject* parent)
     : QObject(parent)
     , d(new Private)
 {
+    d->ownThreadCalls = new orvan::CallQueue(this);
     auto done = [this] { d->endWork(); };
     const int poolSize = qBound(2, QThread::idealThreadCount(), 4);
     d->pool.reset(new ScriptLane(this, poolSize, QStringLiteral("script-pool"), done));
@@ -193,6 +197,7 @@ ScriptManager::~ScriptManager()
     d->pool->shutdown();
     d->sequential->shutdown();
     d->periodic->shutdown();
+    d->ownThreadCalls->clear();
     d->ownEngine.reset();
 }
 
@@ -323,20 +328,22 @@ void ScriptManager::runHere(const QString& script, const QString& condition)
     d->ownEngine->run(script, condition);
 }
 
-void ScriptManager::runCmd(const QString& script, const QString& condition)
+void ScriptManager::runOnOwnThread(std::function<void()> call)
 {
     if (QThread::currentThread() == thread()) {
-        runHere(script, condition);
+        call();
         return;
     }
     d->beginWork();
-    QMetaObject::invokeMethod(
-        this,
-        [this, script, condition] {
-            runHere(script, condition);
-            d->endWork();
-        },
-        Qt::QueuedConnection);
+    d->ownThreadCalls->post([this, call] {
+        call();
+        d->endWork();
+    });
+}
+
+void ScriptManager::runCmd(const QString& script, const QString& condition)
+{
+    runOnOwnThread([this, script, condition] { runHere(script, condition); });
 }
 
 void ScriptManager::runCmdInThreadPool(const QString& script, const QString& condition)

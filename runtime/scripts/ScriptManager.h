@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class Script;
@@ -21,8 +22,9 @@ class TagManager;
 // - runCmdInThreadPool: on one of a few worker threads, away from the GUI thread;
 // - runCmdSequentially: on one dedicated worker, in the order the calls arrive.
 // Global scripts with a period run periodically on their own worker once start() is called.
-// Every thread has its own engine; page and keyboard requests leave as signals, which the
-// application connects (queued) to the page manager and the keyboard.
+// Every thread has its own engine; page and keyboard requests leave as signals, always emitted on
+// the manager's thread (requests from workers wait there until its event loop runs), which the
+// application connects to the page manager and the keyboard.
 class ScriptManager : public QObject
 {
     Q_OBJECT
@@ -50,8 +52,9 @@ public:
     bool isStarted() const { return started; }
     QStringList getPeriodicScripts() const;
 
-    // Waits until every queued or running script of all three kinds has finished, processing
-    // events when called on the manager's thread. Not to be called from a script.
+    // Waits until every queued or running script of all three kinds has finished and the
+    // requests of workers have been emitted, processing events when called on the manager's
+    // thread. Not to be called from a script.
     bool waitForIdle(int timeoutMs = 30000);
 
 public slots:
@@ -75,6 +78,8 @@ private:
     struct Private;
 
     void runHere(const QString& script, const QString& condition);
+    // Runs the call now on the manager's thread, or queues it there from any other thread.
+    void runOnOwnThread(std::function<void()> call);
     void schedulePeriodic(Script* script);
 
     // For the engines: names of the global scripts, and a counter that changes with them.
