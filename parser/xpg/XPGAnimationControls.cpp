@@ -2,6 +2,7 @@
 // object, or write a tag's value or a string-table entry into it.
 
 #include "LegacyXPGParser.h"
+#include "ClampedInt.h"
 
 #include "gui/DynamicTag.h"
 #include "gui/GUIObject.h"
@@ -18,8 +19,6 @@
 
 #include <QColor>
 
-#include <climits>
-#include <cstdlib>
 #include <memory>
 
 namespace orvan {
@@ -56,7 +55,7 @@ void LegacyXPGParser::parseMoveDetails(const QDomNode& details, int objectIndex,
     const double startValue = parseDoubleAttribute(details, QStringLiteral("StartValue"));
     const int end = parseIntAttribute(details, vertical ? QStringLiteral("EndY") : QStringLiteral("EndX"));
     const int start = parseIntAttribute(details, vertical ? QStringLiteral("StartY") : QStringLiteral("StartX"));
-    const qint64 delta = qint64(end) - start;
+    const int delta = ClampedInt::difference(end, start);
 
     auto* move = createGUISubscription<MoveSubscription>(
         vertical ? QStringLiteral("verticalmove") : QStringLiteral("horizontalmove"), target.tagName, *target.object);
@@ -64,7 +63,7 @@ void LegacyXPGParser::parseMoveDetails(const QDomNode& details, int objectIndex,
         return;
     move->setMinimum(startValue);
     move->setMaximum(endValue);
-    move->setDistance(int(qMin<qint64>(std::llabs(delta), INT_MAX)));
+    move->setDistance(ClampedInt::distance(end, start));
     if (vertical) {
         move->setMinAxis(target.object->getY());
         move->setBasePosition(delta > 0 ? MoveSubscription::Top : MoveSubscription::Bottom);
@@ -117,8 +116,8 @@ void LegacyXPGParser::parseBlinkDetails(const QDomNode& details, int objectIndex
     if (!target.isValid())
         return;
     const int condition = parseIntAttribute(details, QStringLiteral("Condition"));
-    const qint64 period = qint64(parseIntAttribute(details, QStringLiteral("Period"))) * 100;
-    target.object->setBlinkPeriod(int(qBound<qint64>(INT_MIN, period, INT_MAX)));
+    const int period = parseIntAttribute(details, QStringLiteral("Period"));
+    target.object->setBlinkPeriod(ClampedInt::product(period, 100));
 
     if (auto* blink = createGUISubscription<BlinkSubscription>(QStringLiteral("blink"), target.tagName,
                                                                *target.object))
@@ -132,8 +131,8 @@ void LegacyXPGParser::parseRotateDetails(const QDomNode& details, int objectInde
         return;
     // The file's centre is in page coordinates; the object's own position is relative to its
     // group, so the origin is taken from its "ObjectBase" when there is one.
-    qint64 originX = target.object->getX();
-    qint64 originY = target.object->getY();
+    int originX = target.object->getX();
+    int originY = target.object->getY();
     const QDomNode control = details.parentNode();
     const QDomNode objectBase = control.isNull() ? QDomNode() : control.parentNode();
     if (!control.isNull() && control.nodeName() == QLatin1String("ControlBase") && !objectBase.isNull()
@@ -154,8 +153,8 @@ void LegacyXPGParser::parseRotateDetails(const QDomNode& details, int objectInde
         return;
     rotate->setMinimum(minValue);
     rotate->setMaximum(maxValue);
-    rotate->setCenterX(int(qBound<qint64>(INT_MIN, centerX - originX, INT_MAX)));
-    rotate->setCenterY(int(qBound<qint64>(INT_MIN, centerY - originY, INT_MAX)));
+    rotate->setCenterX(ClampedInt::difference(centerX, originX));
+    rotate->setCenterY(ClampedInt::difference(centerY, originY));
     rotate->setMaxAngle(angle);
     rotate->setDirection(direction == QLatin1String("clockwise") ? RotateSubscription::Clockwise
                                                                  : RotateSubscription::Anticlockwise);

@@ -79,5 +79,11 @@ Rectangle {
             mouse.accepted = obj.isReleasedUsed()
             obj.released()
         }
+        // A press taken from the area (the window lost focus, the page went away) ends as a
+        // release, so a momentary write always returns to its release value.
+        onCanceled: {
+            if (obj.isReleasedUsed())
+                obj.released()
+        }
     }
 }

@@ -1,0 +1,836 @@
+// Controls of a page: what each animation control subscribes and how, the actions of the
+// touch controls, key codes, data input objects, and the page worked in a real window:
+// touches run scripts and write tags behind the security gate, keypads and keyboards enter
+// values, and tag values move, size, colour and hide objects on screen.
+
+#include "XPGTestHarness.h"
+
+#include "gui/AbstractKeyboard.h"
+#include "gui/DynamicTag.h"
+#include "gui/GUIConstantValueAction.h"
+#include "gui/GUIScriptAction.h"
+#include "gui/Keyboard.h"
+#include "gui/Keypad.h"
+#include "gui/TextInput.h"
+#include "security/SecurityManager.h"
+#include "security/SecurityUser.h"
+#include "strings/StringTable.h"
+#include "subscriptions/BlinkSubscription.h"
+#include "subscriptions/ColorChangeSubscription.h"
+#include "subscriptions/MoveSubscription.h"
+#include "subscriptions/RotateSubscription.h"
+#include "subscriptions/SizeSubscription.h"
+#include "subscriptions/StringTableRowSubscription.h"
+#include "subscriptions/VisibleSubscription.h"
+#include "tags/AnalogTag.h"
+#include "tags/DigitalTag.h"
+#include "tags/StringTag.h"
+#include "tags/TagDataType.h"
+#include "tags/TagManager.h"
+
+#include <QFile>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace orvan;
+
+namespace {
+
+// A page "Operate" with object 2 a tag value display, object 3 a string value display, then
+// object 1, a rectangle at page (200, 100) sized 100 x 50 holding the given controls (inside a
+// group at (150, 50) when asked), then any further objects. Tags: 1 tank.level (Float), 2 pump.run (Bit),
+// 3 recipe.name (String), 4 lang (Signed integer 16).
+QString writeControlPage(const QTemporaryDir& dir, const QString& controls, bool inGroup = false,
+                         const QString& extraObjects = QString())
+{
+    const QString rectangle = QStringLiteral(
+        "<ObjectBase index=\"1\" ObjectX1=\"200\" ObjectY1=\"100\" ObjectX2=\"300\" ObjectY2=\"150\" ObjectText=\"Tank\">"
+        "<RectDetails PenColor=\"#000000\" BackgroundColor=\"#2060c0\" BackgroundMode=\"fill\" PenType=\"0\" "
+        "PenWidth=\"1\"/>%1</ObjectBase>").arg(controls);
+    const QString first = inGroup
+        ? QStringLiteral("<ObjectBase index=\"9\" ObjectX1=\"150\" ObjectY1=\"50\" ObjectX2=\"400\" ObjectY2=\"300\" "
+                         "ObjectText=\"Group\"><GroupDetails>%1</GroupDetails></ObjectBase>").arg(rectangle)
+        : rectangle;
+    const QString text = QStringLiteral(
+        "FontName=\"Sans\" Italic=\"false\" Underline=\"false\" Weight=\"4\" FontSize=\"12\" Format=\"5\" "
+        "FontColor=\"#000000\" BackgroundColor=\"#ffffff\" BackgroundMode=\"fill\"");
+    const QString page = QStringLiteral(
+        "<ZolmetPageFile><FileInformation FileName=\"Operate\" X1=\"0\" Y1=\"0\" X2=\"400\" Y2=\"300\" "
+        "PageType=\"Base\" PageColor=\"#ffffff\" OpenCommandIndex=\"-1\" CloseCommandIndex=\"-1\" Level=\"0\"/>"
+        "<NumberOfObjectBase>"
+        "<ObjectBase index=\"2\" ObjectX1=\"10\" ObjectY1=\"10\" ObjectX2=\"110\" ObjectY2=\"40\" ObjectText=\"Level\">"
+        "<TagValueObjectDetails ObjectText=\"----\" %2/></ObjectBase>"
+        "<ObjectBase index=\"3\" ObjectX1=\"10\" ObjectY1=\"50\" ObjectX2=\"110\" ObjectY2=\"80\" ObjectText=\"State\">"
+        "<StringValueObjectDetails ObjectText=\"Idle\" %2/></ObjectBase>%1%3"
+        "</NumberOfObjectBase><NumberOfFullTagInfo value=\"4\">"
+        "<TagInfo index=\"1\" TagName=\"Tank.Level\" DataType=\"Float\"/>"
+        "<TagInfo index=\"2\" TagName=\"Pump.Run\" DataType=\"Bit\"/>"
+        "<TagInfo index=\"3\" TagName=\"Recipe.Name\" DataType=\"String\"/>"
+        "<TagInfo index=\"4\" TagName=\"Lang\" DataType=\"Signed integer 16\"/>"
+        "</NumberOfFullTagInfo><NumberOfRearTagInfo/></ZolmetPageFile>")
+                             .arg(first, text, extraObjects);
+    const QString path = dir.filePath(QStringLiteral("Operate.XPG.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(page.toUtf8());
+    return path;
+}
+
+QString control(const QString& type, const QString& details, int objectIndex = 1, int conditionId = -1,
+                int level = 0)
+{
+    return QStringLiteral("<ControlBase index=\"0\" ControlObjectIndex=\"%1\" ControlType=\"%2\" "
+                          "ControlConditionID=\"%3\" ControlLevel=\"%4\">%5</ControlBase>")
+        .arg(objectIndex).arg(type).arg(conditionId).arg(level).arg(details);
+}
+
+void setSkipValidation(bool skip)
+{
+    QCoreApplication::instance()->setProperty("skip-validation", skip);
+}
+
+QString range(const RangeSubscription& s)
+{
+    return QStringLiteral(" %1..%2").arg(s.getMinimum()).arg(s.getMaximum());
+}
+
+// One line per subscription with what the controls set on it.
+QString describe(const Subscription* subscription)
+{
+    QString text = QString::fromLatin1(subscription->metaObject()->className()).remove(QStringLiteral("orvan::"))
+        + QLatin1Char(' ') + subscription->getTagName();
+    if (auto* move = qobject_cast<const MoveSubscription*>(subscription))
+        text += range(*move) + QStringLiteral(" distance %1 axis %2 base %3")
+                                   .arg(move->getDistance()).arg(move->getMinAxis()).arg(move->getBasePosition());
+    else if (auto* size = qobject_cast<const SizeSubscription*>(subscription))
+        text += range(*size) + QStringLiteral(" size %1 axis %2 base %3")
+                                   .arg(size->getMaxSize()).arg(size->getMinAxis()).arg(size->getBasePosition());
+    else if (auto* rotate = qobject_cast<const RotateSubscription*>(subscription))
+        text += range(*rotate) + QStringLiteral(" centre %1,%2 angle %3 direction %4")
+                                     .arg(rotate->getCenterX()).arg(rotate->getCenterY())
+                                     .arg(rotate->getMaxAngle()).arg(rotate->getDirection());
+    else if (auto* blink = qobject_cast<const BlinkSubscription*>(subscription))
+        text += blink->getBlinkCondition() ? QStringLiteral(" while on") : QStringLiteral(" while off");
+    else if (auto* visible = qobject_cast<const VisibleSubscription*>(subscription))
+        text += visible->getVisibleCondition() ? QStringLiteral(" while on") : QStringLiteral(" while off");
+    else if (auto* color = qobject_cast<const ColorChangeSubscription*>(subscription)) {
+        text += QStringLiteral(" base %1/%2").arg(color->getBaseBackgroundColor().name(), color->getBasePenColor().name());
+        const auto steps = color->getColorSteps();
+        for (const auto& step : steps)
+            text += QStringLiteral(" %1:%2/%3").arg(step.compareValue.toDouble()).arg(step.background.name(), step.pen.name());
+    } else if (auto* row = qobject_cast<const StringTableRowSubscription*>(subscription))
+        text += QStringLiteral(" group %1").arg(row->getGroupIndex());
+    else if (auto* column = qobject_cast<const StringTableColumnSubscription*>(subscription))
+        text += column->getRowSubscription() ? QStringLiteral(" for a row") : QStringLiteral(" alone");
+    if (auto* gui = qobject_cast<const GUISubscription*>(subscription)) {
+        GUIObject* object = gui->getGUIObject();
+        if (object && !object->getName().isEmpty())
+            text += QStringLiteral(" on ") + object->getName();
+    }
+    return text;
+}
+
+// The page's tags with the types of its tag list, run by a script manager.
+class Plant
+{
+public:
+    Plant()
+    {
+        QVariant zero(0.0), off(false), empty { QString() }, english(0);
+        QList<Tag*> list;
+        list << new AnalogTag(QStringLiteral("tank.level"), TagDataType::Float, zero, false, QString(), 0, 100, false,
+                              false, 1, 0);
+        list << new DigitalTag(QStringLiteral("pump.run"), TagDataType::Bool, off, false, QString());
+        list << new StringTag(QStringLiteral("recipe.name"), TagDataType::String, empty, false, QString(), 0);
+        list << new AnalogTag(QStringLiteral("lang"), TagDataType::Int16, english, false, QString(), 0, 0, false,
+                              false, 1, 0);
+        list << new AnalogTag(QStringLiteral("copy"), TagDataType::Float, zero, false, QString(), 0, 0, false, false,
+                              1, 0);
+        tags.init(list);
+    }
+
+    QVariant value(const QString& name) const { return tags.getTag(name)->getValue(); }
+
+    TagManager tags;
+};
+
+// A page parsed from a control page, its subscriptions attached to the plant's tags.
+class OperatedPage : public XPGTestHarness
+{
+public:
+    OperatedPage()
+    {
+        scriptManager.setTagManager(&plant.tags);
+        security.registerUser(new SecurityUser(QStringLiteral("operator"), QStringLiteral("secret"), 1));
+        parser->setSecurityManager(&security);
+        stringTable.createStringGroup(1, false);
+        stringTable.insertString(QStringLiteral("Idle"), 1, 0, 0);
+        stringTable.insertString(QStringLiteral("Filling"), 1, 1, 0);
+        stringTable.insertString(QStringLiteral("Füllen"), 1, 1, 1);
+        stringTable.createStringGroup(2, true);
+        commandScripts.insert(2, new Script(QStringLiteral("Copy"),
+                                            QStringLiteral("tag.setTag('copy', tag.getTag('tank.level'));"),
+                                            Script::Command));
+        commandScripts[2]->insertUsedTag({ QStringLiteral("tank.level"), QStringLiteral("pump.run"),
+                                         QStringLiteral("recipe.name") });
+        commandScripts.insert(3, new Script(QStringLiteral("Allowed"), QStringLiteral("tag.getTag('pump.run') == true"),
+                                            Script::Command));
+        parser->insertCommandScripts(commandScripts);
+        parser->setMultiLanguageSelectorTagName(QStringLiteral("lang"));
+    }
+
+    ~OperatedPage()
+    {
+        scriptManager.waitForIdle();
+        qDeleteAll(commandScripts);
+    }
+
+    QString parse(const QString& controls, bool inGroup = false, const QString& extraObjects = QString())
+    {
+        path = writeControlPage(dir, controls, inGroup, extraObjects);
+        return parseErrorAt(path);
+    }
+
+    void attachSubscriptions()
+    {
+        for (Subscription* subscription : qAsConst(parser->getSubscriptions())) {
+            if (Tag* tag = plant.tags.getTag(subscription->getTagName()))
+                tag->addSubscription(*subscription);
+        }
+    }
+
+    // Writes a tag as a script would and lets the per-frame update apply it.
+    void write(const QString& tagName, const QVariant& value)
+    {
+        plant.tags.getTag(tagName)->setValue(value);
+        subscriptionManager.updateSubscriptions();
+    }
+
+    QString describeSubscriptions() const
+    {
+        QStringList lines;
+        for (const Subscription* subscription : qAsConst(parser->getSubscriptions()))
+            lines << describe(subscription);
+        return lines.join(QStringLiteral(" | "));
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    Plant plant;
+    SecurityManager security;
+};
+
+// Shows a parsed page in a real window, so that touches reach its objects.
+class PageWindow
+{
+public:
+    explicit PageWindow(OperatedPage& operated)
+        : page(operated)
+    {
+        window.resize(400, 300);
+        operated.root->setParentItem(window.contentItem());
+        operated.page()->setVisible(true);
+        window.show();
+        exposed = QTest::qWaitForWindowExposed(&window);
+    }
+    ~PageWindow() { page.root->setParentItem(nullptr); }
+
+    QPoint centreOf(const GUIObject& object) const
+    {
+        QQuickItem* item = object.getItem();
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void press(const GUIObject& object) { QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, centreOf(object)); }
+    void release(const GUIObject& object)
+    {
+        QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, centreOf(object));
+    }
+    void tap(const GUIObject& object)
+    {
+        press(object);
+        release(object);
+    }
+
+    OperatedPage& page;
+    QQuickWindow window;
+    bool exposed = false;
+};
+
+QString actionsOf(const GUIObject& object)
+{
+    QStringList lines;
+    const auto actions = object.findChildren<GUIScriptAction*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const GUIScriptAction* action : actions) {
+        QString line = action->getScript();
+        if (auto* write = qobject_cast<const GUIConstantValueAction*>(action))
+            line += QStringLiteral(" type %1").arg(int(write->getType()));
+        if (!action->getCondition().isEmpty())
+            line += QStringLiteral(" if ") + action->getCondition();
+        lines << line;
+    }
+    return lines.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+class tst_XPGControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void animationControls_data();
+    void animationControls();
+    void skippedControlsWarn_data();
+    void skippedControlsWarn();
+    void colorStepWithoutAttributeStopsThePage();
+    void touchControls_data();
+    void touchControls();
+    void keyCodes_data();
+    void keyCodes();
+    void entryDialogs();
+    void inputObject_data();
+    void inputObject();
+
+    void touchesRunScriptsAndWriteTags();
+    void gateRefusesTooLowALevel();
+    void momentaryReturnsOnReleaseAndCancel();
+    void keypadEntryWithinAndOutsideLimits();
+    void keyboardEntryKeepsQuotes();
+    void secondKeypadClosesTheFirst();
+    void inputWritesBeforeItsCommandScript();
+    void tagValuesDriveThePage();
+};
+
+void tst_XPGControls::initTestCase()
+{
+    qputenv("QT_QUICK_BACKEND", "software");
+}
+
+void tst_XPGControls::animationControls_data()
+{
+    QTest::addColumn<QString>("controls");
+    QTest::addColumn<bool>("inGroup");
+    QTest::addColumn<QString>("expected");
+
+    const auto move = [](const QString& type, const QString& axis, int start, int end, const QString& endValue) {
+        return control(type, QStringLiteral("<%1Details PointIndex=\"1\" EndValue=\"%2\" StartValue=\"0\" End%3=\"%4\" "
+                                            "Start%3=\"%5\"/>")
+                                 .arg(type, endValue, axis).arg(end).arg(start));
+    };
+    const auto size = [](const QString& type, const QString& base) {
+        return control(type, QStringLiteral("<%1Details PointIndex=\"1\" MaxVal=\"100\" MinVal=\"0\" Base=\"%2\"/>")
+                                 .arg(type, base));
+    };
+    const auto rotate = [](const QString& direction) {
+        return control(QStringLiteral("Rotate"),
+                       QStringLiteral("<RotateDetails PointIndex=\"1\" MinVal=\"0\" MaxVal=\"50\" CenterX=\"250\" "
+                                      "CenterY=\"150\" Angle=\"90\" Direction=\"%1\"/>").arg(direction));
+    };
+
+    QTest::addRow("animation trigger") << control(QStringLiteral("AnimationControl"),
+                                                  QStringLiteral("<AnimationControlDetails PointIndex=\"1\"/>"))
+                                       << false << "GUISubscription tank.level on tank";
+    QTest::addRow("move up") << move(QStringLiteral("MoveVertical"), QStringLiteral("Y"), 300, 100, QStringLiteral("100"))
+                             << false << "MoveSubscription tank.level 0..100 distance 200 axis 100 base 1 on tank";
+    QTest::addRow("move down") << move(QStringLiteral("MoveVertical"), QStringLiteral("Y"), 100, 300, QStringLiteral("100"))
+                               << false << "MoveSubscription tank.level 0..100 distance 200 axis 100 base 0 on tank";
+    QTest::addRow("move right") << move(QStringLiteral("MoveHorizontal"), QStringLiteral("X"), 100, 300,
+                                        QStringLiteral("100.5"))
+                                << false << "MoveSubscription tank.level 0..100.5 distance 200 axis 200 base 2 on tank";
+    QTest::addRow("move of zero length") << move(QStringLiteral("MoveHorizontal"), QStringLiteral("X"), 50, 50,
+                                                 QStringLiteral("100"))
+                                         << false << "MoveSubscription tank.level 0..100 distance 0 axis 200 base 3 on tank";
+    QTest::addRow("size from the centre") << size(QStringLiteral("SizeVertical"), QStringLiteral("CENTER")) << false
+                                          << "VerticalSizeSubscription tank.level 0..100 size 50 axis 100 base 4 on tank";
+    QTest::addRow("size from the bottom") << size(QStringLiteral("SizeVertical"), QStringLiteral("BOTTOM")) << false
+                                          << "VerticalSizeSubscription tank.level 0..100 size 50 axis 100 base 1 on tank";
+    QTest::addRow("size from the top") << size(QStringLiteral("SizeVertical"), QStringLiteral("TOP")) << false
+                                       << "VerticalSizeSubscription tank.level 0..100 size 50 axis 100 base 0 on tank";
+    QTest::addRow("size from the left") << size(QStringLiteral("SizeHorizontal"), QStringLiteral("LEFT")) << false
+                                        << "HorizontalSizeSubscription tank.level 0..100 size 100 axis 200 base 2 on tank";
+    QTest::addRow("size from the right") << size(QStringLiteral("SizeHorizontal"), QStringLiteral("right")) << false
+                                         << "HorizontalSizeSubscription tank.level 0..100 size 100 axis 200 base 3 on tank";
+    QTest::addRow("blink while on") << control(QStringLiteral("Blink"),
+                                               QStringLiteral("<BlinkDetails PointIndex=\"2\" Condition=\"0\" Period=\"5\"/>"))
+                                    << false << "BlinkSubscription pump.run while on on tank";
+    QTest::addRow("blink while off") << control(QStringLiteral("Blink"),
+                                                QStringLiteral("<BlinkDetails PointIndex=\"2\" Condition=\"1\" Period=\"5\"/>"))
+                                     << false << "BlinkSubscription pump.run while off on tank";
+    QTest::addRow("rotate, Clockwise") << rotate(QStringLiteral("Clockwise")) << false
+                                       << "RotateSubscription tank.level 0..50 centre 50,50 angle 90 direction 0 on tank";
+    QTest::addRow("rotate in a group") << rotate(QStringLiteral("anticlockwise")) << true
+                                       << "RotateSubscription tank.level 0..50 centre 50,50 angle 90 direction 1 on tank";
+    QTest::addRow("show while on") << control(QStringLiteral("Show"), QStringLiteral("<ShowDetails PointIndex=\"2\" Condition=\"0\"/>"))
+                                   << false << "VisibleSubscription pump.run while on on tank";
+    QTest::addRow("show while off") << control(QStringLiteral("Show"), QStringLiteral("<ShowDetails PointIndex=\"2\" Condition=\"1\"/>"))
+                                    << false << "VisibleSubscription pump.run while off on tank";
+    QTest::addRow("colour steps") << control(QStringLiteral("Color"),
+                                             QStringLiteral("<ColorDetails PointIndex=\"1\">"
+                                                            "<PenData index=\"0\" BackColor=\"#00ff00\" PenColor=\"#000000\" CmpValue=\"10\"/>"
+                                                            "<PenData index=\"1\" BackColor=\"#ff0000\" PenColor=\"#ffff00\" CmpValue=\"90.5\"/>"
+                                                            "</ColorDetails>"))
+                                  << false
+                                  << "ColorChangeSubscription tank.level base #2060c0/#000000 10:#00ff00/#000000 "
+                                     "90.5:#ff0000/#ffff00 on tank";
+    QTest::addRow("colour without steps") << control(QStringLiteral("Color"), QStringLiteral("<ColorDetails PointIndex=\"1\"/>"))
+                                          << false << "ColorChangeSubscription tank.level base #2060c0/#000000 on tank";
+    QTest::addRow("tag value") << control(QStringLiteral("TagValueControl"),
+                                          QStringLiteral("<TagValueControlDetails PointIndex=\"1\" FullLength=\"6\" FloatLength=\"2\" "
+                                                         "HexaForm=\"false\" ZeroPrefix=\"true\" ShowThousandsSeparator=\"false\"/>"), 2)
+                               << false << "GUISubscription tank.level on level";
+    QTest::addRow("string value, two languages")
+        << control(QStringLiteral("StringValueControl"), QStringLiteral("<StringValueControlDetails PointIndex=\"1\" GroupNo=\"1\"/>"), 3)
+        << false << "StringTableRowSubscription tank.level group 1 on state | StringTableColumnSubscription lang for a row";
+    QTest::addRow("string value, one column")
+        << control(QStringLiteral("StringValueControl"), QStringLiteral("<StringValueControlDetails PointIndex=\"1\" GroupNo=\"2\"/>"), 3)
+        << false << "StringTableRowSubscription tank.level group 2 on state";
+    // Skipped silently before the rest of the details is read, so missing attributes don't matter.
+    QTest::addRow("no such object") << control(QStringLiteral("MoveVertical"), QStringLiteral("<MoveVerticalDetails PointIndex=\"1\"/>"), 42)
+                                    << false << "";
+    QTest::addRow("no such tag") << control(QStringLiteral("Rotate"), QStringLiteral("<RotateDetails PointIndex=\"7\"/>"))
+                                 << false << "";
+    QTest::addRow("unknown kind") << control(QStringLiteral("InputData"), QStringLiteral("<InputDataControlDetails PointIdx=\"1\"/>"))
+                                  << false << "";
+}
+
+void tst_XPGControls::animationControls()
+{
+    QFETCH(QString, controls);
+    QFETCH(bool, inGroup);
+    QFETCH(QString, expected);
+
+    // The conversions of the parser, also for texts the schema would refuse.
+    setSkipValidation(true);
+    OperatedPage page;
+    const QString error = page.parse(controls, inGroup);
+    setSkipValidation(false);
+    QCOMPARE(error, QString());
+    QCOMPARE(page.describeSubscriptions(), expected);
+}
+
+void tst_XPGControls::skippedControlsWarn_data()
+{
+    QTest::addColumn<QString>("controls");
+    QTest::addColumn<QString>("warning");
+
+    QTest::addRow("tag value on a rectangle")
+        << control(QStringLiteral("TagValueControl"),
+                   QStringLiteral("<TagValueControlDetails PointIndex=\"1\" FullLength=\"6\" FloatLength=\"2\" "
+                                  "HexaForm=\"false\" ZeroPrefix=\"true\" ShowThousandsSeparator=\"false\"/>"))
+        << "Operate : tank : control TagValueControl (the object shows no tag value) cannot be built and is skipped";
+    QTest::addRow("no such string group")
+        << control(QStringLiteral("StringValueControl"), QStringLiteral("<StringValueControlDetails PointIndex=\"1\" GroupNo=\"7\"/>"), 3)
+        << "Operate : state : control StringValueControl (no string group 7) cannot be built and is skipped";
+}
+
+void tst_XPGControls::skippedControlsWarn()
+{
+    QFETCH(QString, controls);
+    QFETCH(QString, warning);
+
+    OperatedPage page;
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    QCOMPARE(page.parse(controls), QString());
+    QCOMPARE(page.describeSubscriptions(), QString());
+}
+
+void tst_XPGControls::colorStepWithoutAttributeStopsThePage()
+{
+    OperatedPage page;
+    const QString steps = control(QStringLiteral("Color"),
+                                  QStringLiteral("<ColorDetails PointIndex=\"1\"><PenData index=\"0\" BackColor=\"#00ff00\" "
+                                                 "PenColor=\"#000000\"/></ColorDetails>"));
+    setSkipValidation(true);
+    const QString error = page.parse(steps);
+    setSkipValidation(false);
+    QCOMPARE(error, QStringLiteral("Operate:PenData:CmpValue is NULL"));
+    QVERIFY(page.parser->getSubscriptions().isEmpty());
+}
+
+void tst_XPGControls::touchControls_data()
+{
+    QTest::addColumn<QString>("controls");
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<QString>("subscriptions");
+
+    QTest::addRow("script with a condition") << control(QStringLiteral("Script"), QStringLiteral("<ScriptDetails CommandIndex=\"2\"/>"), 1, 3)
+                                             << "tag.setTag('copy', tag.getTag('tank.level')); if tag.getTag('pump.run') == true"
+                                             << "Subscription tank.level | Subscription pump.run | Subscription recipe.name";
+    QTest::addRow("script that does not exist") << control(QStringLiteral("Script"), QStringLiteral("<ScriptDetails CommandIndex=\"8\"/>"))
+                                                << "" << "";
+    QTest::addRow("condition that does not exist") << control(QStringLiteral("Script"), QStringLiteral("<ScriptDetails CommandIndex=\"2\"/>"), 1, 8)
+                                                   << "tag.setTag('copy', tag.getTag('tank.level'));"
+                                                   << "Subscription tank.level | Subscription pump.run | Subscription recipe.name";
+    QTest::addRow("open page") << control(QStringLiteral("OpenPage"), QStringLiteral("<OpenPageDetails Text=\"Recipe.Page.XPG\"/>"))
+                               << "page.openPage('recipe');" << "";
+    QTest::addRow("open page without a dot") << control(QStringLiteral("OpenPage"), QStringLiteral("<OpenPageDetails Text=\"Main\"/>"))
+                                             << "page.openPage('main');" << "";
+    QTest::addRow("open page, quote in the name") << control(QStringLiteral("OpenPage"), QStringLiteral("<OpenPageDetails Text=\"a');evil('.XPG\"/>"))
+                                                  << "page.openPage('a\\');evil(\\'');" << "";
+    QTest::addRow("close page") << control(QStringLiteral("ClosePage"), QStringLiteral("<ClosePageDetails Text=\"Alarm.XPG\"/>"))
+                                << "page.closePage('alarm');" << "";
+    QTest::addRow("tag write") << control(QStringLiteral("TagWrite"), QStringLiteral("<TagWriteDetails PointIndex=\"2\" WriteType=\"1\" WriteValue=\"1\"/>"))
+                               << "tag.setTag('pump.run', 1); type 1" << "";
+    QTest::addRow("momentary, always type 4")
+        << control(QStringLiteral("Momentary"), QStringLiteral("<MomentaryDetails PointIndex=\"2\" DownValue=\"1\" UpValue=\"0\"/>"), 1, 3)
+        << "tag.setTag('pump.run', 1); type 4 if tag.getTag('pump.run') == true | tag.setTag('pump.run', 0); type 4 if "
+           "tag.getTag('pump.run') == true"
+        << "";
+    QTest::addRow("key input") << control(QStringLiteral("KeyInput"), QStringLiteral("<KeyInputDetails KeyCode=\"Enter\"/>"))
+                               << "keyboard.sendKeyEvent(16777220);" << "";
+    QTest::addRow("no object") << control(QStringLiteral("TagWrite"), QStringLiteral("<TagWriteDetails PointIndex=\"2\" WriteType=\"1\" WriteValue=\"1\"/>"), 42)
+                               << "" << "";
+}
+
+void tst_XPGControls::touchControls()
+{
+    QFETCH(QString, controls);
+    QFETCH(QString, actions);
+    QFETCH(QString, subscriptions);
+
+    OperatedPage page;
+    QCOMPARE(page.parse(controls), QString());
+    QCOMPARE(actionsOf(*page.object(1)), actions);
+    QCOMPARE(page.describeSubscriptions(), subscriptions);
+}
+
+void tst_XPGControls::keyCodes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+
+    QTest::addRow("Enter is Return") << "Enter" << 0x01000004;
+    QTest::addRow("enter in lower case is no key") << "enter" << 32;
+    QTest::addRow("Numpad5") << "Numpad5" << 53;
+    QTest::addRow("5") << "5" << 53;
+    QTest::addRow("NumPad5 is no key") << "NumPad5" << 32;
+    QTest::addRow("division sign") << "/" << 247;
+    QTest::addRow("multiplication sign") << "*" << 215;
+    QTest::addRow("NumPad.") << "NumPad." << 46;
+    QTest::addRow("F12") << "F12" << 0x0100003B;
+    QTest::addRow("ESC") << "ESC" << 0x01000000;
+    QTest::addRow("Z") << "Z" << 90;
+    QTest::addRow("z is no key") << "z" << 32;
+    QTest::addRow("Pagedown") << "Pagedown" << 0x01000017;
+    QTest::addRow("Clear") << "Clear" << 0x0100000B;
+}
+
+void tst_XPGControls::keyCodes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    LegacyXPGParser parser;
+    QCOMPARE(parser.parseKeyCode(name), code);
+}
+
+void tst_XPGControls::entryDialogs()
+{
+    OperatedPage page;
+    const QString controls =
+        control(QStringLiteral("DataEntry"),
+                QStringLiteral("<DataEntryDetails Type=\"0\" Title=\"Level\" Desc=\"0 to 100\" MinVal=\"0\" MaxVal=\"100\" "
+                               "XOffset=\"20\" YOffset=\"30\" PointIndex=\"1\" FullLength=\"5\" FloatLength=\"1\" HexaForm=\"false\"/>"))
+        + control(QStringLiteral("StringEntry"),
+                  QStringLiteral("<StringEntryDetails Type=\"2\" Title=\"Name\" Desc=\"Recipe\" XOffset=\"5\" YOffset=\"6\" PointIndex=\"3\"/>"))
+        + control(QStringLiteral("DataEntry"),
+                  QStringLiteral("<DataEntryDetails Type=\"3\" Title=\"T\" Desc=\"D\" MinVal=\"0\" MaxVal=\"0\" XOffset=\"0\" "
+                                 "YOffset=\"0\" PointIndex=\"1\" FullLength=\"0\" FloatLength=\"0\" HexaForm=\"true\"/>"));
+    QCOMPARE(page.parse(controls), QString());
+
+    const auto dialogs = page.page()->findChildren<AbstractKeyboard*>();
+    QCOMPARE(dialogs.size(), 3);
+    auto* keypad = qobject_cast<Keypad*>(dialogs.at(0));
+    auto* keyboard = qobject_cast<Keyboard*>(dialogs.at(1));
+    auto* unsized = qobject_cast<Keypad*>(dialogs.at(2));
+    QVERIFY(keypad && keyboard && unsized);
+    QCOMPARE(QSize(keypad->getWidth(), keypad->getHeight()), QSize(360, 300));
+    QCOMPARE(QPoint(keypad->getX(), keypad->getY()), QPoint(20, 30));
+    QCOMPARE(keypad->getHeader(), QStringLiteral("Level"));
+    QCOMPARE(keypad->getSubheader(), QStringLiteral("0 to 100"));
+    QCOMPARE(keypad->getMax(), QVariant(QStringLiteral("100")));
+    QCOMPARE(keypad->getTextFormatter().getTotalDigitNum(), 5);
+    QCOMPARE(keypad->getTextFormatter().getDecimalDigitNum(), 1);
+    QCOMPARE(QSize(keyboard->getWidth(), keyboard->getHeight()), QSize(320, 160));
+    QCOMPARE(keyboard->getHeader(), QStringLiteral("Name"));
+    // A "Type" outside the table keeps the size the keypad was made with.
+    QCOMPARE(QSize(unsized->getWidth(), unsized->getHeight()), QSize(0, 0));
+    QVERIFY(unsized->getTextFormatter().getShowHexadecimal());
+    // Each opens with its tag's value.
+    QCOMPARE(page.describeSubscriptions(),
+             QStringLiteral("GUISubscription tank.level | GUISubscription recipe.name | GUISubscription tank.level"));
+}
+
+void tst_XPGControls::inputObject_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<int>("tagIndex");
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("float with limits") << "MaxMin=\"1\" Minimum=\"0.5\" Maximum=\"99\" Edge=\"false\" Password=\"true\"" << 1
+                                       << "number limits 0.5..99 as float border password";
+    QTest::addRow("bit with limits") << "MaxMin=\"True\" Minimum=\"0\" Maximum=\"1\" Edge=\"true\" Password=\"True\"" << 2
+                                     << "bool limits false..true as bool";
+    QTest::addRow("string with limits") << "MaxMin=\"yes\" Minimum=\"1\" Maximum=\"2\" Edge=\"maybe\" Password=\"false\"" << 3
+                                        << "string limits 1..2 as QString";
+    QTest::addRow("limits off, FALSE") << "MaxMin=\"FALSE\" Edge=\"false\" Password=\"false\"" << 1 << "number border";
+    QTest::addRow("limits off, 0") << "MaxMin=\"0\" Edge=\"false\" Password=\"false\"" << 4 << "number border";
+    QTest::addRow("tag not listed") << "MaxMin=\"\" Edge=\"false\" Password=\"false\"" << 9 << " border";
+}
+
+void tst_XPGControls::inputObject()
+{
+    QFETCH(QString, attributes);
+    QFETCH(int, tagIndex);
+    QFETCH(QString, expected);
+
+    OperatedPage page;
+    const QString input = QStringLiteral(
+        "<ObjectBase index=\"5\" ObjectX1=\"10\" ObjectY1=\"200\" ObjectX2=\"110\" ObjectY2=\"230\" ObjectText=\"Entry\">"
+        "<InputDataObjectDetails PointIdx=\"%1\" %2 LineColor=\"#112233\" EndClear=\"true\" CommandIndex=\"-1\" "
+        "FontName=\"Sans\" Italic=\"false\" Underline=\"false\" Weight=\"4\" FontSize=\"12\" Format=\"0\" "
+        "FontColor=\"#000000\" BackgroundColor=\"#ffffff\"/></ObjectBase>").arg(tagIndex).arg(attributes);
+    setSkipValidation(true);
+    const QString error = page.parse(QString(), false, input);
+    setSkipValidation(false);
+    QCOMPARE(error, QString());
+    auto* field = page.object<TextInput>(5);
+    QVERIFY(field);
+    QString text = field->getDataType();
+    if (field->getMinMaxEnabled())
+        text += QStringLiteral(" limits %1..%2 as %3")
+                    .arg(field->getMinValue().toString(), field->getMaxValue().toString(),
+                         QString::fromLatin1(field->getMaxValue().typeName()));
+    if (field->getEnableBorder())
+        text += QStringLiteral(" border");
+    if (field->getIsPasswordField())
+        text += QStringLiteral(" password");
+    QCOMPARE(text, expected);
+    QCOMPARE(field->getBorderColor(), QColor(QStringLiteral("#112233")));
+    QVERIFY(field->getClearOnEnter());
+}
+
+void tst_XPGControls::touchesRunScriptsAndWriteTags()
+{
+    OperatedPage page;
+    QCOMPARE(page.parse(control(QStringLiteral("TagWrite"),
+                                QStringLiteral("<TagWriteDetails PointIndex=\"3\" WriteType=\"1\" WriteValue=\"it's on\"/>"))
+                        + control(QStringLiteral("Script"), QStringLiteral("<ScriptDetails CommandIndex=\"2\"/>"))),
+             QString());
+    page.attachSubscriptions();
+    page.write(QStringLiteral("tank.level"), 42.0);
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+
+    window.tap(*page.object(1));
+    QTRY_COMPARE(page.plant.value(QStringLiteral("recipe.name")), QVariant(QStringLiteral("it's on")));
+    QTRY_COMPARE(page.plant.value(QStringLiteral("copy")).toDouble(), 42.0);
+}
+
+void tst_XPGControls::gateRefusesTooLowALevel()
+{
+    OperatedPage page;
+    QCOMPARE(page.parse(control(QStringLiteral("TagWrite"),
+                                QStringLiteral("<TagWriteDetails PointIndex=\"2\" WriteType=\"1\" WriteValue=\"1\"/>"), 1, -1, 1)),
+             QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+
+    QTest::ignoreMessage(QtWarningMsg, "Operate:tank : touch refused, it needs security level 1 and the current user has 0");
+    window.tap(*page.object(1));
+    QVERIFY(page.scriptManager.waitForIdle());
+    QCOMPARE(page.plant.value(QStringLiteral("pump.run")), QVariant(false));
+
+    // The level is checked at touch time: once the operator is logged in, the same touch writes.
+    QVERIFY(page.security.login(QStringLiteral("operator"), QStringLiteral("secret")));
+    window.tap(*page.object(1));
+    QTRY_COMPARE(page.plant.value(QStringLiteral("pump.run")), QVariant(true));
+}
+
+void tst_XPGControls::momentaryReturnsOnReleaseAndCancel()
+{
+    OperatedPage page;
+    QCOMPARE(page.parse(control(QStringLiteral("Momentary"),
+                                QStringLiteral("<MomentaryDetails PointIndex=\"2\" DownValue=\"1\" UpValue=\"0\"/>"))),
+             QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    GUIObject& button = *page.object(1);
+
+    window.press(button);
+    QTRY_COMPARE(page.plant.value(QStringLiteral("pump.run")), QVariant(true));
+    // Released outside the object: the area keeps the press, so the release still comes.
+    QTest::mouseRelease(&window.window, Qt::LeftButton, Qt::NoModifier, QPoint(390, 290));
+    QTRY_COMPARE(page.plant.value(QStringLiteral("pump.run")), QVariant(false));
+
+    // A press taken away (the window loses the mouse) ends as a release.
+    window.press(button);
+    QTRY_COMPARE(page.plant.value(QStringLiteral("pump.run")), QVariant(true));
+    QQuickItem* grabber = window.window.mouseGrabberItem();
+    QVERIFY(grabber);
+    grabber->ungrabMouse();
+    QTRY_COMPARE(page.plant.value(QStringLiteral("pump.run")), QVariant(false));
+}
+
+void tst_XPGControls::keypadEntryWithinAndOutsideLimits()
+{
+    OperatedPage page;
+    QCOMPARE(page.parse(control(QStringLiteral("DataEntry"),
+                                QStringLiteral("<DataEntryDetails Type=\"2\" Title=\"Level\" Desc=\"\" MinVal=\"0\" MaxVal=\"100\" "
+                                               "XOffset=\"10\" YOffset=\"10\" PointIndex=\"1\" FullLength=\"5\" FloatLength=\"1\" "
+                                               "HexaForm=\"false\"/>"))),
+             QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    auto* keypad = page.page()->findChild<Keypad*>();
+    QVERIFY(keypad);
+
+    window.tap(*page.object(1));
+    QTRY_VERIFY(keypad->getVisibility());
+    QObject* dialog = keypad->getItem()->findChild<QObject*>(QStringLiteral("dialog"));
+    QVERIFY(dialog);
+
+    dialog->setProperty("value", QStringLiteral("12.5"));
+    keypad->submit();
+    QTRY_COMPARE(page.plant.value(QStringLiteral("tank.level")).toDouble(), 12.5);
+
+    for (const QString& refused : { QStringLiteral("150"), QStringLiteral("1);tag.setTag('pump.run',1"),
+                                    QStringLiteral("abc") }) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Keypad.*")));
+        dialog->setProperty("value", refused);
+        keypad->submit();
+    }
+    QVERIFY(page.scriptManager.waitForIdle());
+    QCOMPARE(page.plant.value(QStringLiteral("tank.level")).toDouble(), 12.5);
+    QCOMPARE(page.plant.value(QStringLiteral("pump.run")), QVariant(false));
+}
+
+void tst_XPGControls::keyboardEntryKeepsQuotes()
+{
+    OperatedPage page;
+    QCOMPARE(page.parse(control(QStringLiteral("StringEntry"),
+                                QStringLiteral("<StringEntryDetails Type=\"0\" Title=\"Name\" Desc=\"\" XOffset=\"0\" YOffset=\"0\" "
+                                               "PointIndex=\"3\"/>"))),
+             QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    auto* keyboard = page.page()->findChild<Keyboard*>();
+    QVERIFY(keyboard);
+    window.tap(*page.object(1));
+    QTRY_VERIFY(keyboard->getVisibility());
+
+    const QString typed = QStringLiteral("it's a \\ test'); tag.setTag('pump.run', 1); ('");
+    keyboard->getItem()->findChild<QObject*>(QStringLiteral("dialog"))->setProperty("value", typed);
+    keyboard->submit();
+    QTRY_COMPARE(page.plant.value(QStringLiteral("recipe.name")), QVariant(typed));
+    QCOMPARE(page.plant.value(QStringLiteral("pump.run")), QVariant(false));
+}
+
+void tst_XPGControls::secondKeypadClosesTheFirst()
+{
+    OperatedPage page;
+    const QString entry = QStringLiteral("<DataEntryDetails Type=\"2\" Title=\"\" Desc=\"\" MinVal=\"0\" MaxVal=\"100\" "
+                                         "XOffset=\"0\" YOffset=\"0\" PointIndex=\"1\" FullLength=\"5\" FloatLength=\"1\" "
+                                         "HexaForm=\"false\"/>");
+    const QString text = QStringLiteral("<StringEntryDetails Type=\"2\" Title=\"\" Desc=\"\" XOffset=\"0\" YOffset=\"0\" "
+                                        "PointIndex=\"3\"/>");
+    QCOMPARE(page.parse(control(QStringLiteral("DataEntry"), entry, 1) + control(QStringLiteral("StringEntry"), text, 2)
+                        + control(QStringLiteral("DataEntry"), entry, 3)),
+             QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    const auto dialogs = page.page()->findChildren<AbstractKeyboard*>();
+    QCOMPARE(dialogs.size(), 3);
+
+    // Whichever opens, every other one of the page closes: at most one is open.
+    for (int opened : { 0, 1, 2, 0 }) {
+        dialogs.at(opened)->open();
+        for (int i = 0; i < dialogs.size(); ++i)
+            QTRY_COMPARE(dialogs.at(i)->getVisibility(), i == opened);
+    }
+}
+
+void tst_XPGControls::inputWritesBeforeItsCommandScript()
+{
+    OperatedPage page;
+    const QString input = QStringLiteral(
+        "<ObjectBase index=\"5\" ObjectX1=\"10\" ObjectY1=\"200\" ObjectX2=\"110\" ObjectY2=\"230\" ObjectText=\"Entry\">"
+        "<InputDataObjectDetails PointIdx=\"1\" MaxMin=\"1\" Minimum=\"0\" Maximum=\"100\" Edge=\"false\" LineColor=\"#000000\" "
+        "Password=\"false\" EndClear=\"false\" CommandIndex=\"2\" InterLockIdx=\"-1\" FontName=\"Sans\" Italic=\"false\" "
+        "Underline=\"false\" Weight=\"4\" FontSize=\"12\" Format=\"0\" FontColor=\"#000000\" BackgroundColor=\"#ffffff\"/>"
+        "</ObjectBase>");
+    QCOMPARE(page.parse(QString(), false, input), QString());
+    QCOMPARE(page.describeSubscriptions(),
+             QStringLiteral("Subscription tank.level | Subscription pump.run | Subscription recipe.name"));
+    auto* field = page.object<TextInput>(5);
+    // The command script copies the level: it sees the value just entered, every time.
+    for (const QString& entered : { QStringLiteral("12.5"), QStringLiteral("77") }) {
+        QVERIFY(field->enter(entered));
+        QVERIFY(page.scriptManager.waitForIdle());
+        QCOMPARE(page.plant.value(QStringLiteral("copy")).toDouble(), entered.toDouble());
+    }
+}
+
+void tst_XPGControls::tagValuesDriveThePage()
+{
+    OperatedPage page;
+    const QString controls =
+        control(QStringLiteral("MoveVertical"),
+                QStringLiteral("<MoveVerticalDetails PointIndex=\"1\" EndValue=\"100\" StartValue=\"0\" EndY=\"200\" StartY=\"100\"/>"))
+        + control(QStringLiteral("Color"),
+                  QStringLiteral("<ColorDetails PointIndex=\"1\"><PenData index=\"0\" BackColor=\"#00ff00\" PenColor=\"#00ff00\" "
+                                 "CmpValue=\"10\"/><PenData index=\"1\" BackColor=\"#ff0000\" PenColor=\"#ff0000\" CmpValue=\"90\"/>"
+                                 "</ColorDetails>"))
+        + control(QStringLiteral("Show"), QStringLiteral("<ShowDetails PointIndex=\"2\" Condition=\"1\"/>"));
+    const QString level = control(QStringLiteral("TagValueControl"),
+                                  QStringLiteral("<TagValueControlDetails PointIndex=\"1\" FullLength=\"6\" FloatLength=\"2\" "
+                                                 "HexaForm=\"false\" ZeroPrefix=\"true\" ShowThousandsSeparator=\"false\"/>"), 2);
+    const QString state = control(QStringLiteral("StringValueControl"),
+                                  QStringLiteral("<StringValueControlDetails PointIndex=\"1\" GroupNo=\"1\"/>"), 3);
+    const QString bar = QStringLiteral(
+        "<ObjectBase index=\"6\" ObjectX1=\"10\" ObjectY1=\"100\" ObjectX2=\"40\" ObjectY2=\"200\" ObjectText=\"Bar\">"
+        "<RectDetails PenColor=\"#0000ff\" BackgroundColor=\"#0000ff\" BackgroundMode=\"fill\" PenType=\"0\" PenWidth=\"1\"/>"
+        "%1</ObjectBase>").arg(control(QStringLiteral("SizeVertical"),
+                                       QStringLiteral("<SizeVerticalDetails PointIndex=\"1\" MaxVal=\"100\" MinVal=\"0\" Base=\"BOTTOM\"/>"), 6));
+    QCOMPARE(page.parse(controls, false, bar + QStringLiteral("<ObjectBase index=\"7\" ObjectX1=\"0\" ObjectY1=\"0\" ObjectX2=\"1\" "
+                                                              "ObjectY2=\"1\" ObjectText=\"x\"><RectDetails PenColor=\"#ffffff\" "
+                                                              "BackgroundColor=\"#ffffff\" BackgroundMode=\"fill\" PenType=\"0\" "
+                                                              "PenWidth=\"1\"/>%1%2</ObjectBase>").arg(level, state)),
+             QString());
+    // The tag value and string controls target objects 2 and 3 from object 7's list.
+    page.attachSubscriptions();
+
+    page.write(QStringLiteral("tank.level"), 50.0);
+    QImage screen = page.grabPage(QSize(400, 300));
+    // Halfway down its 100-pixel move, below every colour step but the first: green.
+    QCOMPARE(screen.pixelColor(250, 175), QColor(QStringLiteral("#00ff00")));
+    QCOMPARE(screen.pixelColor(250, 125), QColor(Qt::white));
+    // The bar keeps its bottom edge and is half its height.
+    QCOMPARE(screen.pixelColor(25, 175), QColor(QStringLiteral("#0000ff")));
+    QCOMPARE(screen.pixelColor(25, 125), QColor(Qt::white));
+    QCOMPARE(page.object<DynamicTag>(2)->getTextContent(), QStringLiteral("0050.00"));
+
+    page.write(QStringLiteral("tank.level"), 95.0);
+    page.write(QStringLiteral("tank.level"), 1.0);
+    page.write(QStringLiteral("tank.level"), 100.0);
+    screen = page.grabPage(QSize(400, 300));
+    QCOMPARE(screen.pixelColor(250, 225), QColor(QStringLiteral("#ff0000")));
+    QCOMPARE(screen.pixelColor(25, 105), QColor(QStringLiteral("#0000ff")));
+
+    // Row 1 of the string group, in the language the selector tag names.
+    page.write(QStringLiteral("tank.level"), 1.0);
+    QCOMPARE(page.object<Text>(3)->getTextContent(), QStringLiteral("Filling"));
+    page.write(QStringLiteral("lang"), 1);
+    QCOMPARE(page.object<Text>(3)->getTextContent(), QStringLiteral("Füllen"));
+
+    // Shown only while the pump is off.
+    page.write(QStringLiteral("pump.run"), true);
+    screen = page.grabPage(QSize(400, 300));
+    QCOMPARE(screen.pixelColor(250, 110), QColor(Qt::white));
+}
+
+QTEST_MAIN(tst_XPGControls)
+#include "tst_xpgcontrols.moc"
