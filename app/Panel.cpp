@@ -123,12 +123,20 @@ void Panel::load(const QString& projectDirectory)
     loader.setImageProvider(imageProvider);
     loader.setPersistentTrendManager(persistentTrendManager.get());
     loader.setLoadReport(&loadReport);
+    loader.setContinueAfterStop(continueAfterStop);
     try {
         loader.parse(projectDirectory);
     } catch (const QString& message) {
         // Failures the loader does not catch itself still end the load with a named step.
         loadReport.failStep(message);
+        loadReport.markStopped();
         addWarning(message);
+    }
+    if (checkReferences) {
+        QElapsedTimer timer;
+        timer.start();
+        projectReferences = ProjectReferences(projectDirectory).check();
+        referencesTime = double(timer.nsecsElapsed()) / 1e6;
     }
     projectUuid = loader.getUuid().isNull() ? QString()
                                             : loader.getUuid().toString(QUuid::WithoutBraces);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoadReport.h"
+#include "ProjectReferences.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -57,6 +58,14 @@ public:
     QJsonObject objectsByKind() const;
     QString uuid() const { return projectUuid; }
 
+    // For a check: go on after a stopping step, so one run finds every problem.
+    void setContinueAfterStop(bool enabled) { continueAfterStop = enabled; }
+    bool continuesAfterStop() const { return continueAfterStop; }
+    // For a report: list the project's cross-file references after the load.
+    void setCheckReferences(bool enabled) { checkReferences = enabled; }
+    const QList<ProjectReferences::Reference>& references() const { return projectReferences; }
+    double referencesMilliseconds() const { return referencesTime; }
+
     QQmlApplicationEngine* engine() { return &qmlEngine; }
 
 private:
@@ -81,6 +90,10 @@ private:
     QStringList collectedWarnings;
     QString projectUuid;
     bool bannerEnabled = true;
+    bool continueAfterStop = false;
+    bool checkReferences = false;
+    QList<ProjectReferences::Reference> projectReferences;
+    double referencesTime = 0;
 };
 
 } // namespace orvan

@@ -1,6 +1,8 @@
 // orvan-hmi: loads a project directory and shows it, or checks it headless and reports.
 
+#include "AuthorOptions.h"
 #include "Panel.h"
+#include "ReportSections.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -77,6 +79,7 @@ QJsonObject jsonReport(const orvan::Panel& panel)
     report.insert(QStringLiteral("counts"), panel.counts());
     report.insert(QStringLiteral("objectsByKind"), panel.objectsByKind());
     report.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(panel.warnings()));
+    orvan::ReportSections::addTo(report, panel);
     return report;
 }
 
@@ -104,6 +107,7 @@ void printTextReport(const orvan::Panel& panel, const QString& projectDirectory,
     out << "\nWarnings: " << panel.warnings().size() << '\n';
     for (const QString& warning : panel.warnings())
         out << "  " << warning << '\n';
+    orvan::ReportSections::print(panel, out);
 }
 
 } // namespace
@@ -148,7 +152,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption forceVirtual(QStringLiteral("force-virtual"), QStringLiteral("Bind every tag to the virtual device."));
     const QCommandLineOption fullscreen(QStringLiteral("fullscreen"), QStringLiteral("Show the window full screen."));
     options.addOptions({check, json, screenshot, page, skipValidation, forceVirtual, fullscreen});
+    orvan::AuthorOptions authorOptions;
+    authorOptions.addTo(options);
     options.process(app);
+    authorOptions.read(options);
 
     app.setProperty("skip-validation", options.isSet(skipValidation));
     app.setProperty("force-virtual", options.isSet(forceVirtual));
@@ -172,6 +179,7 @@ int main(int argc, char* argv[])
     if (interactive)
         panel.showWindow();
     panel.setBannerEnabled(interactive);
+    authorOptions.applyTo(panel, report);
 
     // With a JSON report, standard output carries only the report: what the library prints
     // during the load (schema validation lines) goes to standard error instead.
@@ -191,6 +199,7 @@ int main(int argc, char* argv[])
 
     int status = !projectUsable ? ProjectUnusable
                                 : panel.report().isCompleted() ? LoadCompleted : LoadStopped;
+    status = authorOptions.exitStatus(status, panel);
 
     if (options.isSet(screenshot)) {
         if (options.isSet(page) && !panel.openPage(options.value(page))) {

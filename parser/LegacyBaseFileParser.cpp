@@ -1,5 +1,7 @@
 #include "LegacyBaseFileParser.h"
 
+#include "LoadReport.h"
+
 #include "devices/IODeviceConfiguration.h"
 #include "devices/IODeviceFactory.h"
 #include "devices/IODeviceManager.h"
@@ -52,8 +54,19 @@ QString LegacyBaseFileParser::parseAttribute(const QDomNode& node, const QString
 {
     const QDomNode attribute = node.attributes().namedItem(name);
     if (attribute.isNull())
-        throw QString(name + QLatin1String(" is NULL"));
+        throw locatedAt(node, QString(name + QLatin1String(" is NULL")));
     return attribute.nodeValue();
+}
+
+QString LegacyBaseFileParser::locatedAt(const QDomNode& node, const QString& message) const
+{
+    LoadReport* report = LoadReport::active();
+    if (!report)
+        return message;
+    const int line = node.isElement() ? LoadReport::startTagLine(documentPath, node.lineNumber(), node.columnNumber())
+                                      : node.lineNumber();
+    report->noteThrowSite(message, documentPath, line, node.isElement() ? 0 : node.columnNumber());
+    return message;
 }
 
 bool LegacyBaseFileParser::checkFileSuccessful(QFile& file)
@@ -92,6 +105,7 @@ bool LegacyBaseFileParser::validateXmlSchema(const QString& xmlFilePath, bool fi
 {
     if (applicationFlag("skip-validation"))
         return true;
+    const LoadReport::ValidationTimer validationTime(xmlFilePath);
 
     messageHandler.setFileName(outputFileName);
     messageHandler.setFileOutput(fileOutput);
@@ -149,6 +163,7 @@ void LegacyBaseFileParser::validateOrThrow(const QString& filePath)
 void LegacyBaseFileParser::loadDocument(QFile& file)
 {
     checkFileSuccessful(file);
+    documentPath = file.fileName();
     const QByteArray data = file.readAll();
     file.close();
     document = QDomDocument();

@@ -50,6 +50,9 @@ protected:
     // Opens the file with checkFileSuccessful and loads it into the document. A document
     // that is not well formed, declares a DTD or nests absurdly deep leaves it empty.
     void loadDocument(QFile& file);
+    // Notes, for the load report, that the message about to be thrown is about that node
+    // (its file and line); returns the message unchanged.
+    QString locatedAt(const QDomNode& node, const QString& message) const;
     // The first element of that name anywhere in the document, or a null node.
     QDomNode firstElement(const QString& tagName) const;
 
@@ -93,6 +96,8 @@ protected:
     static bool isSafeXml(const QByteArray& data, bool* wellFormed = nullptr);
 
     QDomDocument document;
+    // The file the document was loaded from.
+    QString documentPath;
     QFileInfo fileInfo;
     XmlValidationMessageHandler messageHandler;
 };

@@ -86,6 +86,14 @@ QString LegacyProjectParser::findFile(QDir& directory, const QString& pattern,
     return path;
 }
 
+bool LegacyProjectParser::stopHere()
+{
+    stopped = true;
+    if (loadReport)
+        loadReport->markStopped();
+    return !continueAfterStop;
+}
+
 void LegacyProjectParser::beginStep(const QString& step, const QString& file)
 {
     if (loadReport)
@@ -133,6 +141,10 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     // 2. Directory.
     QDir directory(projectDirectory);
     absolute = directory.absolutePath();
+    stopped = false;
+    const LoadReport::Recording recording(loadReport);
+    if (loadReport)
+        loadReport->setProjectDirectory(absolute);
     beginStep(QStringLiteral("directory"), projectDirectory);
     if (!guarded(XPRParser, ExceptionPrefix, [&] {
             if (!directory.exists())
@@ -148,7 +160,7 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
                                           QStringLiteral("Invalid project name: Cannot open XPR.xml file"));
             xprParser.parse(path);
             uuid = xprParser.getUUID();
-        }))
+        }) && stopHere())
         return;
     const QString initPageName = xprParser.getInitPageName();
     const QString selectorTagName = xprParser.getMultiLanguageSelectorTagName();
@@ -164,7 +176,8 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
         LegacyXDVParser xdvParser(ioDeviceManager);
         beginStep(QStringLiteral("devices"), entry);
         if (!guarded(XDVParser, ExceptionPrefix,
-                     [&] { xdvParser.parse(absolute + QLatin1Char('/') + entry); }))
+                     [&] { xdvParser.parse(absolute + QLatin1Char('/') + entry); })
+            && stopHere())
             return;
     }
     setProgressBar(2);
@@ -177,7 +190,7 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     if (!guarded(DBXParser, ExceptionPrefix, [&] {
             dbxParser.parse(findFile(directory, QStringLiteral("*.DBX.xml"),
                                      QStringLiteral("Invalid project name: Cannot open DBX.xml file")));
-        }))
+        }) && stopHere())
         return;
     setProgressBar(3);
     tagManager->init(dbxParser.getTagList());
@@ -188,7 +201,7 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     if (!guarded(SIFParser, ExceptionPrefix, [&] {
             sifParser.parse(findFile(directory, QStringLiteral("*.SIF.xml"),
                                      QStringLiteral("Invalid project name: Cannot open SIF.xml file")));
-        }))
+        }) && stopHere())
         return;
     QHash<QString, Script*>* globalScripts = &sifParser.getGlobalScripts();
     QHash<int, Script*>* commandScripts = &sifParser.getCommandScripts();
@@ -211,7 +224,7 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
             secParser.parse(findFile(directory, QStringLiteral("*.SEC.xml"),
                                      QStringLiteral("Invalid project name: Cannot open SEC.xml file")));
             attachSubscriptions(secParser.getSubscriptions());
-        }))
+        }) && stopHere())
         return;
     setProgressBar(4);
 
@@ -224,7 +237,7 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
             mbsParser.parse(findFile(directory, QStringLiteral("*.MBS.xml"),
                                      QStringLiteral("Invalid project name: Cannot open MBS.xml file")));
             attachSubscriptions(mbsParser.getModbusServerSubscriptions());
-        }))
+        }) && stopHere())
         return;
     setProgressBar(5);
     for (Script* script : qAsConst(*globalScripts))
@@ -248,7 +261,7 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     if (!guarded(XSFParser, ExceptionPrefix, [&] {
             xsfParser.parse(findFile(directory, QStringLiteral("*.XSF.xml"),
                                      QStringLiteral("Invalid project name: Cannot open XSF.xml file")));
-        }))
+        }) && stopHere())
         return;
     setProgressBar(7);
 
@@ -276,7 +289,7 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     if (!guarded(PGSParser, ExceptionPrefix, [&] {
             pgsParser.parse(findFile(directory, QStringLiteral("*.PGS.xml"),
                                      QStringLiteral("Invalid project name: Cannot open PGS.xml file")));
-        }))
+        }) && stopHere())
         return;
     setProgressBar(9);
     QHash<int, QString>* basePages = pgsParser.getBasePagesIndices();
@@ -286,7 +299,8 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     LegacyGLBParser glbParser;
     beginStep(QStringLiteral("switch lamp images"), QStringLiteral("SwitchLamp.GLB.xml"));
     if (!guarded(GLBParser, "HMI::loadXML() Exception: ",
-                 [&] { glbParser.parse(absolute + QLatin1String("/SwitchLamp.GLB.xml")); }))
+                 [&] { glbParser.parse(absolute + QLatin1String("/SwitchLamp.GLB.xml")); })
+        && stopHere())
         return;
     setProgressBar(10);
     QHash<int, ImageProperties*>* lampImages = &glbParser.getImagePropertiesMap();
@@ -346,8 +360,11 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
                 // Unvalidated, a file without "FileInformation" (or not XML at all) makes no page.
                 if (!xpgParser.getPage())
                     throw QString(path + QLatin1String(" holds no page"));
-            }))
-            return;
+            })) {
+            if (stopHere())
+                return;
+            continue;
+        }
 
         const QHash<QString, GUIObject*> pageTrendObjects = xpgParser.getTrendObjects();
         for (auto it = pageTrendObjects.cbegin(); it != pageTrendObjects.cend(); ++it)
@@ -361,8 +378,11 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
                     pageManager->registerPopupPage(xpgParser.getPageName().toLower(), popup);
                 else
                     pageManager->registerPage(xpgParser.getPageName().toLower(), page);
-            }))
-            return;
+            })) {
+            if (stopHere())
+                return;
+            continue;
+        }
 
         // A page's subscriptions serve their tags only while the page is open.
         for (Subscription* subscription : xpgParser.getSubscriptions()) {
@@ -408,7 +428,7 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
             sdfParser.parse(findFile(directory, QStringLiteral("*.SDF.xml"),
                                      QStringLiteral("Invalid project name: Cannot open SDF.xml file")));
             attachSubscriptions(sdfParser.getSubscriptions());
-        }))
+        }) && stopHere())
         return;
     setProgressBar(13);
 
@@ -431,6 +451,10 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
         for (Subscription* subscription : *lifParser.getTrendSubscriptions())
             guarded(nullptr, ExceptionPrefix, [&] { attachSubscription(subscription); });
     }
+
+    // A load that went on after a stopping step only reports: it does not start the project.
+    if (stopped)
+        return;
 
     // 20. Finish.
     setProgressBar(15);

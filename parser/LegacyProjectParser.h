@@ -57,6 +57,10 @@ public:
 
     // Optional: records each step, its file and its outcome for a load report.
     void setLoadReport(LoadReport* report) { loadReport = report; }
+    // For checking a project: after a step that stops the load, go on reading every file that
+    // can be read on its own, so that one run finds every problem. Such a load never starts
+    // the project (no storage, no start page).
+    void setContinueAfterStop(bool enabled) { continueAfterStop = enabled; }
 
     void parse(const QString& projectDirectory);
     QUuid getUuid() const { return uuid; }
@@ -80,6 +84,8 @@ private:
     void attachSubscription(Subscription* subscription);
     void attachSubscriptions(const QList<Subscription*>& subscriptions);
     void beginStep(const QString& step, const QString& file = QString());
+    // A step that stops the load failed: true when the load stops here.
+    bool stopHere();
 
     QUuid uuid;
     QQmlApplicationEngine* engine = nullptr;
@@ -98,6 +104,8 @@ private:
     ImageProvider* imageProvider = nullptr;
     PersistentTrendManager* persistentTrendManager = nullptr;
     LoadReport* loadReport = nullptr;
+    bool continueAfterStop = false;
+    bool stopped = false;
     QString absolute;
 };
 

@@ -51,8 +51,8 @@ QString LegacyXPGParser::parseAttribute(const QDomNode& node, const QString& nam
 {
     const QDomNode attribute = node.attributes().namedItem(name);
     if (attribute.isNull())
-        throw QString(pageName + QLatin1Char(':') + node.nodeName() + QLatin1Char(':') + name
-                      + QLatin1String(" is NULL"));
+        throw locatedAt(node, QString(pageName + QLatin1Char(':') + node.nodeName() + QLatin1Char(':')
+                                      + name + QLatin1String(" is NULL")));
     return attribute.nodeValue();
 }
 

@@ -1,26 +1,211 @@
 #include "LoadReport.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+
 namespace orvan {
+
+namespace {
+std::atomic<LoadReport*> activeReport{nullptr};
+
+double milliseconds(qint64 nanoseconds)
+{
+    return double(nanoseconds) / 1e6;
+}
+} // namespace
+
+LoadReport::LoadReport()
+{
+    loadTimer.start();
+}
+
+LoadReport::~LoadReport()
+{
+    LoadReport* self = this;
+    activeReport.compare_exchange_strong(self, nullptr);
+}
+
+LoadReport* LoadReport::active()
+{
+    return activeReport.load();
+}
+
+LoadReport::Recording::Recording(LoadReport* report)
+    : previous(activeReport.exchange(report))
+{
+}
+
+// The load is over: its last step ends here.
+LoadReport::Recording::~Recording()
+{
+    if (LoadReport* report = activeReport.exchange(previous))
+        report->endStep();
+}
+
+LoadReport::ValidationTimer::ValidationTimer(const QString& filePath)
+    : filePath(filePath)
+{
+    timer.start();
+}
+
+LoadReport::ValidationTimer::~ValidationTimer()
+{
+    if (LoadReport* report = LoadReport::active())
+        report->addValidationTime(filePath, timer.nsecsElapsed());
+}
+
+void LoadReport::setProjectDirectory(const QString& absolutePath)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    projectDirectory = absolutePath;
+}
+
+QString LoadReport::relativeFile(const QString& filePath) const
+{
+    if (filePath.isEmpty() || projectDirectory.isEmpty())
+        return filePath;
+    const QString relative = QDir(projectDirectory).relativeFilePath(filePath);
+    return relative.startsWith(QLatin1String("..")) ? filePath : relative;
+}
+
+int LoadReport::startTagLine(const QString& filePath, int line, int column)
+{
+    if (line <= 0)
+        return 0;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return line;
+    QList<QByteArray> lines;
+    while (lines.size() < line && !file.atEnd())
+        lines.append(file.readLine());
+    if (lines.size() < line)
+        return line;
+    // "<" cannot stand inside a start tag (attribute values escape it), so the first one
+    // found going back is the tag's own.
+    for (int current = line; current >= 1; --current) {
+        const QByteArray& text = lines.at(current - 1);
+        const int from = current == line ? qBound(0, column - 1, text.size() - 1) : text.size() - 1;
+        if (text.lastIndexOf('<', from) >= 0)
+            return current;
+    }
+    return line;
+}
 
 void LoadReport::beginStep(const QString& step, const QString& file)
 {
-    steps.append(Step{step, file, true, QString()});
+    endStep();
+    std::lock_guard<std::mutex> lock(mutex);
+    Step entry{step, file, true, QString()};
+    entry.afterStop = stopped;
+    steps.append(entry);
+    stepTimer.start();
+}
+
+void LoadReport::endStep()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    totalMilliseconds = milliseconds(loadTimer.nsecsElapsed());
+    if (steps.isEmpty() || !stepTimer.isValid())
+        return;
+    Step& last = steps.last();
+    last.milliseconds = milliseconds(stepTimer.nsecsElapsed());
+    last.validationMilliseconds = milliseconds(validationNanoseconds.take(last.file));
+    stepTimer.invalidate();
 }
 
 void LoadReport::setStepFile(const QString& file)
 {
+    std::lock_guard<std::mutex> lock(mutex);
     if (!steps.isEmpty())
         steps.last().file = file;
 }
 
 void LoadReport::failStep(const QString& message)
 {
-    if (steps.isEmpty())
-        steps.append(Step());
-    steps.last().ok = false;
-    if (!steps.last().message.isEmpty())
-        steps.last().message += QLatin1String("; ");
-    steps.last().message += message;
+    Diagnostic diagnostic;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (steps.isEmpty())
+            steps.append(Step());
+        Step& last = steps.last();
+        last.ok = false;
+        if (!last.message.isEmpty())
+            last.message += QLatin1String("; ");
+        last.message += message;
+
+        const Location site = throwSites.take(message);
+        diagnostic.file = site.file.isEmpty() ? last.file : site.file;
+        diagnostic.line = site.line;
+        diagnostic.column = site.column;
+        diagnostic.step = last.step;
+    }
+    diagnostic.severity = QStringLiteral("warning");
+    diagnostic.message = message;
+    std::lock_guard<std::mutex> lock(mutex);
+    lastThrown = diagnostics.size();
+    diagnostics.append(diagnostic);
+}
+
+void LoadReport::markStopped()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    stopped = true;
+    if (lastThrown >= 0)
+        diagnostics[lastThrown].severity = QStringLiteral("error");
+    lastThrown = -1;
+}
+
+int LoadReport::stepOfFile(const QString& file) const
+{
+    for (int i = steps.size() - 1; i >= 0; --i) {
+        if (steps.at(i).file == file)
+            return i;
+    }
+    return steps.size() - 1;
+}
+
+void LoadReport::addValidationMessage(const QString& filePath, int line, int column,
+                                      const QString& severity, const QString& text)
+{
+    Diagnostic diagnostic;
+    diagnostic.line = line;
+    diagnostic.column = column;
+    diagnostic.severity = severity;
+    diagnostic.message = text;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        diagnostic.file = relativeFile(filePath);
+        const int step = stepOfFile(diagnostic.file);
+        if (step >= 0)
+            diagnostic.step = steps.at(step).step;
+    }
+    addDiagnostic(diagnostic);
+}
+
+void LoadReport::noteThrowSite(const QString& message, const QString& filePath, int line, int column)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    throwSites.insert(message, Location{relativeFile(filePath), qMax(line, 0), qMax(column, 0)});
+}
+
+void LoadReport::addValidationTime(const QString& filePath, qint64 nanoseconds)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    validationNanoseconds[relativeFile(filePath)] += nanoseconds;
+}
+
+void LoadReport::addDiagnostic(const Diagnostic& diagnostic)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    diagnostics.append(diagnostic);
+}
+
+QList<LoadReport::Diagnostic> LoadReport::getDiagnostics() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return diagnostics;
 }
 
 } // namespace orvan

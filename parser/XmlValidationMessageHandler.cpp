@@ -1,5 +1,7 @@
 #include "XmlValidationMessageHandler.h"
 
+#include "LoadReport.h"
+
 #include <QDateTime>
 #include <QSourceLocation>
 #include <QTextStream>
@@ -60,6 +62,20 @@ void XmlValidationMessageHandler::handleMessage(QtMsgType type, const QString& d
         printToConsole(type, description, identifier, sourceLocation);
     }
     out << formatLine(type, description, identifier, sourceLocation) << Qt::endl;
+    recordMessage(type, description, sourceLocation);
+}
+
+void XmlValidationMessageHandler::recordMessage(QtMsgType type, const QString& description,
+                                                const QSourceLocation& sourceLocation)
+{
+    LoadReport* report = LoadReport::active();
+    if (!report)
+        return;
+    const QString severity = type == QtWarningMsg ? QStringLiteral("warning")
+            : type == QtCriticalMsg || type == QtFatalMsg ? QStringLiteral("error")
+                                                          : QStringLiteral("information");
+    report->addValidationMessage(sourceLocation.uri().path(QUrl::FullyDecoded), int(sourceLocation.line()),
+                                 int(sourceLocation.column()), severity, plainText(description));
 }
 
 void XmlValidationMessageHandler::printToConsole(QtMsgType type, const QString& description,

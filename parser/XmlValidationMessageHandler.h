@@ -8,7 +8,8 @@ class QTextStream;
 namespace orvan {
 
 // Prints schema validation messages as time-stamped lines, on standard output or into a file
-// (with warnings and worse echoed on standard output).
+// (with warnings and worse echoed on standard output). Each message also goes, in structured
+// form, to the load report of the running load, if any.
 class XmlValidationMessageHandler : public QAbstractMessageHandler
 {
 public:
@@ -35,6 +36,8 @@ protected:
                        const QSourceLocation& sourceLocation) override;
 
 private:
+    void recordMessage(QtMsgType type, const QString& description, const QSourceLocation& sourceLocation);
+
     bool fileOutput = false;
     QFile file;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QJsonObject>
+
+class QTextStream;
+
+namespace orvan {
+
+class Panel;
+
+// The parts of the load report that project authors read to fix a project: every problem with
+// its file and line (diagnostics), the names one file gives another that are not there
+// (references), where the load spends its time (timings), and which steps ran only because
+// the check went on after a stopping step.
+class ReportSections
+{
+public:
+    static void addTo(QJsonObject& report, const Panel& panel);
+    static void print(const Panel& panel, QTextStream& out);
+    // What --strict fails on besides a stopped load: the references to missing things.
+    static int strictProblemCount(const Panel& panel);
+};
+
+} // namespace orvan

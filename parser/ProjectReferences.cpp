@@ -1,0 +1,294 @@
+#include "ProjectReferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace orvan {
+
+namespace {
+const QString Warning = QStringLiteral("warning");
+const QString Information = QStringLiteral("information");
+
+bool hasSuffix(const QString& fileName, const char* kind)
+{
+    return fileName.endsWith(QLatin1Char('.') + QLatin1String(kind) + QLatin1String(".xml"), Qt::CaseInsensitive);
+}
+
+// The page name of a page file, as the page manager knows it: the text before the first dot.
+QString pageNameOf(const QString& fileName)
+{
+    return fileName.section(QLatin1Char('.'), 0, 0).toLower();
+}
+
+// Attributes that hold the index of a command script. An index of 0 or less names none.
+const QStringList& commandAttributes()
+{
+    static const QStringList names = {
+        QStringLiteral("OpenCommandIndex"), QStringLiteral("CloseCommandIndex"), QStringLiteral("CommandIndex"),
+        QStringLiteral("ControlConditionID"), QStringLiteral("TouchCondition"), QStringLiteral("LoginAction"),
+        QStringLiteral("LogoutAction"), QStringLiteral("AlarmOffActOffset"), QStringLiteral("AlarmAckActOffset"),
+    };
+    return names;
+}
+
+// The tag names a script reads or writes.
+const QRegularExpression& scriptTagPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("tag\\s*\\.\\s*(?:getTag|setTag)\\s*\\(\\s*[\"']([a-zA-Z0-9_.]+)[\"']"));
+    return pattern;
+}
+} // namespace
+
+ProjectReferences::ProjectReferences(const QString& projectDirectory)
+    : directory(QDir(projectDirectory).absolutePath())
+{
+}
+
+QList<ProjectReferences::Reference> ProjectReferences::check()
+{
+    const QStringList files = QDir(directory).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    for (const QString& fileName : files) {
+        if (hasSuffix(fileName, "XPG"))
+            defined.pageFiles.insert(pageNameOf(fileName), fileName);
+    }
+    for (const QString& fileName : files)
+        readFile(fileName);
+    resolveTags();
+    resolvePages();
+    if (defined.hasScriptFile) {
+        for (const Use& use : qAsConst(commandUses)) {
+            if (!defined.commands.contains(use.name.toInt()))
+                addMissing(QStringLiteral("command"), use,
+                           QStringLiteral("Command %1 is not in the script file").arg(use.name));
+        }
+    }
+    if (defined.hasStringTable) {
+        for (const Use& use : qAsConst(stringGroupUses)) {
+            if (!defined.stringGroups.contains(use.name.toInt()))
+                addMissing(QStringLiteral("string group"), use,
+                           QStringLiteral("String group %1 is not in the string table").arg(use.name));
+        }
+    }
+    std::stable_sort(references.begin(), references.end(), [](const Reference& a, const Reference& b) {
+        return a.file != b.file ? a.file < b.file : a.line < b.line;
+    });
+    return references;
+}
+
+void ProjectReferences::readFile(const QString& fileName)
+{
+    QFile file(directory + QLatin1Char('/') + fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (hasSuffix(fileName, "DBX"))
+        defined.hasTagDatabase = true;
+    else if (hasSuffix(fileName, "SIF"))
+        defined.hasScriptFile = true;
+    else if (hasSuffix(fileName, "XSF"))
+        defined.hasStringTable = true;
+    else if (hasSuffix(fileName, "PGS"))
+        defined.hasPageList = true;
+    groupPath.clear();
+
+    QXmlStreamReader reader(&file);
+    reader.setNamespaceProcessing(false);
+    QStringList elements;
+    // A token starts where the previous one ended: that is the line of a start tag's "<".
+    int line = 1;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            elements.append(reader.name().toString());
+            readElement(fileName, elements.last(), reader.attributes(), line);
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (elements.takeLast() == QLatin1String("Group") && !groupPath.isEmpty())
+                groupPath.removeLast();
+        } else if (token == QXmlStreamReader::Characters && reader.isCDATA() && hasSuffix(fileName, "SIF")) {
+            readScriptText(fileName, reader.text().toString(), line);
+        }
+        line = int(reader.lineNumber());
+    }
+}
+
+void ProjectReferences::readElement(const QString& fileName, const QString& element,
+                                    const QXmlStreamAttributes& attributes, int line)
+{
+    const auto value = [&](const char* name) { return attributes.value(QLatin1String(name)).toString(); };
+    const auto has = [&](const char* name) { return attributes.hasAttribute(QLatin1String(name)); };
+    const Use where{QString(), fileName, line};
+
+    if (hasSuffix(fileName, "DBX")) {
+        if (element == QLatin1String("Group")) {
+            groupPath.append(value("Name"));
+        } else if (element == QLatin1String("Tag") && has("Name")) {
+            const QString name = (groupPath + QStringList(value("Name"))).join(QLatin1Char('.')).toLower();
+            defined.tags.insert(name, Use{name, fileName, line});
+        }
+        return;
+    }
+    if (hasSuffix(fileName, "SIF")) {
+        if (element == QLatin1String("Command"))
+            defined.commands.insert(value("index").toInt());
+        return;
+    }
+    if (hasSuffix(fileName, "XSF")) {
+        if (element == QLatin1String("TableGroup"))
+            defined.stringGroups.insert(value("GroupIndex").toInt());
+        return;
+    }
+    if (hasSuffix(fileName, "PGS")) {
+        if (element == QLatin1String("Page")) {
+            // The page list element this entry is in decides its map.
+            auto& pages = pageListKind == 1 ? defined.basePages : defined.popupPages;
+            if (pageListKind != 0)
+                pages.insert(value("key").toInt(), Use{value("value"), fileName, line});
+        } else {
+            pageListKind = element == QLatin1String("BasePageList") ? 1
+                    : element == QLatin1String("PopupPageList") ? 2 : 0;
+        }
+        return;
+    }
+
+    if (!value("TagName").isEmpty())
+        tagUses.append(Use{value("TagName").toLower(), fileName, line});
+    for (const QString& attribute : commandAttributes()) {
+        if (attributes.hasAttribute(attribute))
+            useCommand(where, attributes.value(attribute).toString());
+    }
+
+    if (element == QLatin1String("ObjectBase")) {
+        objectText = value("ObjectText");
+        objectIndex = value("index");
+        // The switch-lamp library names its images directly.
+        if (has("img"))
+            useImage(fileName, value("img"), line);
+    } else if (element == QLatin1String("BitmapDetails") && hasSuffix(fileName, "XPG")) {
+        useImage(fileName, objectText + QLatin1Char('_') + objectIndex + QLatin1String(".bmp"), line);
+    } else if (element == QLatin1String("AnimationDetails")) {
+        const int frames = value("NumberOfImages").toInt();
+        for (int frame = 0; frame < frames; ++frame)
+            useImage(fileName, objectText + QLatin1Char('_') + QString::number(frame) + QLatin1Char('_')
+                         + objectIndex + QLatin1String(".bmp"), line);
+    } else if (element == QLatin1String("PageLinkDetails")) {
+        readPageLink(where, attributes);
+    } else if (element == QLatin1String("OpenPageDetails") || element == QLatin1String("ClosePageDetails")) {
+        pageUses.append(Use{value("Text").section(QLatin1Char('.'), 0, 0).toLower(), fileName, line});
+    } else if (element == QLatin1String("tag") && value("AlarmAction") == QLatin1String("CommandScripts")) {
+        useCommand(where, value("Handle"));
+    } else if (element == QLatin1String("tag") && value("AlarmAction") == QLatin1String("OpenPages")) {
+        pageUses.append(Use{value("PageName").section(QLatin1Char('.'), 0, 0).toLower(), fileName, line});
+    } else if (element == QLatin1String("Alarm") && value("UseStrTbl") == QLatin1String("true")) {
+        stringGroupUses.append(Use{value("RefTableIndex"), fileName, line});
+    }
+    if ((element == QLatin1String("MultistringValueDetails") || element == QLatin1String("StringValueControlDetails"))
+        && has("GroupNo"))
+        stringGroupUses.append(Use{value("GroupNo"), fileName, line});
+    if (has("StringGroupNo") && value("StringGroupNo").toInt() >= 0)
+        stringGroupUses.append(Use{value("StringGroupNo"), fileName, line});
+}
+
+void ProjectReferences::readScriptText(const QString& fileName, const QString& text, int line)
+{
+    QRegularExpressionMatchIterator matches = scriptTagPattern().globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const int matchLine = line + text.leftRef(match.capturedStart()).count(QLatin1Char('\n'));
+        tagUses.append(Use{match.captured(1).toLower(), fileName, matchLine});
+    }
+}
+
+void ProjectReferences::readPageLink(const Use& where, const QXmlStreamAttributes& attributes)
+{
+    const QString control = attributes.value(QLatin1String("ControlType")).toString();
+    // Only single links name one page; a multi link embeds the pages of its own list.
+    if (control != QLatin1String("SinglePageTag") && control != QLatin1String("AlwaysVisible"))
+        return;
+    const bool base = attributes.value(QLatin1String("PageType")) == QLatin1String("general");
+    const int number = attributes.value(QLatin1String("PageNum")).toInt();
+    pageLinkUses.append(qMakePair(where, qMakePair(base, number)));
+}
+
+void ProjectReferences::useCommand(const Use& where, const QString& index)
+{
+    if (index.toInt() > 0)
+        commandUses.append(Use{QString::number(index.toInt()), where.file, where.line});
+}
+
+void ProjectReferences::useImage(const QString& pageFile, const QString& relativePath, int line)
+{
+    // Page bitmaps lie in img/<page>/ beside the page file; the library's are named as they lie.
+    const QString path = hasSuffix(pageFile, "XPG")
+            ? QLatin1String("img/") + pageFile.section(QLatin1Char('.'), 0, 0) + QLatin1Char('/') + relativePath
+            : relativePath;
+    if (!QFileInfo::exists(directory + QLatin1Char('/') + path))
+        addMissing(QStringLiteral("image"), Use{path, pageFile, line},
+                   QStringLiteral("Image file %1 does not exist").arg(path));
+}
+
+void ProjectReferences::addMissing(const QString& kind, const Use& use, const QString& message)
+{
+    references.append(Reference{kind, use.name, use.file, use.line, Warning, message});
+}
+
+void ProjectReferences::resolveTags()
+{
+    if (!defined.hasTagDatabase)
+        return;
+    QSet<QString> used;
+    for (const Use& use : qAsConst(tagUses)) {
+        used.insert(use.name);
+        if (!defined.tags.contains(use.name))
+            addMissing(QStringLiteral("tag"), use, QStringLiteral("Tag %1 is not in the tag database").arg(use.name));
+    }
+    for (const Use& tag : qAsConst(defined.tags)) {
+        if (!used.contains(tag.name))
+            references.append(Reference{QStringLiteral("unused tag"), tag.name, tag.file, tag.line, Information,
+                                        QStringLiteral("Tag %1 is used by no file").arg(tag.name)});
+    }
+}
+
+void ProjectReferences::resolvePages()
+{
+    if (defined.hasPageList) {
+        QSet<QString> listed;
+        for (const QHash<int, Use>* pages : {&defined.basePages, &defined.popupPages}) {
+            for (const Use& page : *pages) {
+                listed.insert(page.name.toLower());
+                if (!defined.pageFiles.contains(page.name.toLower()))
+                    addMissing(QStringLiteral("page file"), page,
+                               QStringLiteral("Page %1 of the page list has no page file").arg(page.name));
+            }
+        }
+        for (auto it = defined.pageFiles.cbegin(); it != defined.pageFiles.cend(); ++it) {
+            if (!listed.contains(it.key()))
+                addMissing(QStringLiteral("page list"), Use{it.key(), it.value(), 0},
+                           QStringLiteral("Page file %1 is not in the page list").arg(it.value()));
+        }
+        for (const auto& link : qAsConst(pageLinkUses)) {
+            const QHash<int, Use>& pages = link.second.first ? defined.basePages : defined.popupPages;
+            const QString list = link.second.first ? QStringLiteral("base") : QStringLiteral("popup");
+            const Use page = pages.value(link.second.second);
+            Use use = link.first;
+            use.name = page.name.isEmpty() ? QString::number(link.second.second) : page.name;
+            if (page.name.isEmpty())
+                addMissing(QStringLiteral("page link"), use,
+                           QStringLiteral("Page link to %1 page %2, which the page list lacks")
+                               .arg(list).arg(link.second.second));
+            else if (!defined.pageFiles.contains(page.name.toLower()))
+                addMissing(QStringLiteral("page link"), use,
+                           QStringLiteral("Page link to page %1, which has no page file").arg(page.name));
+        }
+    }
+    for (const Use& use : qAsConst(pageUses)) {
+        if (!use.name.isEmpty() && !defined.pageFiles.contains(use.name))
+            addMissing(QStringLiteral("page"), use, QStringLiteral("Page %1 has no page file").arg(use.name));
+    }
+}
+
+} // namespace orvan
