@@ -1,6 +1,7 @@
 // The panel application as a project author runs it: the load report of --check --json, the
 // exit statuses, and offscreen screenshots of the start page or a named page.
 
+#include "PanelRun.h"
 #include "ProjectFiles.h"
 
 #include <QColor>
@@ -22,50 +23,12 @@ QString minimalProject()
     return QStringLiteral(ORVAN_FIXTURES "/projects/minimal");
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runPanel(const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ORVAN_HMI_PATH), arguments);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QJsonObject jsonOf(const Run& run)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
-    if (error.error != QJsonParseError::NoError)
-        qWarning().noquote() << "not JSON:" << error.errorString() << run.out.left(400);
-    return document.object();
-}
+using Run = PanelRun;
 
 // A copy of the minimal project in a temporary directory, for variants.
 bool copyMinimal(const QString& target)
 {
-    const QDir source(minimalProject());
-    for (const QString& name : source.entryList(QDir::Files)) {
-        if (!QFile::copy(source.filePath(name), target + QLatin1Char('/') + name))
-            return false;
-    }
-    return true;
+    return copyProjectFiles(minimalProject(), target);
 }
 
 QJsonObject lastStep(const QJsonObject& report)

@@ -1,0 +1,258 @@
+// The load report as a project author reads it to fix a project: every problem of a broken
+// project in one --check --all run, each at its file and line; the references one file makes
+// to things the project lacks; --strict; and the time of each step.
+
+#include "PanelRun.h"
+#include "ProjectFiles.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvan;
+
+namespace {
+
+QString brokenProject()
+{
+    return QStringLiteral(ORVAN_FIXTURES "/projects/broken");
+}
+
+QString minimalProject()
+{
+    return QStringLiteral(ORVAN_FIXTURES "/projects/minimal");
+}
+
+QJsonArray section(const QJsonObject& report, const char* name)
+{
+    return report.value(QLatin1String(name)).toArray();
+}
+
+// "file:line severity [step]" of each diagnostic, with what its message must hold.
+QStringList diagnosticKeys(const QJsonArray& diagnostics)
+{
+    QStringList keys;
+    for (const QJsonValue& value : diagnostics) {
+        const QJsonObject d = value.toObject();
+        keys.append(QStringLiteral("%1:%2 %3 [%4]")
+                        .arg(d.value(QStringLiteral("file")).toString())
+                        .arg(d.value(QStringLiteral("line")).toInt())
+                        .arg(d.value(QStringLiteral("severity")).toString(), d.value(QStringLiteral("step")).toString()));
+    }
+    return keys;
+}
+
+QString messageAt(const QJsonArray& diagnostics, const QString& file, int line)
+{
+    for (const QJsonValue& value : diagnostics) {
+        const QJsonObject d = value.toObject();
+        if (d.value(QStringLiteral("file")).toString() == file && d.value(QStringLiteral("line")).toInt() == line)
+            return d.value(QStringLiteral("message")).toString();
+    }
+    return QString();
+}
+
+QStringList referenceKeys(const QJsonArray& references)
+{
+    QStringList keys;
+    for (const QJsonValue& value : references) {
+        const QJsonObject r = value.toObject();
+        keys.append(QStringLiteral("%1 %2 %3:%4 %5")
+                        .arg(r.value(QStringLiteral("kind")).toString(), r.value(QStringLiteral("name")).toString(),
+                             r.value(QStringLiteral("file")).toString())
+                        .arg(r.value(QStringLiteral("line")).toInt())
+                        .arg(r.value(QStringLiteral("severity")).toString()));
+    }
+    return keys;
+}
+
+// The line of the first occurrence of text in the file.
+int lineOf(const QString& path, const QString& text)
+{
+    const QString content = readTextFile(path);
+    const int at = content.indexOf(text);
+    return at < 0 ? 0 : content.leftRef(at).count(QLatin1Char('\n')) + 1;
+}
+
+} // namespace
+
+class tst_Diagnostics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkAllReportsEveryProblemInOneRun();
+    void checkWithoutAllStopsWithTheLoad();
+    void referencesOfTheBrokenProject();
+    void strictFailsOnMissingReferences_data();
+    void strictFailsOnMissingReferences();
+    void unusedTagsAreInformation();
+    void timingsSplitValidationFromReading();
+};
+
+void tst_Diagnostics::checkAllReportsEveryProblemInOneRun()
+{
+    const PanelRun run = runPanel({QStringLiteral("--check"), QStringLiteral("--all"), QStringLiteral("--json"),
+                                   brokenProject()});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject report = jsonOf(run);
+    QCOMPARE(report.value(QStringLiteral("completed")).toBool(), false);
+    const QJsonArray diagnostics = section(report, "diagnostics");
+    const QString absolute = QDir(brokenProject()).absolutePath();
+
+    // The tag database stops the load; two page files are broken further on, one against its
+    // schema and one only for the parser (an attribute the schema lets go missing).
+    QCOMPARE(diagnosticKeys(diagnostics),
+             (QStringList{QStringLiteral("invalid-broken.DBX.xml:10 error [tags]"),
+                          QStringLiteral("invalid-broken.DBX.xml:0 error [tags]"),
+                          QStringLiteral("invalid-Alarms.XPG.xml:22 error [page]"),
+                          QStringLiteral("invalid-Alarms.XPG.xml:0 error [page]"),
+                          QStringLiteral("Tank.XPG.xml:3 error [page]")}));
+    QVERIFY(messageAt(diagnostics, QStringLiteral("invalid-broken.DBX.xml"), 10).contains(QLatin1String("DataType")));
+    QCOMPARE(messageAt(diagnostics, QStringLiteral("invalid-broken.DBX.xml"), 0),
+             absolute + QStringLiteral("/invalid-broken.DBX.xml is not valid"));
+    QVERIFY(messageAt(diagnostics, QStringLiteral("invalid-Alarms.XPG.xml"), 22).contains(QLatin1String("PenColor")));
+    // The start tag of "FileInformation" spans lines 3 and 4: the line is where it begins.
+    QCOMPARE(messageAt(diagnostics, QStringLiteral("Tank.XPG.xml"), 3), QStringLiteral("Tank:FileInformation:Level is NULL"));
+    QVERIFY(diagnostics.at(0).toObject().value(QStringLiteral("column")).toInt() > 0);
+
+    const QJsonObject summary = report.value(QStringLiteral("summary")).toObject();
+    QCOMPARE(summary.value(QStringLiteral("stoppedAt")).toString(), QStringLiteral("tags"));
+    const QJsonArray afterStop = summary.value(QStringLiteral("reachedOnlyAfterStop")).toArray();
+    QVERIFY(afterStop.contains(QStringLiteral("scripts broken.SIF.xml")));
+    QVERIFY(afterStop.contains(QStringLiteral("page Tank.XPG.xml")));
+    QVERIFY(afterStop.contains(QStringLiteral("system data broken.SDF.xml")));
+    QVERIFY(!afterStop.contains(QStringLiteral("tags invalid-broken.DBX.xml")));
+    for (const QJsonValue& value : section(report, "steps")) {
+        const QJsonObject step = value.toObject();
+        const bool before = step.value(QStringLiteral("step")).toString() == QLatin1String("directory")
+                || step.value(QStringLiteral("file")).toString().endsWith(QLatin1String(".XPR.xml"))
+                || step.value(QStringLiteral("file")).toString().endsWith(QLatin1String(".XDV.xml"))
+                || step.value(QStringLiteral("file")).toString().endsWith(QLatin1String(".DBX.xml"));
+        QCOMPARE(step.value(QStringLiteral("afterStop")).toBool(), !before);
+    }
+
+    // The text report says the same.
+    const PanelRun text = runPanel({QStringLiteral("--check"), QStringLiteral("--all"), brokenProject()});
+    QCOMPARE(text.exitCode, 1);
+    QVERIFY(text.out.contains("Tank.XPG.xml:3: error: Tank:FileInformation:Level is NULL  [page]"));
+    QVERIFY(text.out.contains("Reached only because of --all: scripts broken.SIF.xml"));
+}
+
+void tst_Diagnostics::checkWithoutAllStopsWithTheLoad()
+{
+    const PanelRun run = runPanel({QStringLiteral("--check"), QStringLiteral("--json"), brokenProject()});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject report = jsonOf(run);
+    QCOMPARE(diagnosticKeys(section(report, "diagnostics")),
+             (QStringList{QStringLiteral("invalid-broken.DBX.xml:10 error [tags]"),
+                          QStringLiteral("invalid-broken.DBX.xml:0 error [tags]")}));
+    const QJsonArray steps = section(report, "steps");
+    QCOMPARE(steps.last().toObject().value(QStringLiteral("step")).toString(), QStringLiteral("tags"));
+    QVERIFY(report.value(QStringLiteral("summary")).toObject().value(QStringLiteral("reachedOnlyAfterStop")).toArray().isEmpty());
+}
+
+void tst_Diagnostics::referencesOfTheBrokenProject()
+{
+    // The references are the same whether the load stopped or not: they come from the files.
+    for (const QStringList& options : {QStringList{QStringLiteral("--all")}, QStringList()}) {
+        const PanelRun run = runPanel(options + QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
+                                                            brokenProject()});
+        QCOMPARE(referenceKeys(section(jsonOf(run), "references")),
+                 (QStringList{QStringLiteral("command 7 Main.XPG.xml:3 warning"),
+                              QStringLiteral("image img/Main/Logo_2.bmp Main.XPG.xml:10 warning"),
+                              QStringLiteral("string group 9 Main.XPG.xml:102 warning"),
+                              QStringLiteral("page trends Main.XPG.xml:197 warning"),
+                              QStringLiteral("tag tank1.volume Main.XPG.xml:221 warning"),
+                              QStringLiteral("page file Trends broken.PGS.xml:7 warning"),
+                              QStringLiteral("tag info.clicks broken.SIF.xml:31 warning")}));
+    }
+}
+
+void tst_Diagnostics::strictFailsOnMissingReferences_data()
+{
+    QTest::addColumn<QString>("tagInfo");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<int>("status");
+    const QString known = QStringLiteral("<TagInfo index=\"1\" TagName=\"Counter\" DataType=\"Unsigned integer 16\"/>");
+    const QString unknown = QStringLiteral("<TagInfo index=\"1\" TagName=\"Tank.Missing\" DataType=\"Float\"/>");
+    QTest::addRow("dangling tag, plain check") << unknown << false << 0;
+    QTest::addRow("dangling tag, strict") << unknown << true << 1;
+    QTest::addRow("known tag, strict") << known << true << 0;
+}
+
+void tst_Diagnostics::strictFailsOnMissingReferences()
+{
+    QFETCH(QString, tagInfo);
+    QFETCH(bool, strict);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    QVERIFY(copyProjectFiles(minimalProject(), dir.path()));
+    const QString page = dir.filePath(QStringLiteral("Main.XPG.xml"));
+    QVERIFY(writeTextFile(page, readTextFile(page).replace(
+        QStringLiteral("<NumberOfFullTagInfo value=\"0\"/>"),
+        QStringLiteral("<NumberOfFullTagInfo value=\"1\">\n    ") + tagInfo + QStringLiteral("\n  </NumberOfFullTagInfo>"))));
+
+    QStringList arguments{QStringLiteral("--check"), QStringLiteral("--json"), dir.path()};
+    if (strict)
+        arguments.prepend(QStringLiteral("--strict"));
+    const PanelRun run = runPanel(arguments);
+    QCOMPARE(run.exitCode, status);
+    const QJsonObject report = jsonOf(run);
+    QCOMPARE(report.value(QStringLiteral("completed")).toBool(), true);
+    const QStringList missing = referenceKeys(section(report, "references")).filter(QStringLiteral(" warning"));
+    if (tagInfo.contains(QLatin1String("Missing")))
+        QCOMPARE(missing, QStringList{QStringLiteral("tag tank.missing Main.XPG.xml:%1 warning")
+                                          .arg(lineOf(page, QStringLiteral("<TagInfo")))});
+    else
+        QCOMPARE(missing, QStringList());
+}
+
+void tst_Diagnostics::unusedTagsAreInformation()
+{
+    // The minimal project's page names no tag; its global script reads both of its tags, and
+    // here no longer reads one of them.
+    QTemporaryDir dir;
+    QVERIFY(copyProjectFiles(minimalProject(), dir.path()));
+    const QString scripts = dir.filePath(QStringLiteral("minimal.SIF.xml"));
+    const QString text = readTextFile(scripts);
+    QVERIFY(text.contains(QLatin1String("tag.getTag(\"running\")")));
+    QVERIFY(writeTextFile(scripts, QString(text).replace(QStringLiteral("tag.getTag(\"running\")"),
+                                                         QStringLiteral("true"))));
+    const PanelRun run = runPanel({QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--strict"),
+                                   dir.path()});
+    // Information never fails a check, not even a strict one.
+    QCOMPARE(run.exitCode, 0);
+    const QString database = dir.filePath(QStringLiteral("minimal.DBX.xml"));
+    QCOMPARE(referenceKeys(section(jsonOf(run), "references")),
+             QStringList{QStringLiteral("unused tag running minimal.DBX.xml:%1 information")
+                             .arg(lineOf(database, QStringLiteral("Name=\"Running\"")))});
+}
+
+void tst_Diagnostics::timingsSplitValidationFromReading()
+{
+    for (const bool validated : {true, false}) {
+        QStringList arguments{QStringLiteral("--check"), QStringLiteral("--json"), minimalProject()};
+        if (!validated)
+            arguments.prepend(QStringLiteral("--skip-validation"));
+        const QJsonObject timings = jsonOf(runPanel(arguments)).value(QStringLiteral("timings")).toObject();
+        const QJsonArray pages = timings.value(QStringLiteral("pages")).toArray();
+        QCOMPARE(pages.size(), 1);
+        const QJsonObject page = pages.first().toObject();
+        QCOMPARE(page.value(QStringLiteral("file")).toString(), QStringLiteral("Main.XPG.xml"));
+        const double ms = page.value(QStringLiteral("ms")).toDouble();
+        const double validation = page.value(QStringLiteral("validationMs")).toDouble();
+        QVERIFY(ms > 0);
+        QCOMPARE(validation > 0, validated);
+        QVERIFY(validation <= ms);
+        QVERIFY(qAbs(page.value(QStringLiteral("readingMs")).toDouble() - (ms - validation)) < 0.01);
+        double steps = 0;
+        for (const QJsonValue& step : timings.value(QStringLiteral("steps")).toArray())
+            steps += step.toObject().value(QStringLiteral("ms")).toDouble();
+        QVERIFY(steps <= timings.value(QStringLiteral("totalMs")).toDouble() + 0.01);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_Diagnostics)
+#include "tst_diagnostics.moc"
