@@ -13,6 +13,7 @@
 #include "LegacySIFParser.h"
 #include "LegacyXDVParser.h"
 #include "LegacyXPGParser.h"
+#include "PageDocuments.h"
 #include "LegacyXPRParser.h"
 #include "LegacyXSFParser.h"
 #include "LoadReport.h"
@@ -328,6 +329,8 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     }
     // Trend names may repeat across pages: every container of a name is kept.
     QMultiHash<QString, GUIObject*> allTrendObjects;
+    // Pages embedded by page links are read once, whichever pages embed them.
+    PageDocuments pageDocuments;
     const int pageCount = pageFiles.size();
     int k = 1;
     for (const QString& fileName : pageFiles) {
@@ -352,6 +355,7 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
         xpgParser.setDataLoggerDisplayNames(loggerDisplayNames);
         xpgParser.delayLoadingQml(!preloadPages.contains(fileName.toLower()));
         xpgParser.setPreloadMap(preloadPages);
+        xpgParser.setPageDocuments(pageDocuments);
 
         beginStep(QStringLiteral("page"), fileName);
         if (!guarded(XPGParser, ExceptionPrefix, [&] {

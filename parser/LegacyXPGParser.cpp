@@ -1,5 +1,5 @@
 #include "LegacyXPGParser.h"
-
+#include "PageDocuments.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,12 +28,9 @@ void LegacyXPGParser::parse(const QString& filePath)
     if (!rootQMLParent)
         return;
 
-    validateOrThrow(filePath);
     const QFileInfo info(filePath);
     projectDirectory = info.absolutePath();
-
-    QFile file(filePath);
-    loadDocument(file);
+    loadPageDocument(filePath);
 
     pageName = info.baseName();
     fileInfo = info;
@@ -182,6 +179,11 @@ void LegacyXPGParser::delayLoadingQml(bool delay)
 void LegacyXPGParser::setPreloadMap(const QSet<QString>& preload)
 {
     preloadPages = preload;
+}
+
+void LegacyXPGParser::setPageDocuments(PageDocuments& documents)
+{
+    pageDocuments = &documents;
 }
 
 QString LegacyXPGParser::findTagNameByIndex(int index) const

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QQuickItem;
 class Script;
@@ -30,7 +31,9 @@ class GUIManager;
 class GUIObject;
 class ImageProperties;
 class ImageProvider;
+class MultiPage;
 class Page;
+class PageDocuments;
 class SecurityManager;
 class StringTable;
 class Subscription;
@@ -90,6 +93,9 @@ public:
     void setDataLoggerDisplayNames(const QList<QStringList>& displayNames);
     void delayLoadingQml(bool delay);
     void setPreloadMap(const QSet<QString>& preload);
+    // The page files of the load, each read once; without it the parser keeps its own for the
+    // pages it embeds.
+    void setPageDocuments(PageDocuments& documents);
 
     // Results.
     Page* getPage() const { return page; }
@@ -322,6 +328,52 @@ protected:
     ImageProperties* createImageProperties(const QString& relativePath, bool transparent, const QColor& removeColor,
                                            int width, int height);
 
+    // Page links: a page (or a container of pages) embedded in the link's rectangle, parsed by
+    // a nested parser one level deeper. Defined in xpg/XPGPageLinks.cpp.
+    GUIObject* parsePageLinkDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h,
+                                    int index);
+    GUIObject* parseSinglePageLinkDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w,
+                                          int h, int index);
+    GUIObject* parseMultiPageLinkDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w,
+                                         int h, int index);
+    Page* parsePageLink(const QString& pageName, int depth, QQuickItem& parentItem);
+    void setupPageLinkPage(Page& page, int x, int y, int w, int h, int index);
+    // The page list a link's "PageType" names: "general" the base pages, anything else the popups.
+    const QHash<int, QString>& pageLinkList(const QString& pageType) const;
+    // Whether this parser may build one more embedded page for its project page.
+    bool mayEmbedPage();
+    // Takes the document of the page file, validated and read at most once per load.
+    void loadPageDocument(const QString& filePath);
+
+    // How many pages one project page may embed, over all depths. A project of pages that link
+    // each other multiplies its pages at every level; far below this, no real one comes near.
+    static constexpr int MaximumEmbeddedPages = 1000;
+    // The deepest parser that still builds page links (a project page is at depth 0).
+    static constexpr int LastPageLinkDepth = 4;
+    // Shared by a project page's parser and every parser nested below it.
+    struct PageLinkPlan
+    {
+        QString projectPage;
+        int lastDepth = LastPageLinkDepth;
+        int embedded = 0;
+        bool planned = false;
+        bool capWarned = false;
+    };
+    PageLinkPlan* pageLinkPlan();
+    // Fixes how deep this page's links may nest so that it embeds no more than the maximum,
+    // dropping the deepest levels first; warns when it has to.
+    void planPageLinks(PageLinkPlan& plan);
+    // The pages that the links of a page at this depth would embed, over all levels down to
+    // lastDepth; counted from the documents alone, and only up to just past the maximum.
+    int countEmbeddedPages(const QDomDocument& pageDocument, const QString& ownName, int depth, int lastDepth,
+                           QHash<QString, int>& counted);
+    int countPagesBelow(const QString& linkedPageName, int depth, int lastDepth, QHash<QString, int>& counted);
+    // Hands the nested parser of an embedded page this parser's configuration.
+    void configureNestedParser(LegacyXPGParser& nested, QQuickItem& parentItem);
+    // The page file of a linked page, beside this one.
+    QString pageLinkFilePath(const QString& linkedPageName) const;
+    static QDomDocument readPageDocument(const QString& filePath);
+
     using DetailsHandler = std::function<GUIObject*(LegacyXPGParser&, const QDomNode&, QQuickItem&,
                                                     const ObjectGeometry&)>;
     static const QHash<QString, DetailsHandler>& detailsHandlers();
@@ -360,6 +412,12 @@ protected:
     Page* page = nullptr;
     // Alarm column type names of the page file.
     QHash<QString, AlarmColumn::ColumnType> alarmColumnTypes;
+
+    // Page links: the page documents of the load, and the plan shared down the nesting.
+    PageDocuments* pageDocuments = nullptr;
+    std::unique_ptr<PageDocuments> ownPageDocuments;
+    PageLinkPlan* sharedPageLinkPlan = nullptr;
+    PageLinkPlan ownPageLinkPlan;
 };
 
 } // namespace orvan

@@ -58,6 +58,7 @@ const QHash<QString, LegacyXPGParser::DetailsHandler>& LegacyXPGParser::detailsH
         { QStringLiteral("InputDataObjectDetails"), plain(&P::parseInputDataObjectDetails) },
         { QStringLiteral("StringValueObjectDetails"), plain(&P::parseStringValueObjectDetails) },
         { QStringLiteral("MultistringValueDetails"), plain(&P::parseMultiStringValueDetails) },
+        { QStringLiteral("PageLinkDetails"), plain(&P::parsePageLinkDetails) },
     };
     return handlers;
 }

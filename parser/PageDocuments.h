@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+
+namespace orvan {
+
+// The page files of one load, each validated and read once. A page embedded by page links
+// on many pages (or many times over) is built from the document kept here, not read again.
+class PageDocuments
+{
+public:
+    using Reader = std::function<QDomDocument(const QString& filePath)>;
+
+    // The document of the file: read with reader the first time it is asked for, kept after.
+    // What the reader threw is kept too and thrown again on every later request.
+    QDomDocument document(const QString& filePath, const Reader& reader);
+
+    // How many files were read (failed reads included).
+    int readCount() const;
+
+private:
+    struct Entry
+    {
+        QDomDocument document;
+        QString error;
+        bool failed = false;
+    };
+
+    mutable std::mutex mutex;
+    QHash<QString, Entry> entries;
+};
+
+} // namespace orvan
