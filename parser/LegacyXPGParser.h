@@ -112,6 +112,8 @@ public:
     int parseKeyCode(const QString& keyName) const;
 
     // What the parser was given and built, for callers and tests.
+    const QHash<int, QString>& getPageLinkActionTypes() const { return pageLinkActionTypes; }
+    const QSet<int>& getPositionControlledPageLinks() const { return positionControlledPageLinks; }
     const QHash<int, Script*>& getCommandScripts() const { return commandScripts; }
     const QHash<int, QString>& getTagNames() const { return tagNames; }
     const QHash<int, int>& getTagDataTypes() const { return tagDataTypes; }
@@ -337,6 +339,13 @@ protected:
     GUIObject* parseMultiPageLinkDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w,
                                          int h, int index);
     Page* parsePageLink(const QString& pageName, int depth, QQuickItem& parentItem);
+    // The controls of page links: shown by a tag, the page of a multi link chosen by a tag,
+    // and the position of a link whose "UsePosCtrl" is "true" set by tags.
+    void parsePagelinkVisibleDetails(const QDomNode& details, int objectIndex);
+    void parsePagelinkNumberDetails(const QDomNode& details, int objectIndex);
+    void parsePagelinkPositionXDetails(const QDomNode& details, int objectIndex);
+    void parsePagelinkPositionYDetails(const QDomNode& details, int objectIndex);
+    void parsePagelinkPositionDetails(const QDomNode& details, int objectIndex, bool horizontal);
     void setupPageLinkPage(Page& page, int x, int y, int w, int h, int index);
     // The page list a link's "PageType" names: "general" the base pages, anything else the popups.
     const QHash<int, QString>& pageLinkList(const QString& pageType) const;

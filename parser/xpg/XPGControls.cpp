@@ -51,6 +51,10 @@ const QVector<QPair<QString, LegacyXPGParser::ControlHandler>>& LegacyXPGParser:
         { QStringLiteral("DataEntry"), touch(&P::parseDataEntryDetails) },
         { QStringLiteral("StringEntry"), touch(&P::parseStringEntryDetails) },
         { QStringLiteral("KeyInput"), touch(&P::parseKeyInputDetails) },
+        { QStringLiteral("PagelinkNumber"), animation(&P::parsePagelinkNumberDetails) },
+        { QStringLiteral("PagelinkVisible"), animation(&P::parsePagelinkVisibleDetails) },
+        { QStringLiteral("PagelinkPositionX"), animation(&P::parsePagelinkPositionXDetails) },
+        { QStringLiteral("PagelinkPositionY"), animation(&P::parsePagelinkPositionYDetails) },
     };
     return handlers;
 }

@@ -9,6 +9,8 @@
 #include "gui/GUIFactory.h"
 #include "gui/MultiPage.h"
 #include "gui/Page.h"
+#include "subscriptions/GUISubscription.h"
+#include "subscriptions/SinglePageLinkSubscription.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +154,46 @@ Page* LegacyXPGParser::parsePageLink(const QString& linkedPageName, int depth, Q
     }
     takeOver();
     return nested.getPage();
+}
+
+void LegacyXPGParser::parsePagelinkVisibleDetails(const QDomNode& details, int objectIndex)
+{
+    const ControlTarget target = parseControlTarget(details, QStringLiteral("PointVisible"), objectIndex);
+    if (!target.isValid())
+        return;
+    const QString actionType = pageLinkActionTypes.value(objectIndex, QStringLiteral("ShowWhenOn"));
+    if (auto* visible = createGUISubscription<SinglePageLinkSubscription>(QStringLiteral("singlepagelink"),
+                                                                          target.tagName, *target.object))
+        visible->setCondition(actionType != QLatin1String("ShowWhenOff"));
+}
+
+void LegacyXPGParser::parsePagelinkNumberDetails(const QDomNode& details, int objectIndex)
+{
+    const ControlTarget target = parseControlTarget(details, QStringLiteral("PointPageNum"), objectIndex);
+    if (target.isValid())
+        createGUISubscription<GUISubscription>(QStringLiteral("multipagelink"), target.tagName, *target.object);
+}
+
+void LegacyXPGParser::parsePagelinkPositionXDetails(const QDomNode& details, int objectIndex)
+{
+    parsePagelinkPositionDetails(details, objectIndex, true);
+}
+
+void LegacyXPGParser::parsePagelinkPositionYDetails(const QDomNode& details, int objectIndex)
+{
+    parsePagelinkPositionDetails(details, objectIndex, false);
+}
+
+void LegacyXPGParser::parsePagelinkPositionDetails(const QDomNode& details, int objectIndex, bool horizontal)
+{
+    // Only a link that asked for it moves; the others read nothing here.
+    if (!positionControlledPageLinks.contains(objectIndex))
+        return;
+    const ControlTarget target = parseControlTarget(
+        details, horizontal ? QStringLiteral("PointPosX") : QStringLiteral("PointPosY"), objectIndex);
+    if (target.isValid())
+        createGUISubscription<GUISubscription>(horizontal ? QStringLiteral("xposition") : QStringLiteral("yposition"),
+                                               target.tagName, *target.object);
 }
 
 void LegacyXPGParser::setupPageLinkPage(Page& linkedPage, int x, int y, int w, int h, int index)

@@ -1,0 +1,15 @@
+#include "subscriptions/SinglePageLinkSubscription.h"
+
+#include "subscriptions/SubscriptionFactory.h"
+
+namespace orvan {
+
+ORVAN_REGISTER_SUBSCRIPTION("singlepagelink", SinglePageLinkSubscription)
+
+SinglePageLinkSubscription::SinglePageLinkSubscription(const QString& tagName, SubscriptionManager* manager,
+                                                       QObject* parent)
+    : VisibleSubscription(tagName, manager, parent)
+{
+}
+
+} // namespace orvan
