@@ -342,6 +342,8 @@ void LegacyXPGParser::loadPageDocument(const QString& filePath)
         pageDocuments = ownPageDocuments.get();
     }
     document = pageDocuments->document(filePath, &LegacyXPGParser::readPageDocument);
+    // Messages about the document locate their element in this file.
+    documentPath = filePath;
 }
 
 QDomDocument LegacyXPGParser::readPageDocument(const QString& filePath)
