@@ -29,6 +29,8 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <exception>
+
 namespace orvan {
 
 Panel::Panel(QObject* parent)
@@ -130,6 +132,10 @@ void Panel::load(const QString& projectDirectory)
         // Failures the loader does not catch itself still end the load with a named step.
         loadReport.failStep(message);
         loadReport.markStopped();
+        addWarning(message);
+    } catch (const std::exception& exception) {
+        const QString message = QStringLiteral("Unexpected failure: ") + QString::fromLocal8Bit(exception.what());
+        loadReport.failStep(message);
         addWarning(message);
     }
     if (checkReferences) {

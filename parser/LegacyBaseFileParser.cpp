@@ -7,35 +7,16 @@
 #include "devices/IODeviceManager.h"
 #include "logging/RuntimeLogging.h"
 
+#include "ProjectFile.h"
+#include "SchemaValidator.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QHash>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
-#include <QUrl>
 #include <QVariant>
-#include <QXmlSchema>
-#include <QXmlSchemaValidator>
-#include <QXmlStreamReader>
 
 namespace orvan {
 
 namespace {
-// Project files are a few levels deep; anything far deeper is hostile or broken.
-constexpr int MaximumNestingDepth = 256;
-
-// A project file may name schemas of its own (xsi:schemaLocation, xsi:noNamespaceSchemaLocation).
-// The validator would fetch them, from anywhere, and add them to the kind's schema, so a file
-// could declare its own rules. Every fetch is answered "not found", as for a missing file.
-class NoFetchAccessManager : public QNetworkAccessManager
-{
-protected:
-    QNetworkReply* createRequest(Operation operation, const QNetworkRequest&, QIODevice* data) override
-    {
-        const QNetworkRequest nowhere(QUrl(QStringLiteral("qrc:/orvan/no-schema-from-the-document")));
-        return QNetworkAccessManager::createRequest(operation, nowhere, data);
-    }
-};
 
 bool applicationFlag(const char* name)
 {
@@ -78,28 +59,6 @@ bool LegacyBaseFileParser::checkFileSuccessful(QFile& file)
     return true;
 }
 
-// Compiling the page schema costs several milliseconds, and a project validates every page
-// against it: each thread keeps the schemas it compiled (a compiled schema is only used by the
-// thread that made it).
-bool LegacyBaseFileParser::loadSchema(const QString& schemaPath, QXmlSchema& schema)
-{
-    thread_local QHash<QString, QXmlSchema> compiled;
-    const auto cached = compiled.constFind(schemaPath);
-    if (cached != compiled.constEnd()) {
-        schema = cached.value();
-        return true;
-    }
-    QFile schemaFile(schemaPath);
-    if (!schemaFile.open(QIODevice::ReadOnly)) {
-        qCWarning(parser) << "Cannot open schema file";
-        return false;
-    }
-    if (!schema.load(&schemaFile, QUrl::fromLocalFile(schemaFile.fileName())) || !schema.isValid())
-        return false;
-    compiled.insert(schemaPath, schema);
-    return true;
-}
-
 bool LegacyBaseFileParser::validateXmlSchema(const QString& xmlFilePath, bool fileOutput,
                                              QString outputFileName)
 {
@@ -110,26 +69,31 @@ bool LegacyBaseFileParser::validateXmlSchema(const QString& xmlFilePath, bool fi
     messageHandler.setFileName(outputFileName);
     messageHandler.setFileOutput(fileOutput);
 
-    QXmlSchema schema;
-    if (!loadSchema(getXSDFilePath(), schema))
+    const QString schemaPath = getXSDFilePath();
+    const SchemaValidator::Result schema = SchemaValidator::compileSchema(schemaPath);
+    if (schema == SchemaValidator::SchemaUnreadable) {
+        qCWarning(parser) << "Cannot open schema file";
+        return false;
+    }
+    if (schema == SchemaValidator::SchemaBroken)
         return false;
 
-    QFile xmlFile(xmlFilePath);
-    if (!xmlFile.open(QIODevice::ReadOnly)) {
+    currentFile = std::make_shared<ProjectFile>(xmlFilePath);
+    if (currentFile->readStatus() != ProjectFile::Read) {
+        if (!currentFile->readProblem().isEmpty())
+            qCWarning(parser).noquote() << currentFile->readProblem();
         qCWarning(parser) << "Cannot open XML file";
         return false;
     }
     // The validator would expand entities and follow a DTD; project files have none.
-    const QByteArray data = xmlFile.readAll();
-    if (!isSafeXml(data)) {
+    if (!currentFile->isSafe()) {
         qCWarning(parser).noquote() << xmlFilePath << "declares a DTD or nests too deep";
         return false;
     }
-    QXmlSchemaValidator validator(schema);
-    validator.setMessageHandler(&messageHandler);
-    NoFetchAccessManager noFetch;
-    validator.setNetworkAccessManager(&noFetch);
-    return validator.validate(data, QUrl::fromLocalFile(xmlFilePath));
+    const SchemaValidator::Result verdict = currentFile->validate(schemaPath);
+    for (const ValidationMessage& message : currentFile->messages())
+        messageHandler.report(message, xmlFilePath);
+    return verdict == SchemaValidator::Valid;
 }
 
 int LegacyBaseFileParser::parseIntAttribute(const QDomNode& node, const QString& name)
@@ -162,20 +126,33 @@ void LegacyBaseFileParser::validateOrThrow(const QString& filePath)
 
 void LegacyBaseFileParser::loadDocument(QFile& file)
 {
-    checkFileSuccessful(file);
-    documentPath = file.fileName();
-    const QByteArray data = file.readAll();
-    file.close();
+    const QString path = file.fileName();
+    std::shared_ptr<ProjectFile> content = std::move(currentFile);
+    if (!content || content->path() != path)
+        content = std::make_shared<ProjectFile>(path);
+    documentPath = path;
     document = QDomDocument();
-    bool wellFormed = false;
-    if (!isSafeXml(data, &wellFormed)) {
-        qCWarning(parser).noquote() << file.fileName() << "declares a DTD or nests too deep";
+    if (content->readStatus() == ProjectFile::Missing)
+        throw QStringLiteral("Project file does not exist");
+    if (content->readStatus() == ProjectFile::CannotOpen) {
+        if (!content->readProblem().isEmpty())
+            qCWarning(parser).noquote() << content->readProblem();
+        throw QStringLiteral("Cannot open project file");
+    }
+    if (!content->isSafe()) {
+        qCWarning(parser).noquote() << path << "declares a DTD or nests too deep";
         return;
     }
-    // A broken file reads as empty: setContent would keep what it read up to a syntax error,
-    // and would read bytes that are not UTF-8 as replacement characters.
-    if (!wellFormed || !document.setContent(data))
-        document = QDomDocument();
+    // Only an unvalidated file can get here broken: it reads as empty, but not silently.
+    if (!content->isWellFormed()) {
+        qCWarning(parser).noquote() << QStringLiteral("%1 is not well-formed XML and reads as empty: %2 "
+                                                      "(line %3, column %4)")
+                                               .arg(path, content->syntaxError())
+                                               .arg(content->errorLine())
+                                               .arg(content->errorColumn());
+        return;
+    }
+    document = content->takeDocument();
 }
 
 QDomNode LegacyBaseFileParser::firstElement(const QString& tagName) const
@@ -194,29 +171,7 @@ void LegacyBaseFileParser::createDevice(IODeviceManager* deviceManager, const QS
 
 bool LegacyBaseFileParser::isSafeXml(const QByteArray& data, bool* wellFormed)
 {
-    QXmlStreamReader reader(data);
-    // Like the DOM load, which does no namespace processing: an undeclared prefix is no fault.
-    reader.setNamespaceProcessing(false);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            return false;
-        case QXmlStreamReader::StartElement:
-            if (++depth > MaximumNestingDepth)
-                return false;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    if (wellFormed)
-        *wellFormed = !reader.hasError();
-    // Malformed input is not dangerous by itself: the validator or the DOM reader rejects it.
-    return true;
+    return ProjectFile::scan(data, wellFormed);
 }
 
 } // namespace orvan

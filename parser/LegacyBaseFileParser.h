@@ -9,12 +9,14 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class QFile;
-class QXmlSchema;
 
 namespace orvan {
 
 class IODeviceManager;
+class ProjectFile;
 
 // Base of every project file parser: the DOM of the file, the attribute accessor with its
 // "<name> is NULL" rule, the file check and schema validation against the kind's resource.
@@ -42,13 +44,12 @@ protected:
     bool parseFlagAttribute(const QDomNode& node, const QString& name);
     QColor parseColorAttribute(const QDomNode& node, const QString& name);
 
-    // The compiled schema at that resource path; false, with "Cannot open schema file" when it
-    // cannot be read, or silently when it does not compile.
-    static bool loadSchema(const QString& schemaPath, QXmlSchema& schema);
     // Throws "<path> is not valid" when the file fails its schema.
     void validateOrThrow(const QString& filePath);
-    // Opens the file with checkFileSuccessful and loads it into the document. A document
-    // that is not well formed, declares a DTD or nests absurdly deep leaves it empty.
+    // Loads the file into the document, from the bytes validation read when it did, else read
+    // now; throws as checkFileSuccessful does when it is missing or cannot be opened (not a
+    // regular file, or too large). A document that is not well formed (with a warning naming the
+    // file, line and column), declares a DTD or nests absurdly deep leaves it empty.
     void loadDocument(QFile& file);
     // Notes, for the load report, that the message about to be thrown is about that node
     // (its file and line); returns the message unchanged.
@@ -98,6 +99,8 @@ protected:
     QDomDocument document;
     // The file the document was loaded from.
     QString documentPath;
+    // The file being parsed, read once for validation and the DOM.
+    std::shared_ptr<ProjectFile> currentFile;
     QFileInfo fileInfo;
     XmlValidationMessageHandler messageHandler;
 };

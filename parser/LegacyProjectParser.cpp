@@ -40,6 +40,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <exception>
+#include <new>
+
 namespace orvan {
 
 namespace {
@@ -55,18 +58,27 @@ LegacyProjectParser::LegacyProjectParser(QQmlApplicationEngine* engine)
 bool LegacyProjectParser::guarded(CategoryFunction category, const char* prefix,
                                   const std::function<void()>& step)
 {
+    QString message;
     try {
         step();
         return true;
-    } catch (const QString& message) {
-        if (category)
-            qCWarning(category) << prefix << message;
-        else
-            qWarning() << prefix << message;
-        if (loadReport)
-            loadReport->failStep(message);
-        return false;
+    } catch (const QString& thrown) {
+        message = thrown;
+    } catch (const std::bad_alloc&) {
+        // Anything else a step throws stops it like a parser's message, never the process.
+        message = QStringLiteral("Unexpected failure: out of memory");
+    } catch (const std::exception& exception) {
+        message = QStringLiteral("Unexpected failure: ") + QString::fromLocal8Bit(exception.what());
+    } catch (...) {
+        message = QStringLiteral("Unexpected failure of an unknown kind");
     }
+    if (category)
+        qCWarning(category) << prefix << message;
+    else
+        qWarning() << prefix << message;
+    if (loadReport)
+        loadReport->failStep(message);
+    return false;
 }
 
 QStringList LegacyProjectParser::findFiles(QDir& directory, const QString& pattern)

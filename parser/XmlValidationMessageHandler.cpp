@@ -1,6 +1,7 @@
 #include "XmlValidationMessageHandler.h"
 
 #include "LoadReport.h"
+#include "SchemaValidator.h"
 
 #include <QDateTime>
 #include <QSourceLocation>
@@ -17,6 +18,15 @@ XmlValidationMessageHandler::XmlValidationMessageHandler() = default;
 XmlValidationMessageHandler::~XmlValidationMessageHandler()
 {
     closeFile();
+}
+
+void XmlValidationMessageHandler::report(const ValidationMessage& validationMessage, const QString& filePath)
+{
+    // Descriptions are rich text to the handler; the validator's plain text is escaped into it.
+    message(validationMessage.type,
+            QLatin1String("<p>") + validationMessage.description.toHtmlEscaped() + QLatin1String("</p>"),
+            QUrl(QLatin1String("urn:orvan:validation#") + validationMessage.code),
+            QSourceLocation(QUrl::fromLocalFile(filePath), validationMessage.line, validationMessage.column));
 }
 
 void XmlValidationMessageHandler::setFileName(const QString& fileName)

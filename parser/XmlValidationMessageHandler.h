@@ -7,6 +7,8 @@ class QTextStream;
 
 namespace orvan {
 
+struct ValidationMessage;
+
 // Prints schema validation messages as time-stamped lines, on standard output or into a file
 // (with warnings and worse echoed on standard output). Each message also goes, in structured
 // form, to the load report of the running load, if any.
@@ -15,6 +17,9 @@ class XmlValidationMessageHandler : public QAbstractMessageHandler
 public:
     XmlValidationMessageHandler();
     ~XmlValidationMessageHandler() override;
+
+    // Every validation message of a file goes through here, and on to handleMessage.
+    void report(const ValidationMessage& message, const QString& filePath);
 
     void setFileName(const QString& fileName);
     void setFileOutput(bool fileOutput);

@@ -2,6 +2,7 @@
 // return values, the validation message line, and what bad input does to validation and loading.
 
 #include "LegacyBaseFileParser.h"
+#include "ProjectFile.h"
 #include "XmlValidationMessageHandler.h"
 
 #include <QCoreApplication>
@@ -170,6 +171,10 @@ private slots:
     void documentCannotNameItsOwnSchema_data();
     void documentCannotNameItsOwnSchema();
     void extremeNestingDoesNotExhaustTheStack();
+    void unopenableFileIsRefusedUnread_data();
+    void unopenableFileIsRefusedUnread();
+    void brokenFileWithoutValidationWarnsWhere();
+    void utf16WithCrlfReadsTheValidatedBytes();
 
 private:
     QTemporaryDir temp;
@@ -282,10 +287,13 @@ void tst_BaseParser::violatingDocumentFailsWithMessageLines()
     QVERIFY(!valid);
     QCOMPARE(thrown, path + QStringLiteral(" is not valid"));
     QVERIFY(!lines.isEmpty());
+    // The first fault is the value "one" on line 3 (the element "extra" on line 4 is another).
+    QVERIFY2(lines.first().contains(QStringLiteral(", at line 3, column ")), qPrintable(lines.first()));
+    const QRegularExpression place(QStringLiteral(" Error in file:%1, at line [34], column \\d+: ")
+                                           .arg(QRegularExpression::escape(path)));
     for (const QString& line : lines) {
         QVERIFY2(TimeStamp.match(line).hasMatch(), qPrintable(line));
-        QVERIFY2(line.contains(QStringLiteral(" Error in file:") + path + QStringLiteral(", at line 3, column ")),
-                 qPrintable(line));
+        QVERIFY2(place.match(line).hasMatch(), qPrintable(line));
         // The description arrives as markup; only its text is printed.
         QVERIFY2(!line.contains(QLatin1Char('<')), qPrintable(line));
     }
@@ -537,6 +545,77 @@ void tst_BaseParser::extremeNestingDoesNotExhaustTheStack()
     QCoreApplication::instance()->setProperty("skip-validation", true);
     parser.parse(path);
     QVERIFY(parser.document.documentElement().isNull());
+}
+
+void tst_BaseParser::unopenableFileIsRefusedUnread_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::addRow("link to a device") << "device" << "is not a regular file";
+    QTest::addRow("directory") << "directory" << "is not a regular file";
+    QTest::addRow("above the size limit") << "huge" << "is larger than 64 MiB";
+}
+
+// A file that is not a regular one, or is huge, is never read: validation says why and fails,
+// and loading it takes the "cannot open" path.
+void tst_BaseParser::unopenableFileIsRefusedUnread()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    QVERIFY(temp.isValid());
+    const QString path = temp.filePath(kind + QStringLiteral(".xml"));
+    if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Sparse: the size is what counts, and the file is refused before a byte is read.
+        QVERIFY(file.resize(orvan::ProjectFile::MaximumSize + 1));
+    }
+
+    DocParser parser;
+    {
+        CategoryCapture warnings(ParserCategory);
+        QVERIFY(!parser.validateXmlSchema(path, false, QStringLiteral("output.log")));
+        QCOMPARE(warnings.warnings, QStringList({path + QLatin1Char(' ') + problem,
+                                                 QStringLiteral("Cannot open XML file")}));
+    }
+    qApp->setProperty("skip-validation", true);
+    CategoryCapture warnings(ParserCategory);
+    QCOMPARE(thrownMessage([&] { parser.parse(path); }), QStringLiteral("Cannot open project file"));
+    QCOMPARE(warnings.warnings, QStringList{path + QLatin1Char(' ') + problem});
+}
+
+void tst_BaseParser::brokenFileWithoutValidationWarnsWhere()
+{
+    qApp->setProperty("skip-validation", true);
+    const QString path = fixture(QStringLiteral("hostile-truncated.xml"));
+    DocParser parser;
+    CategoryCapture warnings(ParserCategory);
+    parser.parse(path);
+    QVERIFY(parser.document.documentElement().isNull());
+    QCOMPARE(warnings.warnings.size(), 1);
+    const QString warning = warnings.warnings.first();
+    QVERIFY2(warning.startsWith(path + QStringLiteral(" is not well-formed XML and reads as empty: ")),
+             qPrintable(warning));
+    // The file stops inside a tag: the reader finds out at its very end.
+    QVERIFY2(warning.endsWith(QStringLiteral("(line 5, column 0)")), qPrintable(warning));
+}
+
+// The DOM reads the very bytes the validator accepted, whatever their encoding and line ends.
+void tst_BaseParser::utf16WithCrlfReadsTheValidatedBytes()
+{
+    const QString path = fixture(QStringLiteral("doc-utf16-crlf.xml"));
+    DocParser parser;
+    QVERIFY(parser.validateXmlSchema(path, false, QStringLiteral("output.log")));
+    parser.parse(path);
+    QCOMPARE(parser.document.documentElement().attribute(QStringLiteral("name")), QStringLiteral("plain"));
+    QStringList values;
+    DocParser::forEachChildElement(parser.firstElement(QStringLiteral("doc")), QStringLiteral("item"),
+                                   [&](const QDomElement& item) { values << item.attribute(QStringLiteral("value")); });
+    QCOMPARE(values, QStringList({QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 QTEST_GUILESS_MAIN(tst_BaseParser)

@@ -4,6 +4,7 @@
 // temporary directory, with files removed, renamed or edited.
 
 #include "LegacyProjectParser.h"
+#include "LoadReport.h"
 #include "ParserTestSupport.h"
 #include "ProjectFiles.h"
 
@@ -18,6 +19,7 @@
 #include "gui/Page.h"
 #include "gui/PageManager.h"
 #include "gui/Popup.h"
+#include "gui/Rectangle.h"
 #include "scripts/ScriptManager.h"
 #include "security/SecurityManager.h"
 #include "storage/StorageWatcher.h"
@@ -348,6 +350,7 @@ private slots:
     void unknownTagSubscriptionSkipped_data();
     void unknownTagSubscriptionSkipped();
     void pageSubscriptionsFollowOpenPage();
+    void unexpectedExceptionStopsItsStep();
     void fullscreenProperty_data();
     void fullscreenProperty();
     void windowWithoutWhatTheLoaderNeeds_data();
@@ -630,9 +633,11 @@ void tst_ProjectParser::pageWithoutFileInformation()
     Runtime runtime;
     QVERIFY(runtime.loadWindow());
     runtime.loader.parse(project.path());
+    const QString broken = QDir(project.path()).absolutePath() + QStringLiteral("/Broken.XPG.xml");
     COMPARE_WARNINGS(optionalFileWarnings()
-                         << QStringLiteral("parser.LegacyXPGParser|Exception:  \"%1/Broken.XPG.xml holds no page\"")
-                                .arg(QDir(project.path()).absolutePath()));
+                         << QStringLiteral("orvan.parser|%1 is not well-formed XML and reads as empty: "
+                                           "Premature end of document. (line 1, column 16)").arg(broken)
+                         << QStringLiteral("parser.LegacyXPGParser|Exception:  \"%1 holds no page\"").arg(broken));
     QVERIFY(runtime.pageManager.getPageNames().isEmpty());
     QCOMPARE(runtime.progress(), expectedProgress(11, 3, 0, false));
 }
@@ -776,6 +781,29 @@ void tst_ProjectParser::pageSubscriptionsFollowOpenPage()
 
     QVERIFY(runtime.pageManager.openPage(QStringLiteral("reader")));
     QVERIFY(tag->getSubscriptions().contains(pageSubscription));
+}
+
+// An exception that is not a parser's message (here out of memory while a page makes its objects)
+// stops its step with a warning and a failed step in the report, not the process.
+void tst_ProjectParser::unexpectedExceptionStopsItsStep()
+{
+    const QString rectangleTemplate = GUIFactory::templateName(QStringLiteral("Rectangle"));
+    GUIFactory::registerType(QStringLiteral("Rectangle"), [](QObject*) -> GUIObject* { throw std::bad_alloc(); },
+                             rectangleTemplate);
+    Runtime runtime;
+    QVERIFY(runtime.loadWindow());
+    LoadReport report;
+    runtime.loader.setLoadReport(&report);
+    runtime.loader.parse(minimalProject());
+    GUIFactory::registerType(QStringLiteral("Rectangle"), &detail::createGUIObject<Rectangle>, rectangleTemplate);
+
+    COMPARE_WARNINGS(optionalFileWarnings()
+                         << QStringLiteral("parser.LegacyXPGParser|Exception:  \"Unexpected failure: out of memory\""));
+    QVERIFY(!report.isCompleted());
+    const LoadReport::Step failed = report.getSteps().last();
+    QCOMPARE(failed.step, QStringLiteral("page"));
+    QVERIFY(!failed.ok);
+    QCOMPARE(failed.message, QStringLiteral("Unexpected failure: out of memory"));
 }
 
 void tst_ProjectParser::fullscreenProperty_data()

@@ -1,5 +1,7 @@
-// Every carried schema must compile in both Qt and libxml2, and both must give the same verdict
-// on every schema fixture: tests/fixtures/<kind>/*.<KIND>.xml validates, "invalid-*" does not.
+// Every carried schema must compile in Qt, in libxml2's xmllint and in the library's own engine,
+// and all three must give the same verdict on every schema fixture: the library validates with
+// libxml2 in place of Qt XmlPatterns, so this is the proof that no verdict changed.
+// tests/fixtures/<kind>/*.<KIND>.xml validates, "invalid-*" does not.
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,6 +14,7 @@
 #include <QAbstractMessageHandler>
 #include <QtTest>
 
+#include "SchemaValidator.h"
 #include "XmlValidationMessageHandler.h"
 
 namespace {
@@ -94,6 +97,7 @@ void tst_Schemas::schemaCompiles()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY2(schema.load(&file, QUrl::fromLocalFile(path)) && schema.isValid(), "Qt rejects the schema");
+    QCOMPARE(orvan::SchemaValidator::compileSchema(QStringLiteral(":/xsd/") + name), orvan::SchemaValidator::Valid);
 
     // Validating an empty document compiles the schema; a broken schema fails with exit code 5.
     const QString empty = schemaCopies.filePath(QStringLiteral("empty.xml"));
@@ -162,11 +166,18 @@ void tst_Schemas::fixtureVerdictAgrees()
     QVERIFY(lint.waitForFinished(30000));
     const bool lintValid = lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0;
 
-    QVERIFY2(qtValid == lintValid,
-             qPrintable(QStringLiteral("Qt says %1, libxml2 says %2: %3")
-                        .arg(qtValid).arg(lintValid)
+    xml.seek(0);
+    QVector<orvan::ValidationMessage> messages;
+    const bool libraryValid = orvan::SchemaValidator::validate(schemaPath, xml.readAll(), &messages)
+            == orvan::SchemaValidator::Valid;
+
+    QVERIFY2(qtValid == lintValid && qtValid == libraryValid,
+             qPrintable(QStringLiteral("Qt says %1, xmllint says %2, the library says %3: %4")
+                        .arg(qtValid).arg(lintValid).arg(libraryValid)
                         .arg(QString::fromUtf8(lint.readAllStandardError()))));
     QCOMPARE(qtValid, expectedValid);
+    // A refusal always says why.
+    QCOMPARE(messages.isEmpty(), libraryValid);
 }
 
 QTEST_GUILESS_MAIN(tst_Schemas)

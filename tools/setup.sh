@@ -8,7 +8,7 @@ packages=(
     qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2
     qml-module-qtquick-layouts qml-module-qtquick-shapes qml-module-qtquick-dialogs
     qml-module-qtqml-models2 qml-module-qttest
-    libqt5svg5 libxml2-utils fonts-dejavu-core python3-jsonschema
+    libqt5svg5 libxml2-dev libxml2-utils fonts-dejavu-core python3-jsonschema
 )
 
 missing=()

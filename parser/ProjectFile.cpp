@@ -1,0 +1,115 @@
+#include "ProjectFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+namespace orvan {
+
+ProjectFile::ProjectFile(const QString& path)
+    : filePath(path)
+{
+    read();
+    if (status == Read)
+        safe = scan(bytes, &wellFormed, &error, &line, &column);
+}
+
+void ProjectFile::read()
+{
+    const QFileInfo info(filePath);
+    if (!info.exists()) {
+        status = Missing;
+        return;
+    }
+    // A device or a pipe (a link to /dev/zero, say) would be read without end.
+    if (!info.isFile()) {
+        problem = QStringLiteral("%1 is not a regular file").arg(filePath);
+        return;
+    }
+    const QString tooLarge = QStringLiteral("%1 is larger than %2 MiB").arg(filePath).arg(MaximumSize >> 20);
+    if (info.size() > MaximumSize) {
+        problem = tooLarge;
+        return;
+    }
+    QFile file(filePath);
+    // Binary: text mode would drop the 0x0D bytes of a UTF-16 file with CRLF line ends.
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("%1: %2").arg(filePath, file.errorString());
+        return;
+    }
+    // The file may have grown since its size was read.
+    bytes = file.read(MaximumSize + 1);
+    if (bytes.size() > MaximumSize) {
+        bytes.clear();
+        problem = tooLarge;
+        return;
+    }
+    status = Read;
+}
+
+bool ProjectFile::scan(const QByteArray& data, bool* isWellFormed, QString* syntaxError, qint64* errorLine,
+                       qint64* errorColumn)
+{
+    QXmlStreamReader reader(data);
+    // Like the DOM load, which does no namespace processing: an undeclared prefix is no fault.
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            return false;
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaximumNestingDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (isWellFormed)
+        *isWellFormed = !reader.hasError();
+    if (reader.hasError()) {
+        if (syntaxError)
+            *syntaxError = reader.errorString();
+        if (errorLine)
+            *errorLine = reader.lineNumber();
+        if (errorColumn)
+            *errorColumn = reader.columnNumber();
+    }
+    // Malformed input is not dangerous by itself: the validator or the DOM reader rejects it.
+    return true;
+}
+
+SchemaValidator::Result ProjectFile::validate(const QString& schemaPath)
+{
+    const auto known = verdicts.constFind(schemaPath);
+    if (known != verdicts.constEnd())
+        return known.value();
+    const SchemaValidator::Result verdict = SchemaValidator::validate(schemaPath, bytes, &validationMessages);
+    verdicts.insert(schemaPath, verdict);
+    return verdict;
+}
+
+void ProjectFile::buildDocument()
+{
+    if (documentBuilt)
+        return;
+    documentBuilt = true;
+    // A broken file reads as empty: setContent would keep what it read up to a syntax error.
+    if (status != Read || !safe || !wellFormed || !document.setContent(bytes))
+        document = QDomDocument();
+}
+
+QDomDocument ProjectFile::takeDocument()
+{
+    buildDocument();
+    QDomDocument taken = document;
+    document = QDomDocument();
+    bytes = QByteArray();
+    return taken;
+}
+
+} // namespace orvan

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "SchemaValidator.h"
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+namespace orvan {
+
+// One project file, read once: the bytes are checked for a DTD and for absurd nesting, and the
+// schema verdict and the DOM both come from those same bytes, so a file that changes meanwhile
+// cannot be validated in one version and parsed in another. Used by one thread at a time.
+class ProjectFile
+{
+public:
+    enum ReadStatus { Read, Missing, CannotOpen };
+
+    // No real project file comes near this; a larger one (or a device) is refused unread.
+    static constexpr qint64 MaximumSize = 64 * 1024 * 1024;
+    // Project files are a few levels deep; anything far deeper is hostile or broken.
+    static constexpr int MaximumNestingDepth = 256;
+
+    explicit ProjectFile(const QString& path);
+
+    QString path() const { return filePath; }
+    ReadStatus readStatus() const { return status; }
+    // Why the file cannot be opened, for the warning (empty when it was read).
+    QString readProblem() const { return problem; }
+
+    // False when the bytes declare a DTD or nest deeper than the limit.
+    bool isSafe() const { return safe; }
+    bool isWellFormed() const { return wellFormed; }
+    // The first syntax error of the bytes and where it is (when not well formed).
+    QString syntaxError() const { return error; }
+    qint64 errorLine() const { return line; }
+    qint64 errorColumn() const { return column; }
+
+    // The verdict of the schema on the bytes, computed once per schema; messages of the first
+    // computation are kept for messages().
+    SchemaValidator::Result validate(const QString& schemaPath);
+    const QVector<ValidationMessage>& messages() const { return validationMessages; }
+
+    // The DOM of the bytes (built now when not built yet); empty when the bytes are unsafe or
+    // not well formed. Taking it drops the bytes and the document.
+    void buildDocument();
+    QDomDocument takeDocument();
+
+    // The safety scan: true when the bytes hold no DTD and nest no deeper than the limit; also
+    // tells whether they are well-formed XML, and where the first syntax error is.
+    static bool scan(const QByteArray& data, bool* wellFormed, QString* error = nullptr,
+                     qint64* line = nullptr, qint64* column = nullptr);
+
+private:
+    void read();
+
+    QString filePath;
+    ReadStatus status = CannotOpen;
+    QString problem;
+    QByteArray bytes;
+    bool safe = false;
+    bool wellFormed = false;
+    QString error;
+    qint64 line = 0;
+    qint64 column = 0;
+    QHash<QString, SchemaValidator::Result> verdicts;
+    QVector<ValidationMessage> validationMessages;
+    QDomDocument document;
+    bool documentBuilt = false;
+};
+
+} // namespace orvan
