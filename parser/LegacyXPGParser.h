@@ -25,7 +25,9 @@ namespace orvan {
 class AbstractKeyboard;
 class AlarmManager;
 class GUIScriptAction;
+class AlarmSummary;
 class DataLoggerManager;
+class DataLoggerTable;
 class GUIFactory;
 class GUIManager;
 class GUIObject;
@@ -284,6 +286,28 @@ protected:
     GUIObject* parseDateTimeDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
     GUIObject* parseTagValueObjectDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h,
                                           int index);
+
+    // Data views (xpg/XPGDataViews.cpp): trends, data-log tables and alarm summaries.
+    GUIObject* parseTrendDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    GUIObject* parseDatalogDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h,
+                                   int index);
+    GUIObject* parseAlarmDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    void parseDatalogValueDisplayFormat(DataLoggerTable* table, int valueType);
+    void parseDatalogColumns(const QDomNode& details, DataLoggerTable* table, int modelIndex);
+    void parseDatalogColumnWidths(const QDomNode& details, QList<double>& widths, DataLoggerTable* table, int cellCount,
+                                  int columnCount);
+    void parseDatalogColumnWidthsEqual(QList<double>& widths, int cellCount, int tableWidth, int columnCount);
+    void parseDatalogColumnWidthsUserConfigured(const QDomNode& details, QList<double>& widths, int cellCount,
+                                                int tableWidth);
+    void parseAlarmColumns(const QDomNode& columns, AlarmSummary& summary, QString& warning, QString& clear);
+    AlarmColumn* parseAlarmColumn(const QDomNode& column, QString& warning, QString& clear);
+    void parseAlarmColorSettingList(const QDomNode& list, AlarmSummary& summary);
+    void parseAlarmColorSetting(const QDomNode& setting, AlarmSummary& summary);
+    static bool alarmColumnLessThan(AlarmColumn* first, AlarmColumn* second);
+    // The "ObjectText" of the object a details element belongs to, for messages.
+    QString objectTextOf(const QDomNode& details);
+    // Binds the table to the data logger model of that index, or warns and leaves it empty.
+    void connectDatalogModel(DataLoggerTable& table, int modelIndex, const QString& objectText);
 
     // Text helpers, shared with the input, table and alarm objects.
     void parseBaseTextHelper(const QDomNode& details, TextGUIObject& object);

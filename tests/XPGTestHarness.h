@@ -4,6 +4,8 @@
 // root item, and a page parser configured with the runtime objects a page needs.
 
 #include "LegacyXPGParser.h"
+#include "alarms/AlarmManager.h"
+#include "datalogger/DataLoggerManager.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIManager.h"
 #include "gui/GUIObject.h"
@@ -12,6 +14,7 @@
 #include "gui/Page.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
+#include "security/SecurityManager.h"
 #include "strings/StringTable.h"
 #include "subscriptions/GUISubscriptionManager.h"
 #include "subscriptions/Subscription.h"
@@ -67,6 +70,9 @@ public:
         target.setBasePageIndexMap(basePages);
         target.setPopupPageIndexMap(popupPages);
         target.setModelNames(modelNames);
+        target.setAlarmManager(alarmManager);
+        target.setDataLoggerManager(dataLoggerManager);
+        target.setSecurityManager(&securityManager);
         target.delayLoadingQml(false);
     }
 
@@ -125,6 +131,9 @@ public:
     QHash<int, QString> basePages;
     QHash<int, QString> popupPages;
     QStringList modelNames;
+    AlarmManager alarmManager;
+    DataLoggerManager dataLoggerManager;
+    SecurityManager securityManager;
     QQuickItem* root = new QQuickItem;
     std::unique_ptr<LegacyXPGParser> parser;
 };

@@ -155,8 +155,8 @@ void tst_GUI::factoryCreatesRegisteredClass_data()
         {"datetime", "orvan::DateTime", "DateTime"},
         {"dynamictag", "orvan::DynamicTag", "Text"},
         {"textinput", "orvan::TextInput", "TextInput"},
-        {"dataloggertable", "orvan::DataLoggerTable", "Rectangle"},
-        {"alarm", "orvan::AlarmSummary", "Rectangle"},
+        {"dataloggertable", "orvan::DataLoggerTable", "DataLoggerTable"},
+        {"alarm", "orvan::AlarmSummary", "AlarmSummary"},
         {"lamp", "orvan::Lamp", "Lamp"},
     };
     for (const auto& [type, className, templateName] : rows)

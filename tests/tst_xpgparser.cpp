@@ -229,9 +229,9 @@ void tst_XPGParser::dispatch_data()
     // Kinds that are not built yet make no object, as an unknown kind.
     QTest::addRow("input") << 18 << "input" << "orvan::TextInput";
     QTest::addRow("page link not built") << 19 << "link" << "";
-    QTest::addRow("trend not built") << 20 << "trend" << "";
-    QTest::addRow("data log not built") << 21 << "datalog" << "";
-    QTest::addRow("alarm summary not built") << 22 << "alarms" << "";
+    QTest::addRow("trend") << 20 << "trend" << "orvan::TrendContainer";
+    QTest::addRow("data log") << 21 << "datalog" << "orvan::DataLoggerTable";
+    QTest::addRow("alarm summary") << 22 << "alarms" << "orvan::AlarmSummary";
     QTest::addRow("no details element") << 23 << "bare" << "";
 }
 
@@ -242,6 +242,9 @@ void tst_XPGParser::dispatch()
     QFETCH(QString, className);
 
     XPGTestHarness harness;
+    // The page names no data logger model and no alarm group that exist.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("data-log table Datalog shows data logger model 0")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("alarm summary Alarms shows alarm group 0")));
     QCOMPARE(harness.parseError(QStringLiteral("kinds.XPG.xml")), QString());
 
     GUIObject* object = harness.parser->findGUIObjectByIndex(index);

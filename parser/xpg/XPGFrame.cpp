@@ -59,6 +59,9 @@ const QHash<QString, LegacyXPGParser::DetailsHandler>& LegacyXPGParser::detailsH
         { QStringLiteral("StringValueObjectDetails"), plain(&P::parseStringValueObjectDetails) },
         { QStringLiteral("MultistringValueDetails"), plain(&P::parseMultiStringValueDetails) },
         { QStringLiteral("PageLinkDetails"), plain(&P::parsePageLinkDetails) },
+        { QStringLiteral("TrendDetails"), plain(&P::parseTrendDetails) },
+        { QStringLiteral("DatalogDetails"), plain(&P::parseDatalogDetails) },
+        { QStringLiteral("AlarmDetails"), plain(&P::parseAlarmDetails) },
     };
     return handlers;
 }

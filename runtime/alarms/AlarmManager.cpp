@@ -46,6 +46,7 @@ void AlarmManager::addAlarmSummary(AlarmSummary& summary)
 void AlarmManager::connectAlarmSummary(AlarmSummary& summary)
 {
     connectedSummaries.insert(&summary);
+    summary.setAlarmManager(this);
     // A page object may go before the manager does.
     connect(&summary, &QObject::destroyed, this,
             [this, key = static_cast<const AlarmSummary*>(&summary)] { connectedSummaries.remove(key); });

@@ -1,46 +1,239 @@
 #include "gui/DataLoggerTable.h"
 
+#include "datalogger/DataLoggerModel.h"
+#include "datalogger/DataLoggerTagFormat.h"
+#include "gui/DataLoggerTableColumn.h"
+#include "gui/DataLoggerTableModel.h"
 #include "gui/GUIFactory.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace orvan {
 
-ORVAN_REGISTER_GUI_OBJECT("dataloggertable", DataLoggerTable, "Rectangle")
+ORVAN_REGISTER_GUI_OBJECT("dataloggertable", DataLoggerTable, "DataLoggerTable")
+
+namespace {
+
+// The statistic rows in the order shown, with the getter that enables each.
+struct StatisticKind
+{
+    const char* label;
+    bool (DataLoggerTable::*enabled)() const;
+};
+constexpr StatisticKind StatisticKinds[] = {
+    { "Maximum", &DataLoggerTable::getIsMaximumEnabled },
+    { "Minimum", &DataLoggerTable::getIsMinimumEnabled },
+    { "Average", &DataLoggerTable::getIsAverageEnabled },
+    { "Sum", &DataLoggerTable::getIsSumEnabled },
+};
+
+struct Statistics
+{
+    double maximum = -std::numeric_limits<double>::infinity();
+    double minimum = std::numeric_limits<double>::infinity();
+    double sum = 0;
+    int count = 0;
+
+    void add(double value)
+    {
+        maximum = qMax(maximum, value);
+        minimum = qMin(minimum, value);
+        sum += value;
+        ++count;
+    }
+    // In the order of StatisticKinds.
+    double value(int kind) const
+    {
+        const double values[] = { maximum, minimum, count ? sum / count : 0, sum };
+        return values[kind];
+    }
+};
+
+} // namespace
 
 DataLoggerTable::DataLoggerTable(QObject* parent)
     : TextGUIObject(parent)
+    , rowModel(new DataLoggerTableModel(*this))
 {
+    connect(rowModel, &DataLoggerTableModel::rowsUpdated, this, &DataLoggerTable::updateStatistics);
 }
 
-void DataLoggerTable::setIsDateSelected(bool selected) { isDateSelected = selected; }
-void DataLoggerTable::setIsTimeSelected(bool selected) { isTimeSelected = selected; }
-void DataLoggerTable::setIsMaximumEnabled(bool enabled) { isMaximumEnabled = enabled; }
-void DataLoggerTable::setIsMinimumEnabled(bool enabled) { isMinimumEnabled = enabled; }
-void DataLoggerTable::setIsAverageEnabled(bool enabled) { isAverageEnabled = enabled; }
-void DataLoggerTable::setIsSumEnabled(bool enabled) { isSumEnabled = enabled; }
-void DataLoggerTable::setIsDateTimeSelected(bool selected) { isDateTimeSelected = selected; }
-void DataLoggerTable::setValueDisplayFormatType(int type) { valueDisplayFormatType = type; }
-void DataLoggerTable::setDecimalPoints(int points) { decimalPoints = points; }
-void DataLoggerTable::setDateTimeFormat(const QString& format) { dateTimeFormat = format; }
-void DataLoggerTable::setDateTimeColumnWidth(int width) { dateTimeColumnWidth = width; }
+DataLoggerTable::~DataLoggerTable()
+{
+    delete rowModel;
+}
+
+#define ORVAN_TABLE_SETTER(Setter, Type, member)                                                   \
+    void DataLoggerTable::Setter(Type value)                                                       \
+    {                                                                                              \
+        member = value;                                                                            \
+        updateShownColumns();                                                                      \
+    }
+
+ORVAN_TABLE_SETTER(setIsDateSelected, bool, isDateSelected)
+ORVAN_TABLE_SETTER(setIsTimeSelected, bool, isTimeSelected)
+ORVAN_TABLE_SETTER(setIsMaximumEnabled, bool, isMaximumEnabled)
+ORVAN_TABLE_SETTER(setIsMinimumEnabled, bool, isMinimumEnabled)
+ORVAN_TABLE_SETTER(setIsAverageEnabled, bool, isAverageEnabled)
+ORVAN_TABLE_SETTER(setIsSumEnabled, bool, isSumEnabled)
+ORVAN_TABLE_SETTER(setIsDateTimeSelected, bool, isDateTimeSelected)
+ORVAN_TABLE_SETTER(setValueDisplayFormatType, int, valueDisplayFormatType)
+ORVAN_TABLE_SETTER(setDecimalPoints, int, decimalPoints)
+ORVAN_TABLE_SETTER(setDateTimeFormat, const QString&, dateTimeFormat)
+ORVAN_TABLE_SETTER(setDateTimeColumnWidth, int, dateTimeColumnWidth)
+ORVAN_TABLE_SETTER(setTagnames, const QStringList&, tagnames)
+
+#undef ORVAN_TABLE_SETTER
+
+void DataLoggerTable::setTagDisplayFormats(const QHash<QString, DataLoggerTagFormat*>& formats)
+{
+    tagDisplayFormats = formats;
+    updateShownColumns();
+}
 
 void DataLoggerTable::addDataLoggerColumns(QVector<DataLoggerTableColumn*>& newColumns)
 {
+    for (DataLoggerTableColumn* column : qAsConst(newColumns)) {
+        if (!column->parent())
+            column->setParent(this);
+    }
     columns += newColumns;
+    updateShownColumns();
 }
 
 void DataLoggerTable::connectDataLoggerModel(DataLoggerModel& dataLoggerModel)
 {
     model = &dataLoggerModel;
+    rowModel->setModel(model);
 }
 
-void DataLoggerTable::setTagDisplayFormats(const QHash<QString, DataLoggerTagFormat*>& formats)
+QObject* DataLoggerTable::getRowModelObject() const
 {
-    tagDisplayFormats = formats;
+    return rowModel;
 }
 
-void DataLoggerTable::setTagnames(const QStringList& names)
+bool DataLoggerTable::hasLeadColumn() const
 {
-    tagnames = names;
+    return isDateTimeSelected || isMaximumEnabled || isMinimumEnabled || isAverageEnabled || isSumEnabled;
+}
+
+void DataLoggerTable::updateShownColumns()
+{
+    QVector<DataLoggerTableColumn*> ordered = columns;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const DataLoggerTableColumn* a, const DataLoggerTableColumn* b) {
+        return a->getColumnIndex() < b->getColumnIndex();
+    });
+    shownColumns.clear();
+    if (hasLeadColumn()) {
+        // The date-time column, or the label column of the statistic rows.
+        ShownColumn lead;
+        lead.width = dateTimeColumnWidth;
+        shownColumns.append(lead);
+    }
+    for (const DataLoggerTableColumn* column : qAsConst(ordered)) {
+        if (column->isDateTimeColumn()) {
+            if (!shownColumns.isEmpty())
+                shownColumns.first().title = column->getDisplayName();
+            continue;
+        }
+        ShownColumn shown;
+        shown.title = column->getDisplayName();
+        shown.width = column->getWidth();
+        shown.tagName = column->getName();
+        shown.valueIndex = int(tagnames.indexOf(column->getName()));
+        shownColumns.append(shown);
+    }
+    emit columnsChanged();
+    updateStatistics();
+}
+
+QStringList DataLoggerTable::getColumnTitles() const
+{
+    QStringList titles;
+    for (const ShownColumn& column : shownColumns)
+        titles.append(column.title);
+    return titles;
+}
+
+QVariantList DataLoggerTable::getColumnWidths() const
+{
+    QVariantList widths;
+    for (const ShownColumn& column : shownColumns)
+        widths.append(column.width);
+    return widths;
+}
+
+QString DataLoggerTable::valueText(const QVariant& value, const QString& tagName) const
+{
+    if (!value.isValid())
+        return QString();
+    if (valueDisplayFormatType == TagFormat) {
+        const DataLoggerTagFormat* format = tagDisplayFormats.value(tagName, nullptr);
+        return format ? format->toText(value) : value.toString();
+    }
+    bool number = false;
+    const double x = value.toDouble(&number);
+    if (!number || value.type() == QVariant::String)
+        return value.toString();
+    const char style = valueDisplayFormatType == ScientificFormat ? 'e' : 'f';
+    return QString::number(x, style, qMax(0, decimalPoints));
+}
+
+QStringList DataLoggerTable::cellsOf(const DataLoggerRow& row) const
+{
+    QStringList cells;
+    cells.reserve(shownColumns.size());
+    for (const ShownColumn& column : shownColumns) {
+        if (column.valueIndex < 0) {
+            // Only the time shows as " hh:mm:ss": no leading blank in the cell.
+            cells.append(column.tagName.isEmpty() && isDateTimeSelected
+                             ? row.time.toString(dateTimeFormat).trimmed()
+                             : QString());
+            continue;
+        }
+        cells.append(valueText(row.values.value(column.valueIndex), column.tagName));
+    }
+    return cells;
+}
+
+void DataLoggerTable::updateStatistics()
+{
+    QVector<Statistics> perColumn(shownColumns.size());
+    const QVector<DataLoggerRow>& rows = rowModel->getRows();
+    for (const DataLoggerRow& row : rows) {
+        for (int c = 0; c < shownColumns.size(); ++c) {
+            const int valueIndex = shownColumns.at(c).valueIndex;
+            if (valueIndex < 0)
+                continue;
+            const QVariant value = row.values.value(valueIndex);
+            bool number = false;
+            const double x = value.toDouble(&number);
+            if (number && value.type() != QVariant::String)
+                perColumn[c].add(x);
+        }
+    }
+
+    QVariantList made;
+    for (int kind = 0; kind < int(sizeof(StatisticKinds) / sizeof(StatisticKinds[0])); ++kind) {
+        if (!(this->*StatisticKinds[kind].enabled)())
+            continue;
+        QStringList cells;
+        for (int c = 0; c < shownColumns.size(); ++c) {
+            const ShownColumn& column = shownColumns.at(c);
+            if (column.valueIndex < 0)
+                cells.append(c == 0 ? QString::fromLatin1(StatisticKinds[kind].label) : QString());
+            else if (perColumn.at(c).count == 0)
+                cells.append(QString());
+            else
+                cells.append(valueText(perColumn.at(c).value(kind), column.tagName));
+        }
+        made.append(cells);
+    }
+    if (made == statisticRows)
+        return;
+    statisticRows = made;
+    emit statisticsChanged();
 }
 
 } // namespace orvan

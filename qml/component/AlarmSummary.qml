@@ -1,0 +1,116 @@
+import QtQuick 2.15
+import "qrc:/qml" as OrvanQml
+
+// Alarm summary: optional tools row and header, then the events of the alarm group, newest
+// first, coloured by level and state. A touch on a row acknowledges its alarm.
+Rectangle {
+    id: root
+
+    x: obj.x
+    y: obj.y
+    z: obj.z
+    width: obj.width
+    height: obj.height
+    color: obj.backgroundColor
+    border.color: obj.borderColor
+    border.width: obj.frameVisible ? 1 : 0
+    visible: obj.visible
+    clip: true
+
+    readonly property int rowHeight: Math.max(16, Math.ceil(metrics.height) + 6)
+
+    FontMetrics {
+        id: metrics
+        font: cellFont.font
+    }
+    Text {
+        id: cellFont
+        visible: false
+        font.family: obj.fontFamily
+        font.pointSize: Math.max(1, obj.pointSize)
+        font.weight: obj.fontWeight
+        font.italic: obj.italic
+        font.underline: obj.underline
+    }
+
+    Row {
+        id: tools
+        objectName: "tools"
+        visible: obj.showTools
+        x: 2
+        y: 2
+        height: visible ? root.rowHeight : 0
+        spacing: 4
+
+        Repeater {
+            // Each tool: its label, whether it is on, and what a touch does.
+            model: [
+                { label: "Ack All", on: false, act: function() { obj.acknowledgeAll() } },
+                { label: "Active", on: obj.activeFilter, act: function() { obj.activeFilter = !obj.activeFilter } }
+            ]
+            Rectangle {
+                objectName: "tool" + index
+                width: toolLabel.implicitWidth + 16
+                height: tools.height
+                radius: 3
+                color: modelData.on ? "#7b9dd3" : "#e0e0e0"
+                border.color: "#808080"
+                Text {
+                    id: toolLabel
+                    anchors.centerIn: parent
+                    text: modelData.label
+                    font: cellFont.font
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: modelData.act()
+                }
+            }
+        }
+    }
+
+    OrvanQml.TableCells {
+        id: header
+        objectName: "header"
+        visible: obj.showHeader
+        y: tools.y + tools.height + (tools.visible ? 2 : 0)
+        height: visible ? root.rowHeight : 0
+        rowHeight: root.rowHeight
+        cells: obj.columnTitles
+        widths: obj.columnWidths
+        cellColor: "#d8d8d8"
+        textColor: obj.fontColor
+        font: cellFont.font
+    }
+
+    ListView {
+        id: list
+        objectName: "rows"
+        y: header.y + header.height
+        width: root.width
+        height: Math.max(0, root.height - y)
+        clip: true
+        model: obj.rowModel
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        delegate: Item {
+            objectName: "alarmRow"
+            width: list.width
+            height: root.rowHeight
+
+            OrvanQml.TableCells {
+                rowHeight: root.rowHeight
+                cells: model.cells
+                widths: obj.columnWidths
+                textColor: model.textColor
+                font: cellFont.font
+            }
+            MouseArea {
+                objectName: "rowTouch"
+                anchors.fill: parent
+                onClicked: obj.acknowledgeRow(index)
+            }
+        }
+    }
+}

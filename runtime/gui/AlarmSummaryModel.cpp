@@ -1,0 +1,307 @@
+#include "gui/AlarmSummaryModel.h"
+
+#include "alarms/AlarmColumn.h"
+#include "alarms/AlarmStatusColumn.h"
+#include "gui/AlarmSummary.h"
+
+#include <algorithm>
+
+namespace orvan {
+
+namespace {
+
+QString timeText(const QDateTime& time)
+{
+    return time.isValid() ? time.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) : QString();
+}
+
+// A value with the column's decimals; -1 shows it as it comes.
+QString valueText(const QVariant& value, int valuePoint)
+{
+    if (!value.isValid())
+        return QString();
+    bool number = false;
+    const double x = value.toDouble(&number);
+    if (!number || valuePoint < 0 || value.type() == QVariant::String)
+        return value.toString();
+    return QString::number(x, 'f', valuePoint);
+}
+
+} // namespace
+
+AlarmSummaryModel::AlarmSummaryModel(AlarmSummary& summary)
+    : summary(summary)
+{
+}
+
+AlarmSummaryModel::~AlarmSummaryModel() = default;
+
+void AlarmSummaryModel::setGroup(AlarmSummaryGroup* newGroup)
+{
+    if (group == newGroup)
+        return;
+    for (const QMetaObject::Connection& connection : qAsConst(connections))
+        disconnect(connection);
+    connections.clear();
+    group = newGroup;
+    if (group) {
+        connections.append(connect(group, &AlarmSummaryGroup::rowAdded, this, &AlarmSummaryModel::groupRowAdded));
+        connections.append(connect(group, &AlarmSummaryGroup::rowChanged, this, &AlarmSummaryModel::groupRowChanged));
+    }
+    rebuild();
+}
+
+AlarmSummaryGroup::Row AlarmSummaryModel::groupRow(int index) const
+{
+    if (!group)
+        return {};
+    const QList<AlarmSummaryGroup::Row> rows = group->getRows();
+    return index >= 0 && index < rows.size() ? rows.at(index) : AlarmSummaryGroup::Row();
+}
+
+void AlarmSummaryModel::rebuild()
+{
+    beginResetModel();
+    entries.clear();
+    shown.clear();
+    if (group) {
+        const QList<AlarmSummaryGroup::Row> rows = group->getRows();
+        for (int i = 0; i < rows.size(); ++i) {
+            entries.append(Entry{i, false});
+            if (summary.getCreateNewClearRows() && rows.at(i).setTime.isValid() && rows.at(i).clearTime.isValid())
+                entries.append(Entry{i, true});
+        }
+        // Events in the order they happened, a clearing at its own time.
+        const auto eventTime = [&rows](const Entry& entry) {
+            const AlarmSummaryGroup::Row& row = rows.at(entry.groupRow);
+            return entry.clearing || !row.setTime.isValid() ? row.clearTime : row.setTime;
+        };
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            return eventTime(a) < eventTime(b);
+        });
+        for (int i = 0; i < entries.size(); ++i) {
+            if (passes(entries.at(i)))
+                shown.append(i);
+        }
+    }
+    endResetModel();
+    emit countChanged();
+}
+
+void AlarmSummaryModel::groupRowAdded(int index)
+{
+    // Saved rows read in front of the current ones change every position: start again.
+    if (!group || index != group->rowCount() - 1) {
+        rebuild();
+        return;
+    }
+    addEntry(Entry{index, false});
+}
+
+void AlarmSummaryModel::groupRowChanged(int index)
+{
+    const AlarmSummaryGroup::Row row = groupRow(index);
+    bool hasClearing = false;
+    for (int i = entries.size() - 1; i >= 0; --i) {
+        if (entries.at(i).groupRow != index)
+            continue;
+        hasClearing = hasClearing || entries.at(i).clearing;
+        updateEntry(i);
+    }
+    if (summary.getCreateNewClearRows() && !hasClearing && row.setTime.isValid() && row.clearTime.isValid())
+        addEntry(Entry{index, true});
+}
+
+void AlarmSummaryModel::addEntry(const Entry& entry)
+{
+    entries.append(entry);
+    if (!passes(entry))
+        return;
+    // The newest event is the first row.
+    beginInsertRows(QModelIndex(), 0, 0);
+    shown.append(entries.size() - 1);
+    endInsertRows();
+    emit countChanged();
+}
+
+void AlarmSummaryModel::updateEntry(int entryIndex)
+{
+    const int position = shownPosition(entryIndex);
+    const bool isShown = position < shown.size() && shown.at(position) == entryIndex;
+    const bool show = passes(entries.at(entryIndex));
+    if (isShown && show) {
+        const QModelIndex changed = index(rowOfPosition(position));
+        emit dataChanged(changed, changed);
+    } else if (isShown) {
+        const int row = rowOfPosition(position);
+        beginRemoveRows(QModelIndex(), row, row);
+        shown.remove(position);
+        endRemoveRows();
+        emit countChanged();
+    } else if (show) {
+        // Shown rows are newest first: the row lands after the newer ones.
+        const int row = shown.size() - position;
+        beginInsertRows(QModelIndex(), row, row);
+        shown.insert(position, entryIndex);
+        endInsertRows();
+        emit countChanged();
+    }
+}
+
+int AlarmSummaryModel::shownPosition(int entryIndex) const
+{
+    return int(std::lower_bound(shown.cbegin(), shown.cend(), entryIndex) - shown.cbegin());
+}
+
+AlarmSummaryModel::State AlarmSummaryModel::stateOf(const Entry& entry, const AlarmSummaryGroup::Row& row) const
+{
+    if (entry.clearing || !row.setTime.isValid())
+        return Released;
+    // With clearings as rows of their own, the raise keeps showing how it was raised.
+    if (!summary.getCreateNewClearRows() && !row.isActive())
+        return Released;
+    return row.isAcknowledged() ? Acknowledged : Occurs;
+}
+
+bool AlarmSummaryModel::passes(const Entry& entry) const
+{
+    const AlarmSummaryGroup::Row row = groupRow(entry.groupRow);
+    if (summary.getActiveFilter())
+        return !entry.clearing && row.isActive();
+    const bool warning = summary.getWarningFilter();
+    const bool clear = summary.getClearFilter();
+    const bool acked = summary.getAckedFilter();
+    if (!warning && !clear && !acked)
+        return true;
+    switch (stateOf(entry, row)) {
+    case Occurs:
+        return warning;
+    case Acknowledged:
+        return acked;
+    case Released:
+        return clear;
+    }
+    return false;
+}
+
+const AlarmSummaryModel::Entry* AlarmSummaryModel::entryAtRow(int row) const
+{
+    if (row < 0 || row >= shown.size())
+        return nullptr;
+    return &entries.at(shown.at(rowOfPosition(row)));
+}
+
+int AlarmSummaryModel::groupRowAt(int row) const
+{
+    const Entry* entry = entryAtRow(row);
+    return entry ? entry->groupRow : -1;
+}
+
+int AlarmSummaryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : shown.size();
+}
+
+QStringList AlarmSummaryModel::cellsAt(int rowIndex) const
+{
+    const Entry* entry = entryAtRow(rowIndex);
+    if (!entry)
+        return {};
+    const AlarmSummaryGroup::Row row = groupRow(entry->groupRow);
+    const State state = stateOf(*entry, row);
+    QStringList cells;
+    const QList<AlarmColumn*> columns = summary.getAlarmColumns();
+    for (const AlarmColumn* column : columns) {
+        if (column->isInterestColumn()) {
+            cells.append(valueText(row.interestValues.value(QString::number(column->getInterestTagIndex())),
+                                   column->getValuePoint()));
+            continue;
+        }
+        switch (column->getColumnType()) {
+        case AlarmColumn::AlarmTime:
+            cells.append(timeText(entry->clearing || !row.setTime.isValid() ? row.clearTime : row.setTime));
+            break;
+        case AlarmColumn::Device:
+            cells.append(row.deviceAddress);
+            break;
+        case AlarmColumn::Value:
+            cells.append(valueText(row.value, column->getValuePoint()));
+            break;
+        case AlarmColumn::AlarmDescription:
+            cells.append(row.description);
+            break;
+        case AlarmColumn::AlarmStatus: {
+            const auto* status = qobject_cast<const AlarmStatusColumn*>(column);
+            cells.append(status ? status->statusText(state != Released) : QString());
+            break;
+        }
+        case AlarmColumn::AckTime:
+            cells.append(timeText(row.ackTime));
+            break;
+        case AlarmColumn::ClearTime:
+            cells.append(timeText(row.clearTime));
+            break;
+        default:
+            cells.append(QString());
+            break;
+        }
+    }
+    return cells;
+}
+
+QColor AlarmSummaryModel::textColorAt(int rowIndex) const
+{
+    const Entry* entry = entryAtRow(rowIndex);
+    if (!entry)
+        return {};
+    const AlarmSummaryGroup::Row row = groupRow(entry->groupRow);
+    const QHash<int, AlarmSummary::LevelColors> colors = summary.getAlarmLevelColors();
+    const auto found = colors.constFind(row.level);
+    if (found == colors.constEnd())
+        return summary.getFontColor();
+    switch (stateOf(*entry, row)) {
+    case Occurs:
+        return found->occurs;
+    case Acknowledged:
+        return found->acknowledgment;
+    case Released:
+        return found->release;
+    }
+    return summary.getFontColor();
+}
+
+int AlarmSummaryModel::stateAt(int rowIndex) const
+{
+    const Entry* entry = entryAtRow(rowIndex);
+    return entry ? int(stateOf(*entry, groupRow(entry->groupRow))) : -1;
+}
+
+QVariant AlarmSummaryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= shown.size())
+        return {};
+    switch (role) {
+    case CellsRole:
+        return cellsAt(index.row());
+    case TextColorRole:
+        return textColorAt(index.row());
+    case StateRole:
+        return stateAt(index.row());
+    case GroupRowRole:
+        return groupRowAt(index.row());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> AlarmSummaryModel::roleNames() const
+{
+    return {
+        { CellsRole, "cells" },
+        { TextColorRole, "textColor" },
+        { StateRole, "alarmState" },
+        { GroupRowRole, "groupRow" },
+    };
+}
+
+} // namespace orvan
