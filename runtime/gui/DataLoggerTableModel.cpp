@@ -53,18 +53,12 @@ void DataLoggerTableModel::follow()
         return;
     // A temporary: holding the list would make the model copy it on its next sample.
     const QList<DataLoggerRow> current = model->getRows();
-    if (current.isEmpty() || rows.isEmpty()) {
-        if (!current.isEmpty() || !rows.isEmpty())
-            reload();
-        return;
-    }
-
     // The rows kept are a tail of ours followed by new ones: find where our tail starts.
     int dropped = 0;
-    while (dropped < rows.size() && !sameRow(rows.at(dropped), current.first()))
+    while (dropped < rows.size() && !(current.size() > 0 && sameRow(rows.at(dropped), current.first())))
         ++dropped;
     const int kept = rows.size() - dropped;
-    if (kept == 0 || current.size() < kept || !sameRow(current.at(kept - 1), rows.constLast())) {
+    if (current.size() < kept || (kept > 0 && !sameRow(current.at(kept - 1), rows.constLast()))) {
         reload();
         return;
     }
