@@ -24,8 +24,8 @@ namespace orvan {
 
 class AbstractKeyboard;
 class AlarmManager;
-class GUIScriptAction;
 class AlarmSummary;
+class GUIScriptAction;
 class DataLoggerManager;
 class DataLoggerTable;
 class GUIFactory;
