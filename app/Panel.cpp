@@ -13,6 +13,7 @@
 #include "gui/PageManager.h"
 #include "scripts/ScriptManager.h"
 #include "security/SecurityManager.h"
+#include "storage/StorageWatcher.h"
 #include "strings/StringTable.h"
 #include "subscriptions/GUISubscriptionManager.h"
 #include "subscriptions/SubscriptionManager.h"
@@ -57,7 +58,11 @@ Panel::Panel(QObject* parent)
     wireRuntime();
 }
 
-Panel::~Panel() = default;
+Panel::~Panel()
+{
+    // What waits to be written reaches the disk before the runtime goes.
+    StorageWatcher::instance()->close();
+}
 
 void Panel::wireRuntime()
 {

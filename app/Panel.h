@@ -67,6 +67,7 @@ public:
     double referencesMilliseconds() const { return referencesTime; }
 
     QQmlApplicationEngine* engine() { return &qmlEngine; }
+    const DataLoggerManager& dataLoggers() const { return *dataLoggerManager; }
 
 private:
     void wireRuntime();

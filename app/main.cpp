@@ -3,6 +3,7 @@
 #include "AuthorOptions.h"
 #include "Panel.h"
 #include "ReportSections.h"
+#include "StorageOptions.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -119,7 +120,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
     const bool headless = rawArguments.contains(QStringLiteral("--check"))
-            || rawArguments.contains(QStringLiteral("--screenshot"));
+            || rawArguments.contains(QStringLiteral("--screenshot"))
+            || orvan::StorageOptions::isExport(rawArguments);
     if ((headless || !hasDisplay()) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
@@ -154,6 +156,8 @@ int main(int argc, char* argv[])
     options.addOptions({check, json, screenshot, page, skipValidation, forceVirtual, fullscreen});
     orvan::AuthorOptions authorOptions;
     authorOptions.addTo(options);
+    const orvan::StorageOptions storageOptions;
+    storageOptions.addTo(options);
     options.process(app);
     authorOptions.read(options);
 
@@ -165,6 +169,7 @@ int main(int argc, char* argv[])
             ? defaultProject() : options.positionalArguments().first();
     const bool report = options.isSet(check) || options.isSet(json);
     const bool jsonOutput = options.isSet(json);
+    const bool exporting = storageOptions.isExport(options);
 
     const QFileInfo projectInfo(projectDirectory);
     const bool projectUsable = projectInfo.isDir() && projectInfo.isReadable() && projectInfo.isExecutable();
@@ -175,7 +180,7 @@ int main(int argc, char* argv[])
         return ProjectUnusable;
     }
     // On a panel the window is up from the start, so the progress bar shows during the load.
-    const bool interactive = !report && !options.isSet(screenshot);
+    const bool interactive = !report && !options.isSet(screenshot) && !exporting;
     if (interactive)
         panel.showWindow();
     panel.setBannerEnabled(interactive);
@@ -184,7 +189,7 @@ int main(int argc, char* argv[])
     // With a JSON report, standard output carries only the report: what the library prints
     // during the load (schema validation lines) goes to standard error instead.
     int savedStdout = -1;
-    if (jsonOutput) {
+    if (jsonOutput || exporting) {
         fflush(stdout);
         savedStdout = dup(STDOUT_FILENO);
         dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -192,6 +197,9 @@ int main(int argc, char* argv[])
     echoMessages = !report;
     activePanel = &panel;
     previousHandler = qInstallMessageHandler(collectMessage);
+    QString storageError;
+    if (projectUsable && !storageOptions.apply(options, projectDirectory, interactive || exporting, &storageError))
+        panel.addWarning(storageError);
     if (projectUsable)
         panel.load(projectDirectory);
     else
@@ -212,10 +220,16 @@ int main(int argc, char* argv[])
         }
     }
 
-    if (jsonOutput) {
+    if (jsonOutput || exporting) {
         fflush(stdout);
         dup2(savedStdout, STDOUT_FILENO);
         close(savedStdout);
+    }
+    if (exporting) {
+        const int exported = projectUsable ? storageOptions.runExport(options, panel.dataLoggers()) : int(ProjectUnusable);
+        qInstallMessageHandler(previousHandler);
+        activePanel = nullptr;
+        return exported;
     }
     if (report || options.isSet(screenshot)) {
         QTextStream out(stdout);

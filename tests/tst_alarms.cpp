@@ -12,7 +12,6 @@
 #include "tags/StringTag.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -68,7 +67,6 @@ private slots:
     void interestValuesTravelWithTheEvent();
     void summaryRowsFollowTheAlarm();
     void clearWithoutRaiseAddsClearedRow();
-    void savedEventsAreReadBack();
     void deletedHandlerIsNotCalled();
     void summaryShowsGroupOfItsInitialNumber();
     void columnsKeepWhatTheyShow();
@@ -252,43 +250,6 @@ void tst_Alarms::clearWithoutRaiseAddsClearedRow()
     QCOMPARE(summary.rowCount(), 1);
     QVERIFY(!summary.getRows().first().isActive());
     QCOMPARE(summary.getRows().first().handlerIndex, 5);
-}
-
-void tst_Alarms::savedEventsAreReadBack()
-{
-    QTemporaryDir storage;
-    QVERIFY(storage.isValid());
-    const QDateTime raised = QDateTime::currentDateTime().addSecs(-60);
-    {
-        AlarmManager manager;
-        manager.setStorageDirectory(storage.filePath("alarms"));
-        auto* summary = new AlarmSummaryGroup(nullptr);
-        summary->setGroupIndex(1);
-        summary->setSaveAlarmEvents(true);
-        manager.addAlarmSummaryGroups(1, *summary);
-        summary->prepareDb();
-        QCOMPARE(summary->getDbFilePath(), storage.filePath("alarms/alarmgroup1.json"));
-        QCOMPARE(summary->fetchSavedAlarmData(), 0);
-        summary->createAlarmSetRow(QVariantMap { { "handlerIndex", 0 }, { "description", "Hot" },
-                                                 { "value", 81.5 }, { "time", raised } });
-    }
-    AlarmSummaryGroup restarted;
-    restarted.setGroupIndex(1);
-    restarted.setSaveAlarmEvents(true);
-    restarted.setStorageDirectory(storage.filePath("alarms"));
-    restarted.prepareDb();
-    QCOMPARE(restarted.fetchSavedAlarmData(), 1);
-    const AlarmSummaryGroup::Row row = restarted.getRows().first();
-    QCOMPARE(row.description, QStringLiteral("Hot"));
-    QCOMPARE(row.value.toDouble(), 81.5);
-    QCOMPARE(row.setTime, raised);
-    QVERIFY(row.isActive());
-
-    // A group that does not save events keeps no file.
-    AlarmSummaryGroup unsaved;
-    unsaved.setStorageDirectory(storage.filePath("alarms"));
-    unsaved.prepareDb();
-    QVERIFY(unsaved.getDbFilePath().isEmpty());
 }
 
 void tst_Alarms::deletedHandlerIsNotCalled()

@@ -9,6 +9,7 @@ packages=(
     qml-module-qtquick-layouts qml-module-qtquick-shapes qml-module-qtquick-dialogs
     qml-module-qtqml-models2 qml-module-qttest
     libqt5svg5 libxml2-dev libxml2-utils fonts-dejavu-core python3-jsonschema
+    libqt5sql5-sqlite libqt5sql5-psql postgresql
 )
 
 missing=()

@@ -57,6 +57,13 @@ QVariantMap AlarmEventHandler::eventData(const QDateTime& time) const
     };
 }
 
+void AlarmEventHandler::restoreState(const QDateTime& raised, bool acknowledged)
+{
+    active = true;
+    unacknowledged = !acknowledged;
+    setTime = raised;
+}
+
 void AlarmEventHandler::updateValue(const QVariant& value)
 {
     lastValue = value;

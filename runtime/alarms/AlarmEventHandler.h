@@ -66,6 +66,10 @@ public:
     // (interest tag number as text → last value).
     QVariantMap eventData(const QDateTime& time) const;
 
+    // Takes up the state of an alarm that was active when the panel stopped, before any value
+    // arrives: a value that no longer meets the condition then clears it.
+    void restoreState(const QDateTime& raised, bool acknowledged);
+
 public slots:
     void setAlarmDescription(const QString& text);
     // The tag's value: raises or clears the alarm when the condition starts or stops holding.

@@ -17,7 +17,6 @@ void AlarmManager::addAlarmSummaryGroups(int groupNumber, AlarmSummaryGroup& gro
 {
     if (!group.parent())
         group.setParent(this);
-    group.setStorageDirectory(storageDirectory);
     groups.insert(groupNumber, &group);
     emit alarmSummaryGroupAdded(groupNumber);
 }

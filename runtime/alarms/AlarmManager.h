@@ -12,7 +12,7 @@ namespace orvan {
 class AlarmSummary;
 class AlarmSummaryGroup;
 
-// The alarm groups of the project by number, and where their saved events are kept.
+// The alarm groups of the project by number.
 class AlarmManager : public QObject
 {
     Q_OBJECT
@@ -38,10 +38,6 @@ public:
     // Null when the summary is not connected or no group has its number.
     AlarmSummaryGroup* getAlarmSummaryGroupOf(const AlarmSummary& summary) const;
 
-    // Given to every group registered from now on; empty keeps events in memory only.
-    void setStorageDirectory(const QString& directory) { storageDirectory = directory; }
-    QString getStorageDirectory() const { return storageDirectory; }
-
 signals:
     void alarmSummaryGroupAdded(int groupNumber);
 
@@ -49,7 +45,6 @@ private:
     QMap<int, AlarmSummaryGroup*> groups;
     QList<QPointer<AlarmSummary>> summaries;
     QSet<const AlarmSummary*> connectedSummaries;
-    QString storageDirectory;
 };
 
 } // namespace orvan

@@ -2,14 +2,12 @@
 
 #include "alarms/AlarmEventHandler.h"
 #include "alarms/AlarmEventHandlerGroup.h"
-#include "logging/RuntimeLogging.h"
+#include "storage/StorageMedium.h"
+#include "storage/StorageWatcher.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -30,34 +28,26 @@ AlarmSummaryGroup::Row rowFromEvent(const QVariantMap& event)
     return row;
 }
 
-QString timeText(const QDateTime& time)
+qint64 timeValue(const QDateTime& time)
 {
-    return time.isValid() ? time.toString(Qt::ISODateWithMs) : QString();
+    return time.isValid() ? time.toMSecsSinceEpoch() : qint64(0);
 }
 
-QJsonObject rowToJson(const AlarmSummaryGroup::Row& row)
+QDateTime timeFrom(const QVariant& value)
 {
-    return {
-        { QStringLiteral("handlerIndex"), row.handlerIndex },
-        { QStringLiteral("tagName"), row.tagName },
-        { QStringLiteral("deviceAddress"), row.deviceAddress },
-        { QStringLiteral("description"), row.description },
-        { QStringLiteral("level"), row.level },
-        { QStringLiteral("value"), QJsonValue::fromVariant(row.value) },
-        { QStringLiteral("interestValues"), QJsonObject::fromVariantMap(row.interestValues) },
-        { QStringLiteral("setTime"), timeText(row.setTime) },
-        { QStringLiteral("clearTime"), timeText(row.clearTime) },
-        { QStringLiteral("ackTime"), timeText(row.ackTime) },
-    };
+    return value.isNull() || value.toLongLong() == 0 ? QDateTime()
+                                                      : QDateTime::fromMSecsSinceEpoch(value.toLongLong());
 }
 
-AlarmSummaryGroup::Row rowFromJson(const QJsonObject& object)
+// A value of any type as JSON text, so numbers and texts come back as they went.
+QString valueText(const QVariant& value)
 {
-    AlarmSummaryGroup::Row row = rowFromEvent(object.toVariantMap());
-    row.setTime = QDateTime::fromString(object.value(QStringLiteral("setTime")).toString(), Qt::ISODateWithMs);
-    row.clearTime = QDateTime::fromString(object.value(QStringLiteral("clearTime")).toString(), Qt::ISODateWithMs);
-    row.ackTime = QDateTime::fromString(object.value(QStringLiteral("ackTime")).toString(), Qt::ISODateWithMs);
-    return row;
+    return QString::fromUtf8(QJsonDocument(QJsonArray { QJsonValue::fromVariant(value) }).toJson(QJsonDocument::Compact));
+}
+
+QVariant valueFrom(const QVariant& text)
+{
+    return QJsonDocument::fromJson(text.toString().toUtf8()).array().at(0).toVariant();
 }
 
 } // namespace
@@ -82,39 +72,65 @@ void AlarmSummaryGroup::setAlarmEventHandlerGroup(AlarmEventHandlerGroup* group)
 
 void AlarmSummaryGroup::prepareDb()
 {
-    dbFilePath.clear();
-    if (!saveAlarmEvents || storageDirectory.isEmpty())
-        return;
-    if (!QDir().mkpath(storageDirectory)) {
-        qCWarning(gui).noquote() << "Cannot create the alarm storage directory" << storageDirectory;
-        return;
-    }
-    dbFilePath = QDir(storageDirectory).filePath(QStringLiteral("alarmgroup%1.json").arg(groupIndex));
+    medium = saveAlarmEvents ? StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory) : nullptr;
 }
 
 int AlarmSummaryGroup::fetchSavedAlarmData()
 {
-    if (dbFilePath.isEmpty())
+    if (!medium || !medium->hasDatabase())
         return 0;
-    QFile file(dbFilePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        qCWarning(gui).noquote() << "Ignoring unreadable saved alarm events in" << dbFilePath;
-        return 0;
-    }
+    const QList<QVariantList> records = medium->select(StorageSchema::SelectAlarmEvents,
+                                                       { groupIndex, MaximumSavedRows });
     QList<Row> saved;
-    const QJsonArray array = document.array();
-    for (const QJsonValue& value : array)
-        saved.append(rowFromJson(value.toObject()));
+    saved.reserve(records.size());
+    // Newest first from the database; the list runs oldest first.
+    for (auto it = records.crbegin(); it != records.crend(); ++it) {
+        const QVariantList& record = *it;
+        Row row;
+        row.sequence = record.at(0).toLongLong();
+        row.handlerIndex = record.at(1).toInt();
+        row.tagName = record.at(2).toString();
+        row.deviceAddress = record.at(3).toString();
+        row.description = record.at(4).toString();
+        row.level = record.at(5).toInt();
+        row.value = valueFrom(record.at(6));
+        row.interestValues = QJsonDocument::fromJson(record.at(7).toString().toUtf8()).object().toVariantMap();
+        row.setTime = timeFrom(record.at(8));
+        row.clearTime = timeFrom(record.at(9));
+        row.ackTime = timeFrom(record.at(10));
+        nextSequence = qMax(nextSequence, row.sequence + 1);
+        saved.append(row);
+    }
     rows = saved + rows;
+    for (const Row& row : qAsConst(saved))
+        restoreHandlerState(row);
     for (int i = 0; i < saved.size(); ++i)
         emit rowAdded(i);
     if (!saved.isEmpty())
         emit rowsChanged();
     return saved.size();
+}
+
+void AlarmSummaryGroup::restoreHandlerState(const Row& row)
+{
+    if (!row.isActive() || !handlerGroup)
+        return;
+    if (AlarmEventHandler* handler = handlerGroup->getAlarmEventHandler(row.handlerIndex))
+        handler->restoreState(row.setTime, row.isAcknowledged());
+}
+
+void AlarmSummaryGroup::saveRow(Row& row)
+{
+    if (!medium)
+        return;
+    if (row.sequence < 0)
+        row.sequence = nextSequence++;
+    medium->write(StorageSchema::UpsertAlarmEvent,
+                  { groupIndex, row.sequence, row.handlerIndex, row.tagName, row.deviceAddress, row.description,
+                    row.level, valueText(row.value),
+                    QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(row.interestValues))
+                                              .toJson(QJsonDocument::Compact)),
+                    timeValue(row.setTime), timeValue(row.clearTime), timeValue(row.ackTime) });
 }
 
 QVariantList AlarmSummaryGroup::getRowMaps() const
@@ -159,8 +175,13 @@ void AlarmSummaryGroup::createAlarmSetRow(const QVariant& event)
     const QVariantMap data = event.toMap();
     Row row = rowFromEvent(data);
     row.setTime = data.value(QStringLiteral("time")).toDateTime();
+    appendRow(row);
+}
+
+void AlarmSummaryGroup::appendRow(Row row)
+{
+    saveRow(row);
     rows.append(row);
-    save();
     emit rowAdded(rows.size() - 1);
     emit rowsChanged();
 }
@@ -173,14 +194,11 @@ void AlarmSummaryGroup::createAlarmClearedRow(const QVariant& event)
     if (index < 0) {
         Row row = rowFromEvent(data);
         row.clearTime = time;
-        rows.append(row);
-        save();
-        emit rowAdded(rows.size() - 1);
-        emit rowsChanged();
+        appendRow(row);
         return;
     }
     rows[index].clearTime = time;
-    save();
+    saveRow(rows[index]);
     emit rowChanged(index);
     emit rowsChanged();
 }
@@ -190,7 +208,7 @@ void AlarmSummaryGroup::acknowledgeRow(int row)
     if (row < 0 || row >= rows.size() || rows.at(row).isAcknowledged())
         return;
     rows[row].ackTime = QDateTime::currentDateTime();
-    save();
+    saveRow(rows[row]);
     emit rowChanged(row);
     emit rowsChanged();
     if (handlerGroup) {
@@ -203,20 +221,6 @@ void AlarmSummaryGroup::acknowledgeAll()
 {
     for (int i = 0; i < rows.size(); ++i)
         acknowledgeRow(i);
-}
-
-void AlarmSummaryGroup::save() const
-{
-    if (dbFilePath.isEmpty())
-        return;
-    QJsonArray array;
-    for (const Row& row : rows)
-        array.append(rowToJson(row));
-    QSaveFile file(dbFilePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(array).toJson(QJsonDocument::Compact)) < 0
-        || !file.commit()) {
-        qCWarning(gui).noquote() << "Cannot save the alarm events to" << dbFilePath;
-    }
 }
 
 } // namespace orvan

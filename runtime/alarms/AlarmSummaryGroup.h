@@ -2,7 +2,10 @@
 
 #include <QDateTime>
 #include <QList>
+#include "storage/StorageMedium.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -12,9 +15,9 @@ namespace orvan {
 class AlarmEventHandlerGroup;
 
 // The event list of one alarm group, which alarm summaries show. Every raise of an alarm
-// adds a row; its clearing and acknowledgement complete that row. With events saved and a
-// storage directory given, the rows are kept in "alarmgroup<N>.json" there and read back at
-// start-up.
+// adds a row; its clearing and acknowledgement complete that row. With events saved, every
+// change of a row is written to the internal medium's database, and the rows are read back
+// at start-up, with their alarms taking up the state they were left in.
 class AlarmSummaryGroup : public QObject
 {
     Q_OBJECT
@@ -37,6 +40,8 @@ public:
         QDateTime setTime;
         QDateTime clearTime;
         QDateTime ackTime;
+        // The row's key in the database; -1 for a row that is not saved.
+        qint64 sequence = -1;
 
         bool isActive() const { return !clearTime.isValid(); }
         bool isAcknowledged() const { return ackTime.isValid(); }
@@ -57,17 +62,17 @@ public:
     void setRegisteredAlarmTriggerCount(int count) { registeredAlarmTriggerCount = count; }
     int getRegisteredAlarmTriggerCount() const { return registeredAlarmTriggerCount; }
 
-    // Where saved events go; empty (the default) keeps them in memory only.
-    void setStorageDirectory(const QString& directory) { storageDirectory = directory; }
-    QString getStorageDirectory() const { return storageDirectory; }
-    // The file of the saved events; empty unless prepareDb found events to save.
-    QString getDbFilePath() const { return dbFilePath; }
-
-    // Opens the store of saved events: with events saved and a storage directory, creates the
-    // directory and names the file. Called once the group's alarms exist.
+    // Opens the database of saved events when the group saves them and storage is on.
+    // Called once the group's alarms exist.
     void prepareDb();
-    // Reads the rows saved by an earlier run in front of the current ones. Returns how many.
+    // Whether prepareDb found a database to save the events in.
+    bool isSavingToDb() const { return medium != nullptr; }
+    // Reads the rows saved by an earlier run (the newest MaximumSavedRows) in front of the
+    // current ones; an alarm whose row was still active takes up that state again, so its
+    // clearing completes the row. Returns how many rows were read.
     int fetchSavedAlarmData();
+
+    static constexpr int MaximumSavedRows = 10000;
 
     QList<Row> getRows() const { return rows; }
     QVariantList getRowMaps() const;
@@ -90,15 +95,17 @@ signals:
 
 private:
     int findActiveRow(int handlerIndex) const;
-    void save() const;
+    void appendRow(Row row);
+    void saveRow(Row& row);
+    void restoreHandlerState(const Row& row);
 
     int groupIndex = 0;
     AlarmEventHandlerGroup* handlerGroup = nullptr;
     bool saveAlarmEvents = false;
     QString description;
     int registeredAlarmTriggerCount = 0;
-    QString storageDirectory;
-    QString dbFilePath;
+    QPointer<StorageMedium> medium;
+    qint64 nextSequence = 0;
     QList<Row> rows;
 };
 

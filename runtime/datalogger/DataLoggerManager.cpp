@@ -1,12 +1,20 @@
 #include "DataLoggerManager.h"
 
 #include "DataLoggerModel.h"
+#include "storage/StorageWatcher.h"
 
 namespace orvan {
 
 DataLoggerManager::DataLoggerManager(QObject* parent)
     : QObject(parent)
 {
+    connect(StorageWatcher::instance(), &StorageWatcher::initializing, this, &DataLoggerManager::attachStorage);
+}
+
+void DataLoggerManager::attachStorage()
+{
+    for (DataLoggerModel* model : qAsConst(models))
+        model->attachStorage();
 }
 
 void DataLoggerManager::addModel(DataLoggerModel* model)

@@ -22,6 +22,10 @@ public:
     DataLoggerModel* getModel(const QString& name) const;
     QList<DataLoggerModel*> getModels() const { return models; }
 
+public slots:
+    // Every model reads its stored rows back and starts writing (StorageWatcher::initializing).
+    void attachStorage();
+
 private:
     QList<DataLoggerModel*> models;
     QHash<QString, DataLoggerModel*> modelsByName;

@@ -1,11 +1,23 @@
 #include "DataLoggerModel.h"
 
+#include "DataLoggerCsvFile.h"
 #include "DataLoggerTagFormat.h"
 #include "DataLoggerTagModel.h"
+#include "logging/RuntimeLogging.h"
+#include "storage/StorageMedium.h"
+#include "storage/StorageWatcher.h"
 
+#include <QDir>
 #include <QMutexLocker>
 
 namespace orvan {
+
+namespace {
+
+// Without a block limit, a restart reads back at most this many samples.
+constexpr qint64 UnlimitedRestoreSamples = 10000;
+
+} // namespace
 
 DataLoggerModel::DataLoggerModel(const QString& name, PersistentDataHandler::StorageType storageType,
                                  QObject* parent)
@@ -14,6 +26,7 @@ DataLoggerModel::DataLoggerModel(const QString& name, PersistentDataHandler::Sto
     , storageType(storageType)
 {
     connect(&timer, &QTimer::timeout, this, &DataLoggerModel::sample);
+    clock = [] { return QDateTime::currentDateTime(); };
 }
 
 DataLoggerModel::~DataLoggerModel() = default;
@@ -102,21 +115,158 @@ void DataLoggerModel::setTriggerValue(const QVariant& value)
         sample();
 }
 
+qint64 DataLoggerModel::firstKeptSample(qint64 sample) const
+{
+    if (blockCount <= 0 || blockSize <= 0)
+        return 0;
+    return qMax<qint64>(0, (sample / blockSize - blockCount + 1) * blockSize);
+}
+
 void DataLoggerModel::sample()
 {
+    DataLoggerRow row;
+    qint64 firstKept = 0;
     {
         QMutexLocker locker(&mutex);
-        DataLoggerRow row;
-        row.time = QDateTime::currentDateTime();
+        row.time = clock();
+        row.sample = nextSample++;
         row.values.reserve(tagNames.size());
         for (const QString& tagName : qAsConst(tagNames))
             row.values.append(currentValues.value(tagName));
         rows.append(row);
-        // Full: drop the oldest block, as a ring of blocks would.
-        if (blockCount > 0 && blockSize > 0 && rows.size() > qint64(blockCount) * blockSize)
-            rows.erase(rows.begin(), rows.begin() + qMin(blockSize, rows.size()));
+        // Full: the oldest block goes, as in a ring of blocks.
+        firstKept = firstKeptSample(row.sample);
+        int stale = 0;
+        while (stale < rows.size() && rows.at(stale).sample < firstKept)
+            ++stale;
+        rows.erase(rows.begin(), rows.begin() + stale);
     }
+    storeRow(row, firstKept);
     emit rowsChanged();
+}
+
+void DataLoggerModel::storeRow(const DataLoggerRow& row, qint64 firstKept)
+{
+    if (medium) {
+        const qint64 time = row.time.toMSecsSinceEpoch();
+        for (int i = 0; i < tagNames.size(); ++i) {
+            const QVariant& value = row.values.at(i);
+            const bool text = value.userType() == QMetaType::QString;
+            medium->write(StorageSchema::InsertLogValue,
+                          { name, row.sample, time, tagNames.at(i),
+                            text || !value.isValid() ? QVariant(QVariant::Double) : QVariant(value.toDouble()),
+                            text ? value : QVariant(QVariant::String) });
+        }
+        // A sample that opens a block is the moment the oldest block leaves.
+        if (blockSize > 0 && row.sample % blockSize == 0 && firstKept > 0)
+            medium->write(StorageSchema::DeleteLogSamplesBefore, { name, firstKept });
+    }
+    if (csvMedium && csvFile)
+        csvMedium->appendToFile(csvFile->filePathFor(row.time), csvFile->header(), csvFile->line(row));
+}
+
+void DataLoggerModel::setClock(const std::function<QDateTime()>& newClock)
+{
+    QMutexLocker locker(&mutex);
+    clock = newClock;
+}
+
+QStringList DataLoggerModel::getDisplayNames() const
+{
+    QHash<QString, QString> byTag;
+    for (const DataLoggerTagModel* tag : tags)
+        byTag.insert(tag->getTagName(), tag->getDisplayName());
+    QStringList names;
+    for (const QString& tagName : getTagnames())
+        names.append(byTag.value(tagName, tagName));
+    return names;
+}
+
+void DataLoggerModel::attachStorage()
+{
+    StorageWatcher* watcher = StorageWatcher::instance();
+    medium = watcher->medium(storageType);
+    if (medium && medium->hasDatabase()) {
+        const QList<QVariantList> last = medium->select(StorageSchema::SelectLastLogSample, { name });
+        if (!last.isEmpty() && !last.first().value(0).isNull()) {
+            const qint64 lastSample = last.first().value(0).toLongLong();
+            const qint64 from = blockCount > 0 && blockSize > 0 ? firstKeptSample(lastSample)
+                                                               : qMax<qint64>(0, lastSample + 1 - UnlimitedRestoreSamples);
+            const QList<DataLoggerRow> restored = rowsFromRecords(medium->select(StorageSchema::SelectLogValuesFrom,
+                                                                                 { name, from }));
+            {
+                QMutexLocker locker(&mutex);
+                rows = restored + rows;
+                nextSample = qMax(nextSample, lastSample + 1);
+            }
+            emit rowsChanged();
+        }
+    }
+    attachCSV();
+}
+
+void DataLoggerModel::attachCSV()
+{
+    if (!logAsCSV)
+        return;
+    if (csvStorageType == UnknownCSVStorage) {
+        qCWarning(storage).noquote() << QStringLiteral("Data logger model %1: no CSV files: the CSV medium is unknown").arg(name);
+        return;
+    }
+    csvMedium = StorageWatcher::instance()->medium(static_cast<PersistentDataHandler::StorageType>(csvStorageType));
+    if (!csvMedium)
+        return;
+    csvFile = std::make_unique<DataLoggerCsvFile>(QDir(csvMedium->directory()).filePath(QStringLiteral("csv")), name,
+                                                  csvLogMode, clock());
+    csvFile->setColumns(getTagnames(), getDisplayNames(), tagDisplayFormats);
+}
+
+bool DataLoggerModel::isStoring() const
+{
+    return medium != nullptr;
+}
+
+QString DataLoggerModel::getCSVFilePath() const
+{
+    return csvFile ? csvFile->filePathFor(clock()) : QString();
+}
+
+QList<DataLoggerRow> DataLoggerModel::readStoredRows(const QDateTime& from, const QDateTime& to) const
+{
+    StorageMedium* source = medium ? medium.data() : StorageWatcher::instance()->medium(storageType);
+    if (!source)
+        return {};
+    return rowsFromRecords(source->select(StorageSchema::SelectLogValuesBetween,
+                                          { name, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch() }));
+}
+
+QList<DataLoggerRow> DataLoggerModel::rowsFromRecords(const QList<QVariantList>& records) const
+{
+    const QStringList columns = getTagnames();
+    QHash<QString, int> columnOf;
+    for (int i = 0; i < columns.size(); ++i)
+        columnOf.insert(columns.at(i), i);
+    QList<DataLoggerRow> result;
+    for (const QVariantList& record : records) {
+        const qint64 sample = record.at(0).toLongLong();
+        if (result.isEmpty() || result.last().sample != sample) {
+            DataLoggerRow row;
+            row.sample = sample;
+            row.time = QDateTime::fromMSecsSinceEpoch(record.at(1).toLongLong());
+            for (int i = 0; i < columns.size(); ++i)
+                row.values.append(QVariant());
+            result.append(row);
+        }
+        const int column = columnOf.value(record.at(2).toString(), -1);
+        if (column < 0)
+            continue;
+        QVariant value = !record.at(4).isNull() ? record.at(4) : record.at(3);
+        const DataLoggerTagFormat* format = tagDisplayFormats.value(columns.at(column));
+        if (!value.isNull() && format && format->getType() != QMetaType::UnknownType)
+            value.convert(format->getType());
+        result.last().values[column] = value.isNull() ? QVariant() : value;
+    }
+    return result;
 }
 
 void DataLoggerModel::clearRows()

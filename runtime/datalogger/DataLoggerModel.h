@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PersistentDataHandler.h"
+#include "storage/StorageMedium.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -8,12 +9,17 @@
 #include <QMetaType>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
+
 namespace orvan {
 
+class DataLoggerCsvFile;
 class DataLoggerTagFormat;
 class DataLoggerTagModel;
 
@@ -22,11 +28,15 @@ struct DataLoggerRow
 {
     QDateTime time;
     QVariantList values;
+    // The sample's number in the model, counted on across restarts; blocks are numbered by it.
+    qint64 sample = -1;
 };
 
 // A data logger model: samples its tags into rows, periodically or on a rising edge of its
 // trigger tag, and keeps at most blockCount blocks of blockSize rows (the oldest block goes
-// first). Tag values arrive through the "datalogger" subscriptions from any thread.
+// first). Tag values arrive through the "datalogger" subscriptions from any thread. Once
+// storage is attached, every sample is also written to the model's medium (where the same
+// block limit holds) and, with CSV output on, to the CSV file of its log mode.
 class DataLoggerModel : public QObject
 {
     Q_OBJECT
@@ -97,6 +107,20 @@ public:
     QList<DataLoggerRow> getRows() const;
     int getRowCount() const;
 
+    // The clock samples are stamped with (the system clock unless set).
+    void setClock(const std::function<QDateTime()>& clock);
+    // Reads back the rows an earlier run kept, within the block limit, and from now on writes
+    // every sample to the model's medium and, with CSV output on, to the CSV medium. Called
+    // once the load has finished (StorageWatcher::initializing).
+    void attachStorage();
+    bool isStoring() const;
+    // The CSV file a sample taken now goes to; empty without CSV output.
+    QString getCSVFilePath() const;
+    // The stored rows taken from..to (both included), oldest first.
+    QList<DataLoggerRow> readStoredRows(const QDateTime& from, const QDateTime& to) const;
+    // The display name of each column, for headers.
+    QStringList getDisplayNames() const;
+
 public slots:
     // Takes one row of the current values now.
     void sample();
@@ -107,6 +131,12 @@ signals:
 
 private:
     void updateTimer();
+    // The first sample kept once the sample given is taken: the blocks before the newest
+    // blockCount ones are dropped.
+    qint64 firstKeptSample(qint64 sample) const;
+    void storeRow(const DataLoggerRow& row, qint64 firstKept);
+    QList<DataLoggerRow> rowsFromRecords(const QList<QVariantList>& records) const;
+    void attachCSV();
 
     QString name;
     PersistentDataHandler::StorageType storageType;
@@ -127,6 +157,12 @@ private:
     QList<DataLoggerRow> rows;
     bool triggerKnown = false;
     bool triggerState = false;
+    qint64 nextSample = 0;
+
+    std::function<QDateTime()> clock;
+    QPointer<StorageMedium> medium;
+    QPointer<StorageMedium> csvMedium;
+    std::unique_ptr<DataLoggerCsvFile> csvFile;
 
     QTimer timer;
 };

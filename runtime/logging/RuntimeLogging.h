@@ -7,5 +7,7 @@ namespace orvan {
 // Shared categories of the runtime: schema validation and page registration log here.
 const QLoggingCategory& parser();
 const QLoggingCategory& gui();
+// What the storage layer says about its media and databases.
+const QLoggingCategory& storage();
 
 } // namespace orvan

@@ -1,5 +1,7 @@
 #include "tags/TagManager.h"
 
+#include "storage/StorageWatcher.h"
+#include "tags/RetainedTagStore.h"
 #include "tags/Tag.h"
 
 #include <QDebug>
@@ -9,6 +11,14 @@ namespace orvan {
 TagManager::TagManager(QObject* parent)
     : QObject(parent)
 {
+    connect(StorageWatcher::instance(), &StorageWatcher::initializing, this, &TagManager::attachStorage);
+}
+
+int TagManager::attachStorage()
+{
+    delete retainedTags;
+    retainedTags = new RetainedTagStore(this);
+    return retainedTags->attach(tags);
 }
 
 TagManager::~TagManager() = default;

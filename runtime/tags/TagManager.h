@@ -7,6 +7,7 @@
 
 namespace orvan {
 
+class RetainedTagStore;
 class Tag;
 
 // The tag registry: every tag of the project by its full lower-case name. It is filled once
@@ -30,10 +31,17 @@ public:
     void setErrorTags(const QStringList& names) { errorTags = names; }
     QStringList getErrorTags() const { return errorTags; }
 
+public slots:
+    // The tags marked "save" take their last value back and keep it from now on
+    // (StorageWatcher::initializing, before the global scripts first run). Returns how many
+    // values were restored.
+    int attachStorage();
+
 private:
     QList<Tag*> tags;
     QHash<QString, Tag*> byName;
     QStringList errorTags;
+    RetainedTagStore* retainedTags = nullptr;
 };
 
 } // namespace orvan

@@ -1,14 +1,31 @@
 #include "PersistentTrendManager.h"
 
 #include "TrendContainer.h"
+#include "TrendTag.h"
+#include "storage/StorageMedium.h"
+#include "storage/StorageWatcher.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QTimer>
 
+#include <memory>
+
 namespace orvan {
+
+namespace {
+
+QString storageName(const TrendContainer& container)
+{
+    return container.getName().toLower();
+}
+
+} // namespace
 
 PersistentTrendManager::PersistentTrendManager(QObject* parent)
     : QObject(parent)
 {
+    connect(StorageWatcher::instance(), &StorageWatcher::initializing, this, &PersistentTrendManager::attachStorage);
 }
 
 void PersistentTrendManager::appendPersistentTrendObject(TrendContainer& container)
@@ -28,6 +45,48 @@ QList<TrendContainer*> PersistentTrendManager::getPersistentTrendObjects() const
             list.append(container);
     }
     return list;
+}
+
+void PersistentTrendManager::attachStorage()
+{
+    for (TrendContainer* container : getPersistentTrendObjects())
+        attach(*container);
+}
+
+void PersistentTrendManager::attach(TrendContainer& container)
+{
+    QPointer<StorageMedium> medium = StorageWatcher::instance()->medium(container.getStorageType());
+    if (!medium)
+        return;
+    const QString name = storageName(container);
+    const qint64 since = QDateTime::currentMSecsSinceEpoch() - container.keptSpanMsecs();
+    // What is older than the display range is of no use to anyone any more.
+    medium->write(StorageSchema::DeleteTrendSamplesBefore, { name, since });
+    QHash<QString, QVector<QPointF>> past;
+    for (const QVariantList& record : medium->select(StorageSchema::SelectTrendSamples, { name, since }))
+        past[record.at(0).toString()].append(QPointF(record.at(1).toDouble(), record.at(2).toDouble()));
+    for (TrendTag* pen : container.getTrendTags()) {
+        QVector<QPointF> samples = past.value(pen->getTagName());
+        if (samples.size() > container.keptSampleLimit())
+            samples.erase(samples.begin(), samples.end() - container.keptSampleLimit());
+        pen->insertPastSamples(samples);
+    }
+    if (!past.isEmpty())
+        emit container.samplesChanged();
+
+    auto written = std::make_shared<int>(0);
+    TrendContainer* source = &container;
+    connect(source, &TrendContainer::sampled, this, [source, medium, name, written](qint64 time) {
+        if (!medium)
+            return;
+        for (const TrendTag* pen : source->getTrendTags()) {
+            const QVector<QPointF>& samples = pen->getSamples();
+            if (!samples.isEmpty() && qint64(samples.last().x()) == time)
+                medium->write(StorageSchema::InsertTrendSample, { name, pen->getTagName(), time, samples.last().y() });
+        }
+        if (++*written % PruneInterval == 0)
+            medium->write(StorageSchema::DeleteTrendSamplesBefore, { name, time - source->keptSpanMsecs() });
+    });
 }
 
 } // namespace orvan

@@ -10,6 +10,8 @@ class TrendContainer;
 
 // Keeps the trend containers whose data is stored persistently and starts their logging
 // once control returns to the event loop (the trend logging file does not start them).
+// When storage is initialized, each container gets the samples of its display range back
+// from its medium, and every sample it takes from then on is written there.
 class PersistentTrendManager : public QObject
 {
     Q_OBJECT
@@ -19,7 +21,16 @@ public:
     void appendPersistentTrendObject(TrendContainer& container);
     QList<TrendContainer*> getPersistentTrendObjects() const;
 
+    // Samples written between two prunings of a container's stored samples.
+    static constexpr int PruneInterval = 1000;
+
+public slots:
+    // StorageWatcher::initializing: reads every container's past back and starts storing.
+    void attachStorage();
+
 private:
+    void attach(TrendContainer& container);
+
     QList<QPointer<TrendContainer>> containers;
 };
 

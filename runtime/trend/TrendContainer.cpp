@@ -109,20 +109,30 @@ void TrendContainer::setSuspendUpdate(bool suspend)
     }
 }
 
+qint64 TrendContainer::keptSpanMsecs() const
+{
+    if (displayRange > 0)
+        return qint64(displayRange) * 1000;
+    return qint64(qMax(samplePeriod, 1)) * DefaultSampleLimit;
+}
+
+int TrendContainer::keptSampleLimit() const
+{
+    if (displayRange > 0 && samplePeriod > 0)
+        return int(qMin<qint64>(MaximumSampleLimit, qint64(displayRange) * 1000 / samplePeriod + 2));
+    return DefaultSampleLimit;
+}
+
 void TrendContainer::sample()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    int limit = DefaultSampleLimit;
-    qint64 oldest = std::numeric_limits<qint64>::min();
-    if (displayRange > 0) {
-        oldest = now - qint64(displayRange) * 1000;
-        if (samplePeriod > 0)
-            limit = int(qMin<qint64>(MaximumSampleLimit, qint64(displayRange) * 1000 / samplePeriod + 2));
-    }
+    const qint64 oldest = displayRange > 0 ? now - keptSpanMsecs() : std::numeric_limits<qint64>::min();
+    const int limit = keptSampleLimit();
     for (TrendTag* trendTag : qAsConst(trendTags)) {
         trendTag->sample(now);
         trendTag->trim(oldest, limit);
     }
+    emit sampled(now);
     if (suspendUpdate) {
         samplesPending = true;
         return;

@@ -88,6 +88,9 @@ public:
     void setTrendTagValue(const QString& tagName, const QVariant& value);
 
     bool isLogging() const { return timer.isActive(); }
+    // How far back the pens keep samples (ms), and how many at most, from the display range.
+    qint64 keptSpanMsecs() const;
+    int keptSampleLimit() const;
     bool isSuspendUpdate() const { return suspendUpdate; }
 
 public slots:
@@ -103,6 +106,8 @@ signals:
     void trendTagsChanged();
     // New samples to draw; not emitted while suspended.
     void samplesChanged();
+    // Every sample taken, suspended or not, with its time (ms since the epoch).
+    void sampled(qint64 msecsSinceEpoch);
 
 private:
     void updateTimer();

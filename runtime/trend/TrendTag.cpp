@@ -1,6 +1,7 @@
 #include "TrendTag.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orvan {
 
@@ -59,6 +60,19 @@ bool TrendTag::sample(qint64 msecsSinceEpoch)
         return false;
     samples.append(QPointF(double(msecsSinceEpoch), number));
     return true;
+}
+
+void TrendTag::insertPastSamples(const QVector<QPointF>& past)
+{
+    const double first = samples.isEmpty() ? std::numeric_limits<double>::max() : samples.first().x();
+    QVector<QPointF> merged;
+    merged.reserve(past.size() + samples.size());
+    for (const QPointF& point : past) {
+        if (point.x() < first)
+            merged.append(point);
+    }
+    merged += samples;
+    samples.swap(merged);
 }
 
 void TrendTag::trim(qint64 oldestMsecs, int maximumCount)

@@ -49,6 +49,8 @@ public:
     // Drops samples older than the time given, and the oldest beyond the limit.
     void trim(qint64 oldestMsecs, int maximumCount);
     QVector<QPointF> getSamples() const { return samples; }
+    // Puts samples taken before the first one kept (a past run's, read back) in front.
+    void insertPastSamples(const QVector<QPointF>& past);
     // The samples as a list of points, for the template.
     Q_INVOKABLE QVariantList points() const;
 

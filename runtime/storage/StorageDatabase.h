@@ -1,0 +1,81 @@
+#pragma once
+
+#include "storage/StorageSchema.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+namespace orvan {
+
+// Where a database is: an SQLite file, or a PostgreSQL server given by a
+// "postgresql://user:password@host:port/database" URL.
+struct StorageLocation
+{
+    StorageSchema::Dialect dialect = StorageSchema::SQLite;
+    QString filePath;
+    QString hostName;
+    int port = -1;
+    QString userName;
+    QString password;
+    QString databaseName;
+    QString connectOptions;
+
+    static StorageLocation sqliteFile(const QString& filePath);
+    // False (with the reason) for a URL that is not a PostgreSQL URL.
+    static bool fromUrl(const QString& url, StorageLocation* location, QString* error);
+    // For messages: never shows the password.
+    QString description() const;
+};
+
+// One connection to a storage database, used by the thread that opened it (Qt SQL ties a
+// connection to its thread). Keeps its prepared statements.
+class StorageDatabase
+{
+public:
+    StorageDatabase(const StorageLocation& location, const QString& connectionName);
+    ~StorageDatabase();
+
+    StorageDatabase(const StorageDatabase&) = delete;
+    StorageDatabase& operator=(const StorageDatabase&) = delete;
+
+    // Opens the connection and brings the schema to the current version. A file that is not
+    // a database, is damaged or comes from a newer version is moved aside with a time stamp
+    // and a new one is made; notice then says why. False, with the reason in error, when no
+    // usable database could be had.
+    bool openChecked(QString* notice, QString* error);
+    // Opens the connection to a database that openChecked already prepared.
+    bool open(QString* error);
+    void close();
+    bool isOpen() const;
+
+    bool beginTransaction();
+    bool commit();
+    void rollback();
+    // Runs a writing statement with its values; false with the driver's message on failure.
+    bool execute(StorageSchema::Statement statement, const QVariantList& values, QString* error);
+    // Runs a reading statement; every result row as a list of values.
+    QList<QVariantList> select(StorageSchema::Statement statement, const QVariantList& values,
+                               QString* error = nullptr);
+
+    QString lastError() const;
+
+private:
+    bool connect(QString* error);
+    bool configure(QString* error);
+    // Empty when the database is fit; otherwise why not.
+    QString checkFitness();
+    bool migrate(QString* error);
+    int storedVersion(bool* ok);
+    bool moveAside(const QString& reason, QString* notice, QString* error);
+    QSqlQuery* prepared(StorageSchema::Statement statement, QString* error);
+
+    StorageLocation location;
+    QString connectionName;
+    QHash<int, QSqlQuery*> statements;
+};
+
+} // namespace orvan

@@ -1,0 +1,85 @@
+#include "storage/StorageSchema.h"
+
+namespace orvan {
+
+int StorageSchema::currentVersion()
+{
+    return 1;
+}
+
+QStringList StorageSchema::migration(int fromVersion)
+{
+    // BIGINT and DOUBLE PRECISION mean the same to both back ends (SQLite reads them as its
+    // integer and real affinities); times are milliseconds since the epoch, UTC.
+    switch (fromVersion) {
+    case 0:
+        return {
+            QStringLiteral("CREATE TABLE alarm_event (project TEXT NOT NULL, group_index BIGINT NOT NULL,"
+                           " seq BIGINT NOT NULL, handler_index BIGINT, tag_name TEXT, device_address TEXT,"
+                           " description TEXT, level BIGINT, value TEXT, interest_values TEXT,"
+                           " set_time BIGINT, clear_time BIGINT, ack_time BIGINT,"
+                           " PRIMARY KEY (project, group_index, seq))"),
+            QStringLiteral("CREATE TABLE log_value (project TEXT NOT NULL, model TEXT NOT NULL,"
+                           " sample BIGINT NOT NULL, time BIGINT NOT NULL, tag TEXT NOT NULL,"
+                           " num_value DOUBLE PRECISION, text_value TEXT)"),
+            QStringLiteral("CREATE INDEX log_value_sample ON log_value (project, model, sample)"),
+            QStringLiteral("CREATE INDEX log_value_time ON log_value (project, model, time)"),
+            QStringLiteral("CREATE TABLE trend_sample (project TEXT NOT NULL, container TEXT NOT NULL,"
+                           " tag TEXT NOT NULL, time BIGINT NOT NULL, value DOUBLE PRECISION)"),
+            QStringLiteral("CREATE INDEX trend_sample_time ON trend_sample (project, container, time)"),
+            QStringLiteral("CREATE TABLE retained_tag (project TEXT NOT NULL, tag TEXT NOT NULL, value TEXT,"
+                           " changed BIGINT, PRIMARY KEY (project, tag))"),
+        };
+    default:
+        return {};
+    }
+}
+
+QString StorageSchema::statement(Statement statement)
+{
+    switch (statement) {
+    case UpsertAlarmEvent:
+        return QStringLiteral(
+            "INSERT INTO alarm_event (project, group_index, seq, handler_index, tag_name, device_address,"
+            " description, level, value, interest_values, set_time, clear_time, ack_time)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+            " ON CONFLICT (project, group_index, seq) DO UPDATE SET"
+            " clear_time = excluded.clear_time, ack_time = excluded.ack_time");
+    case SelectAlarmEvents:
+        return QStringLiteral(
+            "SELECT seq, handler_index, tag_name, device_address, description, level, value,"
+            " interest_values, set_time, clear_time, ack_time FROM alarm_event"
+            " WHERE project = ? AND group_index = ? ORDER BY seq DESC LIMIT ?");
+    case InsertLogValue:
+        return QStringLiteral("INSERT INTO log_value (project, model, sample, time, tag, num_value, text_value)"
+                              " VALUES (?, ?, ?, ?, ?, ?, ?)");
+    case DeleteLogSamplesBefore:
+        return QStringLiteral("DELETE FROM log_value WHERE project = ? AND model = ? AND sample < ?");
+    case SelectLogValuesFrom:
+        return QStringLiteral("SELECT sample, time, tag, num_value, text_value FROM log_value"
+                              " WHERE project = ? AND model = ? AND sample >= ? ORDER BY sample");
+    case SelectLogValuesBetween:
+        return QStringLiteral("SELECT sample, time, tag, num_value, text_value FROM log_value"
+                              " WHERE project = ? AND model = ? AND time >= ? AND time <= ? ORDER BY sample");
+    case SelectLastLogSample:
+        return QStringLiteral("SELECT MAX(sample) FROM log_value WHERE project = ? AND model = ?");
+    case InsertTrendSample:
+        return QStringLiteral("INSERT INTO trend_sample (project, container, tag, time, value) VALUES (?, ?, ?, ?, ?)");
+    case DeleteTrendSamplesBefore:
+        return QStringLiteral("DELETE FROM trend_sample WHERE project = ? AND container = ? AND time < ?");
+    case SelectTrendSamples:
+        return QStringLiteral("SELECT tag, time, value FROM trend_sample"
+                              " WHERE project = ? AND container = ? AND time >= ? ORDER BY time");
+    case UpsertRetainedTag:
+        return QStringLiteral("INSERT INTO retained_tag (project, tag, value, changed) VALUES (?, ?, ?, ?)"
+                              " ON CONFLICT (project, tag) DO UPDATE SET value = excluded.value,"
+                              " changed = excluded.changed");
+    case SelectRetainedTags:
+        return QStringLiteral("SELECT tag, value FROM retained_tag WHERE project = ?");
+    case StatementCount:
+        break;
+    }
+    return QString();
+}
+
+} // namespace orvan

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orvan {
+
+// The tables every storage holds and the fixed statements that write and read them. Values
+// always travel as bound parameters; no text from a project file becomes part of a statement.
+// The same tables serve the embedded database and a central server: every row carries the
+// project's UUID, so the panels of a plant can share one server.
+class StorageSchema
+{
+public:
+    enum Dialect { SQLite, PostgreSQL };
+
+    // The statements the writer and the readers use, by role.
+    enum Statement {
+        UpsertAlarmEvent,
+        SelectAlarmEvents,
+        InsertLogValue,
+        DeleteLogSamplesBefore,
+        SelectLogValuesFrom,
+        SelectLogValuesBetween,
+        SelectLastLogSample,
+        InsertTrendSample,
+        DeleteTrendSamplesBefore,
+        SelectTrendSamples,
+        UpsertRetainedTag,
+        SelectRetainedTags,
+        StatementCount
+    };
+
+    // The version these migrations bring a database to.
+    static int currentVersion();
+    // The statements that bring a database from one version to the next: migration(0) makes
+    // version 1 from an empty database.
+    static QStringList migration(int fromVersion);
+    static QString statement(Statement statement);
+};
+
+} // namespace orvan

@@ -1,0 +1,79 @@
+#include "tags/RetainedTagStore.h"
+
+#include "storage/StorageMedium.h"
+#include "storage/StorageWatcher.h"
+#include "tags/Tag.h"
+
+#include <QDateTime>
+
+namespace orvan {
+
+RetainedTagStore::RetainedTagStore(QObject* parent)
+    : QObject(parent)
+{
+    coalesce.setSingleShot(true);
+    coalesce.setInterval(CoalesceIntervalMs);
+    connect(&coalesce, &QTimer::timeout, this, &RetainedTagStore::writePending);
+    connect(StorageWatcher::instance(), &StorageWatcher::closing, this, &RetainedTagStore::writePending);
+}
+
+RetainedTagStore::~RetainedTagStore()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(connections))
+        disconnect(connection);
+    writePending();
+}
+
+int RetainedTagStore::attach(const QList<Tag*>& tags)
+{
+    auto* target = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
+    medium = target;
+    if (!target)
+        return 0;
+    QHash<QString, QVariant> saved;
+    for (const QVariantList& record : target->select(StorageSchema::SelectRetainedTags, {}))
+        saved.insert(record.at(0).toString(), record.at(1));
+    int restored = 0;
+    for (Tag* tag : tags) {
+        if (!tag->isSave())
+            continue;
+        const auto it = saved.constFind(tag->getName());
+        if (it != saved.constEnd() && !it->isNull() && tag->setValue(*it))
+            ++restored;
+        // Values change on any thread; the store collects them under its lock.
+        const QString name = tag->getName();
+        connections.append(connect(tag, &Tag::valueChanged, this,
+                                   [this, name](const QVariant& value) { valueChanged(name, value); },
+                                   Qt::DirectConnection));
+    }
+    return restored;
+}
+
+void RetainedTagStore::valueChanged(const QString& tagName, const QVariant& value)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        first = pending.isEmpty();
+        pending.insert(tagName, value);
+    }
+    if (first)
+        QMetaObject::invokeMethod(this, [this] { if (!coalesce.isActive()) coalesce.start(); }, Qt::QueuedConnection);
+}
+
+void RetainedTagStore::writePending()
+{
+    QHash<QString, QVariant> values;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        values.swap(pending);
+    }
+    auto* target = qobject_cast<StorageMedium*>(medium.data());
+    if (!target)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        target->write(StorageSchema::UpsertRetainedTag, { it.key(), it.value().toString(), now });
+}
+
+} // namespace orvan
