@@ -119,9 +119,15 @@ bool StorageDatabase::connect(QString* error)
 
 bool StorageDatabase::configure(QString* error)
 {
-    if (location.dialect != StorageSchema::SQLite)
-        return true;
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
+    if (location.dialect == StorageSchema::PostgreSQL) {
+        // The server's notices ("already exists, skipping") are no news to the panel.
+        if (!query.exec(QStringLiteral("SET client_min_messages = warning"))) {
+            *error = errorText(query.lastError());
+            return false;
+        }
+        return true;
+    }
     // The write-ahead log keeps every committed transaction whole across a crash, and lets
     // readers go on while the writer appends; FULL makes a commit survive a power cut.
     if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next()

@@ -34,7 +34,10 @@ StorageMedium::StorageMedium(PersistentDataHandler::StorageType type, const Stor
     , mediumType(type)
     , settings(settings)
     , folder(settings.directories.value(type))
+    , minimumFree(settings.minimumFreeBytes)
 {
+    // The writer thread reports state changes through queued connections.
+    qRegisterMetaType<orvan::StorageMedium::State>();
     if (settings.databaseUrl.isEmpty()) {
         location = StorageLocation::sqliteFile(
                 QDir(folder).filePath(settings.projectUuid + QStringLiteral(".sqlite")));
@@ -342,11 +345,13 @@ bool StorageMedium::checkFolder()
     }
     QStorageInfo volume(folder);
     const qint64 free = volume.isValid() ? volume.bytesAvailable() : -1;
+    qint64 minimum = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
         available = free;
+        minimum = minimumFree;
     }
-    if (free >= 0 && free < settings.minimumFreeBytes) {
+    if (free >= 0 && free < minimum) {
         setState(Full, QStringLiteral("%1 is full (%2 bytes free): writing stopped until space returns")
                                .arg(name())
                                .arg(free));
@@ -371,6 +376,12 @@ void StorageMedium::setState(State state, const QString& message)
     else
         qCWarning(storage).noquote() << message;
     emit stateChanged(state, message);
+}
+
+void StorageMedium::setMinimumFreeBytes(qint64 bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    minimumFree = bytes;
 }
 
 StorageMedium::State StorageMedium::state() const

@@ -59,6 +59,9 @@ public:
     // Waits until everything queued so far is written or the medium failed; true when written.
     bool flush();
 
+    // Below this much free space the medium counts as full (the settings give the first value).
+    void setMinimumFreeBytes(qint64 bytes);
+
     State state() const;
     QString stateText() const;
     qint64 bytesAvailable() const;
@@ -108,6 +111,7 @@ private:
     QString currentMessage;
     bool databaseWanted = false;
     qint64 available = -1;
+    qint64 minimumFree = 0;
     qint64 dropped = 0;
     qint64 committed = 0;
     int flushWaiters = 0;

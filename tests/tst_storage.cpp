@@ -1,0 +1,726 @@
+// The storage layer through real databases: what alarms, data logger models, trends and
+// retained tags write comes back after a restart (SQLite files, and a private PostgreSQL
+// server), block retention, the CSV files of each log mode, media that are missing,
+// read-only or full, unusable database files, and a writer killed in the middle of logging.
+
+#include "StorageTestSupport.h"
+
+#include "alarms/AlarmEventHandler.h"
+#include "alarms/AlarmEventHandlerGroup.h"
+#include "alarms/AlarmManager.h"
+#include "alarms/AlarmSummaryGroup.h"
+#include "datalogger/DataLoggerManager.h"
+#include "datalogger/DataLoggerModel.h"
+#include "datalogger/DataLoggerTagModel.h"
+#include "tags/AnalogTag.h"
+#include "tags/DigitalTag.h"
+#include "tags/TagDataType.h"
+#include "tags/TagManager.h"
+#include "trend/PersistentTrendManager.h"
+#include "trend/TrendContainer.h"
+#include "trend/TrendTag.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <mutex>
+
+using namespace orvan;
+
+namespace {
+
+// Collects what the storage layer warns about; other messages go on as before.
+class StorageWarnings
+{
+public:
+    StorageWarnings()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        active = this;
+        previous = qInstallMessageHandler(handle);
+    }
+    ~StorageWarnings()
+    {
+        qInstallMessageHandler(previous);
+        std::lock_guard<std::mutex> lock(mutex);
+        active = nullptr;
+    }
+    QStringList matching(const QString& text) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return messages.filter(text);
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (active && type == QtWarningMsg && qstrcmp(context.category, "orvan.storage") == 0) {
+                active->messages.append(message);
+                return;
+            }
+        }
+        if (previous)
+            previous(type, context, message);
+    }
+
+    static inline std::mutex mutex;
+    static inline StorageWarnings* active = nullptr;
+    static inline QtMessageHandler previous = nullptr;
+    QStringList messages;
+};
+
+struct AlarmSetup
+{
+    AlarmManager manager;
+    AlarmSummaryGroup* group = nullptr;
+    AlarmEventHandler* handler = nullptr;
+
+    explicit AlarmSetup(bool save = true)
+    {
+        group = new AlarmSummaryGroup(nullptr);
+        group->setGroupIndex(1);
+        auto* handlers = new AlarmEventHandlerGroup;
+        handler = new AlarmEventHandler(nullptr);
+        handler->setHandlerIndex(0);
+        handler->setTagname(QStringLiteral("level"));
+        handler->setAlarmDescription(QStringLiteral("Tank 'high', \"really\""));
+        handler->setConditionValue(50.0f);
+        handlers->addAlarmEventHandler(*handler);
+        group->setAlarmEventHandlerGroup(handlers);
+        group->setSaveAlarmEvents(save);
+        manager.addAlarmSummaryGroups(1, *group);
+        QObject::connect(handler, &AlarmEventHandler::alarmSet, group, &AlarmSummaryGroup::createAlarmSetRow);
+        QObject::connect(handler, &AlarmEventHandler::alarmCleared, group, &AlarmSummaryGroup::createAlarmClearedRow);
+        group->prepareDb();
+    }
+};
+
+// A model of two columns: a float and a text.
+struct LoggerSetup
+{
+    DataLoggerManager manager;
+    DataLoggerModel* model = nullptr;
+
+    explicit LoggerSetup(const QString& name, int blockCount = 2, int blockSize = 3,
+                         PersistentDataHandler::StorageType medium = PersistentDataHandler::InternalMemory)
+    {
+        Q_UNUSED(medium)
+        model = new DataLoggerModel(name, PersistentDataHandler::InternalMemory);
+        model->setBlockCount(blockCount);
+        model->setBlockSize(blockSize);
+        model->addTagname(QStringLiteral("temperature"));
+        model->addTagname(QStringLiteral("state"));
+        model->addTagValueDisplayFormat(QStringLiteral("temperature"), 1, false, QMetaType::Float);
+        model->addTagValueDisplayFormat(QStringLiteral("state"), 0, false, QMetaType::QString);
+        model->addTags({ new DataLoggerTagModel(QStringLiteral("temperature"), QStringLiteral("Temperature"), QMetaType::Float),
+                         new DataLoggerTagModel(QStringLiteral("state"), QStringLiteral("Level, tank 1"), QMetaType::QString) });
+        manager.addModel(model);
+    }
+
+    void sample(double temperature, const QString& state)
+    {
+        model->setTagValue(QStringLiteral("temperature"), float(temperature));
+        model->setTagValue(QStringLiteral("state"), state);
+        model->sample();
+    }
+};
+
+QStringList fileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    if (!data.endsWith("\r\n"))
+        return { QStringLiteral("<file does not end with a whole line>") };
+    return QString::fromUtf8(data.left(data.size() - 2)).split(QStringLiteral("\r\n"));
+}
+
+QList<qint64> sampleNumbers(const QList<DataLoggerRow>& rows)
+{
+    QList<qint64> numbers;
+    for (const DataLoggerRow& row : rows)
+        numbers.append(row.sample);
+    return numbers;
+}
+
+constexpr int KillTestColumns = 10;
+
+// The child of the kill test: logs KillTestColumns tags as fast as it can into the folder
+// given, printing how many samples the database has committed.
+int runKilledWriter()
+{
+    StorageSettings settings;
+    settings.projectUuid = qEnvironmentVariable("ORVAN_STORAGE_WRITER_UUID");
+    settings.directories.insert(PersistentDataHandler::InternalMemory, qEnvironmentVariable("ORVAN_STORAGE_WRITER"));
+    settings.flushIntervalMs = 10;
+    StorageWatcher::instance()->setSettings(settings);
+    DataLoggerManager manager;
+    auto* model = new DataLoggerModel(QStringLiteral("kill"), PersistentDataHandler::InternalMemory);
+    for (int i = 0; i < KillTestColumns; ++i)
+        model->addTagname(QStringLiteral("tag%1").arg(i));
+    model->setLogAsCSV(true);
+    model->setCSVLogMode(DataLoggerModel::CSVFilePerStartup);
+    manager.addModel(model);
+    StorageWatcher::instance()->initializeAllStorage();
+    StorageMedium* medium = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
+    qint64 n = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        for (int i = 0; i < KillTestColumns; ++i)
+            model->setTagValue(QStringLiteral("tag%1").arg(i), double(n * 100 + i));
+        ++n;
+        model->sample();
+    });
+    sampler.start(1);
+    QTimer reporter;
+    QObject::connect(&reporter, &QTimer::timeout, [&] {
+        printf("committed %lld\n", medium->committedWrites() / KillTestColumns);
+        fflush(stdout);
+    });
+    reporter.start(20);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+class tst_Storage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void alarmHistorySurvivesRestart_data();
+    void alarmHistorySurvivesRestart();
+    void loggedRowsSurviveRestartWithinBlocks_data();
+    void loggedRowsSurviveRestartWithinBlocks();
+    void retainedTagsSurviveRestart_data();
+    void retainedTagsSurviveRestart();
+    void trendHistorySurvivesRestart_data();
+    void trendHistorySurvivesRestart();
+    void csvFilePerLogMode_data();
+    void csvFilePerLogMode();
+    void missingMediumIsWrittenWhenItAppears();
+    void readOnlyMediumWarnsOnce();
+    void fullMediumStopsAndResumes();
+    void unusableDatabaseIsMovedAside_data();
+    void unusableDatabaseIsMovedAside();
+    void killedWriterLosesNoCommittedRow();
+
+private:
+    void addBackendRows();
+    // Points the fixture at the row's back end; false (the test skips) without a server.
+    bool useBackend(StorageFixture& fixture);
+
+    PrivatePostgreSQL postgres;
+    QString postgresProblem;
+};
+
+void tst_Storage::initTestCase()
+{
+    QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")), "the Qt SQLite driver (libqt5sql5-sqlite) is missing");
+    postgresProblem = QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))
+            ? postgres.start() : QStringLiteral("the Qt PostgreSQL driver (libqt5sql5-psql) is missing");
+}
+
+void tst_Storage::cleanupTestCase()
+{
+    StorageWatcher::instance()->close();
+    postgres.stop();
+}
+
+void tst_Storage::addBackendRows()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addRow("sqlite") << QStringLiteral("sqlite");
+    QTest::addRow("postgresql") << QStringLiteral("postgresql");
+}
+
+bool tst_Storage::useBackend(StorageFixture& fixture)
+{
+    QFETCH(QString, backend);
+    if (backend != QLatin1String("postgresql"))
+        return true;
+    if (!postgresProblem.isEmpty())
+        return false;
+    fixture.settings.databaseUrl = postgres.url();
+    return true;
+}
+
+#define USE_BACKEND(fixture)                                                                       \
+    if (!useBackend(fixture))                                                                      \
+        QSKIP(qPrintable(QStringLiteral("No PostgreSQL server could be started: ") + postgresProblem));
+
+void tst_Storage::alarmHistorySurvivesRestart_data()
+{
+    addBackendRows();
+}
+
+// Raise, acknowledge, clear and raise again; after a restart the summary shows the same
+// rows, and the alarm left active is completed by its clearing instead of doubling.
+void tst_Storage::alarmHistorySurvivesRestart()
+{
+    StorageFixture fixture;
+    USE_BACKEND(fixture)
+    fixture.start();
+    QList<AlarmSummaryGroup::Row> before;
+    {
+        AlarmSetup first;
+        QVERIFY(first.group->isSavingToDb());
+        QCOMPARE(first.group->fetchSavedAlarmData(), 0);
+        first.handler->updateValue(80.5);
+        first.group->acknowledgeRow(0);
+        first.handler->updateValue(10);
+        first.handler->updateValue(90);
+        before = first.group->getRows();
+        QVERIFY(fixture.flush());
+    }
+    fixture.restart();
+    {
+        AlarmSetup second;
+        QCOMPARE(second.group->fetchSavedAlarmData(), 2);
+        const QList<AlarmSummaryGroup::Row> after = second.group->getRows();
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(after.at(i).description, before.at(i).description);
+            QCOMPARE(after.at(i).value, before.at(i).value);
+            QCOMPARE(after.at(i).setTime, before.at(i).setTime);
+            QCOMPARE(after.at(i).clearTime, before.at(i).clearTime);
+            QCOMPARE(after.at(i).ackTime, before.at(i).ackTime);
+        }
+        QVERIFY(after.at(0).isAcknowledged() && !after.at(0).isActive());
+        QVERIFY(!after.at(1).isAcknowledged() && after.at(1).isActive());
+        // Still above the limit: the same occurrence, no new row.
+        second.handler->updateValue(95);
+        QCOMPARE(second.group->rowCount(), 2);
+        second.handler->updateValue(5);
+        QCOMPARE(second.group->rowCount(), 2);
+        QVERIFY(!second.group->getRows().at(1).isActive());
+        QVERIFY(fixture.flush());
+    }
+    fixture.restart();
+    AlarmSetup third;
+    QCOMPARE(third.group->fetchSavedAlarmData(), 2);
+    QVERIFY(!third.group->getRows().at(1).isActive());
+
+    // A group whose events are not saved keeps nothing.
+    AlarmSetup unsaved(false);
+    QVERIFY(!unsaved.group->isSavingToDb());
+}
+
+void tst_Storage::loggedRowsSurviveRestartWithinBlocks_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("model");
+    QTest::addRow("sqlite") << QStringLiteral("sqlite") << QStringLiteral("line1");
+    // A name from the project is a bound value: quotes and statement text stay a name.
+    QTest::addRow("sqlite, name with SQL in it") << QStringLiteral("sqlite") << QStringLiteral("a'); drop table log_value; --");
+    QTest::addRow("postgresql, name with SQL in it") << QStringLiteral("postgresql") << QStringLiteral("a'); drop table log_value; --");
+}
+
+// Two blocks of three samples: eight samples keep the blocks of samples 3..5 and 6..7, in
+// memory and in the database, and the numbering goes on after the restart.
+void tst_Storage::loggedRowsSurviveRestartWithinBlocks()
+{
+    QFETCH(QString, model);
+    StorageFixture fixture;
+    USE_BACKEND(fixture)
+    fixture.start();
+    QList<DataLoggerRow> before;
+    {
+        LoggerSetup first(model);
+        StorageWatcher::instance()->initializeAllStorage();
+        QVERIFY(first.model->isStoring());
+        for (int i = 0; i < 8; ++i)
+            first.sample(20.5 + i, QStringLiteral("fill, \"%1\"").arg(i));
+        before = first.model->getRows();
+        QCOMPARE(sampleNumbers(before), QList<qint64>({ 3, 4, 5, 6, 7 }));
+        QVERIFY(fixture.flush());
+        QCOMPARE(sampleNumbers(first.model->readStoredRows(QDateTime::fromMSecsSinceEpoch(0), QDateTime::currentDateTime())),
+                 sampleNumbers(before));
+    }
+    fixture.restart();
+    LoggerSetup second(model);
+    StorageWatcher::instance()->initializeAllStorage();
+    const QList<DataLoggerRow> after = second.model->getRows();
+    QCOMPARE(sampleNumbers(after), sampleNumbers(before));
+    for (int i = 0; i < after.size(); ++i) {
+        QCOMPARE(after.at(i).time, before.at(i).time);
+        QCOMPARE(after.at(i).values, before.at(i).values);
+    }
+    // Sample 9 opens the block of 9..11: the block of 3..5 goes.
+    second.sample(1, QString());
+    second.sample(2, QString());
+    QCOMPARE(sampleNumbers(second.model->getRows()), QList<qint64>({ 6, 7, 8, 9 }));
+    QVERIFY(fixture.flush());
+    QCOMPARE(sampleNumbers(second.model->readStoredRows(QDateTime::fromMSecsSinceEpoch(0), QDateTime::currentDateTime())),
+             QList<qint64>({ 6, 7, 8, 9 }));
+}
+
+void tst_Storage::retainedTagsSurviveRestart_data()
+{
+    addBackendRows();
+}
+
+// Tags marked "save" come back with their last value, others with their initial one; a
+// burst of changes is written once.
+void tst_Storage::retainedTagsSurviveRestart()
+{
+    StorageFixture fixture;
+    USE_BACKEND(fixture)
+    fixture.start();
+    auto makeTags = [] {
+        QVariant one(1.0), two(2.0), off(false);
+        return QList<Tag*> {
+            new AnalogTag(QStringLiteral("setpoint"), TagDataType::Float, one, true, QString(), -1000, 1000, false, false, 1, 0),
+            new AnalogTag(QStringLiteral("scratch"), TagDataType::Float, two, false, QString(), -1000, 1000, false, false, 1, 0),
+            new DigitalTag(QStringLiteral("pump"), TagDataType::Bool, off, true, QString()),
+        };
+    };
+    {
+        TagManager tags;
+        tags.init(makeTags());
+        StorageWatcher::instance()->initializeAllStorage();
+        for (int i = 0; i < 100; ++i)
+            tags.getTag(QStringLiteral("setpoint"))->setValue(i + 0.25);
+        tags.getTag(QStringLiteral("pump"))->setValue(true);
+        tags.getTag(QStringLiteral("scratch"))->setValue(7);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory)->committedWrites(), qint64(2));
+    }
+    fixture.restart();
+    TagManager tags;
+    tags.init(makeTags());
+    QCOMPARE(tags.attachStorage(), 2);
+    QCOMPARE(tags.getTag(QStringLiteral("setpoint"))->getValue().toDouble(), 99.25);
+    QCOMPARE(tags.getTag(QStringLiteral("pump"))->getValue().toBool(), true);
+    QCOMPARE(tags.getTag(QStringLiteral("scratch"))->getValue().toDouble(), 2.0);
+}
+
+void tst_Storage::trendHistorySurvivesRestart_data()
+{
+    addBackendRows();
+}
+
+// A trend that keeps its data shows its past after a restart, on its own medium.
+void tst_Storage::trendHistorySurvivesRestart()
+{
+    StorageFixture fixture;
+    USE_BACKEND(fixture)
+    fixture.start();
+    auto makeTrend = [](PersistentTrendManager& manager) {
+        auto* trend = new TrendContainer;
+        trend->setName(QStringLiteral("Trend1"));
+        trend->setDisplayRange(3600);
+        // Sampled by hand below; the timer must not fire meanwhile.
+        trend->setSamplePeriod(1000000);
+        trend->setSaveTrendData(true);
+        trend->setStorageType(PersistentDataHandler::USB);
+        auto* pen = new TrendTag(trend);
+        pen->setTagName(QStringLiteral("level"));
+        trend->appendTrendTag(*pen);
+        manager.appendPersistentTrendObject(*trend);
+        return trend;
+    };
+    QVector<QPointF> before;
+    {
+        PersistentTrendManager manager;
+        QScopedPointer<TrendContainer> trend(makeTrend(manager));
+        StorageWatcher::instance()->initializeAllStorage();
+        for (int i = 0; i < 3; ++i) {
+            trend->getTrendTags().first()->setValue(10.5 * i);
+            trend->sample();
+            QThread::msleep(2);
+        }
+        before = trend->getTrendTags().first()->getSamples();
+        QCOMPARE(before.size(), 3);
+        QVERIFY(fixture.flush());
+    }
+    fixture.restart();
+    PersistentTrendManager manager;
+    QScopedPointer<TrendContainer> trend(makeTrend(manager));
+    StorageWatcher::instance()->initializeAllStorage();
+    QCOMPARE(trend->getTrendTags().first()->getSamples(), before);
+}
+
+void tst_Storage::csvFilePerLogMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("medium");
+    QTest::addColumn<QList<QDateTime>>("times");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<int>>("rowsPerFile");
+    const QDateTime lastOfMarch(QDate(2026, 3, 31), QTime(23, 59, 58));
+    const QList<QDateTime> acrossMidnight { lastOfMarch, lastOfMarch.addSecs(1), lastOfMarch.addSecs(3) };
+    const QList<QDateTime> acrossMonth { lastOfMarch.addSecs(1), lastOfMarch.addSecs(3), lastOfMarch.addDays(14) };
+    QTest::addRow("per day, internal memory") << int(DataLoggerModel::CSVFilePerDay) << int(DataLoggerModel::CSVInternalMemory)
+                                              << acrossMidnight << QStringList { "line1_20260331.csv", "line1_20260401.csv" }
+                                              << QList<int> { 2, 1 };
+    QTest::addRow("per month, USB") << int(DataLoggerModel::CSVFilePerMonth) << int(DataLoggerModel::CSVUSB) << acrossMonth
+                                    << QStringList { "line1_202603.csv", "line1_202604.csv" } << QList<int> { 1, 2 };
+    QTest::addRow("per start-up, SD card") << int(DataLoggerModel::CSVFilePerStartup) << int(DataLoggerModel::CSVSD) << acrossMonth
+                                           << QStringList { "line1_20260331-235959.csv" } << QList<int> { 3 };
+}
+
+// Each file starts with the display names and holds the samples of its day, month or run.
+void tst_Storage::csvFilePerLogMode()
+{
+    QFETCH(int, mode);
+    QFETCH(int, medium);
+    QFETCH(QList<QDateTime>, times);
+    QFETCH(QStringList, files);
+    QFETCH(QList<int>, rowsPerFile);
+    StorageFixture fixture;
+    fixture.start();
+    LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    logger.model->setLogAsCSV(true);
+    logger.model->setCSVStorageType(DataLoggerModel::CSVStorageType(medium));
+    logger.model->setCSVLogMode(DataLoggerModel::CSVLogMode(mode));
+    QDateTime now = times.first();
+    logger.model->setClock([&now] { return now; });
+    StorageWatcher::instance()->initializeAllStorage();
+    for (const QDateTime& time : times) {
+        now = time;
+        logger.sample(1.25, QStringLiteral("ok"));
+    }
+    QVERIFY(fixture.flush());
+    const QDir csv(QDir(fixture.folder(PersistentDataHandler::StorageType(medium))).filePath(QStringLiteral("csv")));
+    QCOMPARE(csv.entryList(QDir::Files, QDir::Name), files);
+    for (int i = 0; i < files.size(); ++i) {
+        const QStringList lines = fileLines(csv.filePath(files.at(i)));
+        QCOMPARE(lines.value(0), QStringLiteral("Time,Temperature,\"Level, tank 1\""));
+        QCOMPARE(lines.size() - 1, rowsPerFile.at(i));
+        QVERIFY2(lines.value(1).endsWith(QLatin1String(",1.3,ok")) || lines.value(1).endsWith(QLatin1String(",1.2,ok")),
+                 qPrintable(lines.value(1)));
+    }
+}
+
+// A stick that is not plugged in: one warning, the lines wait, and go out once it is there.
+void tst_Storage::missingMediumIsWrittenWhenItAppears()
+{
+    StorageFixture fixture;
+    const QString stick = fixture.root.filePath(QStringLiteral("stick"));
+    fixture.settings.directories.insert(PersistentDataHandler::USB, stick);
+    StorageWarnings warnings;
+    fixture.start();
+    LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    logger.model->setLogAsCSV(true);
+    logger.model->setCSVStorageType(DataLoggerModel::CSVUSB);
+    logger.model->setCSVLogMode(DataLoggerModel::CSVFilePerStartup);
+    StorageWatcher::instance()->initializeAllStorage();
+    for (int i = 0; i < 3; ++i)
+        logger.sample(i, QStringLiteral("x"));
+    StorageMedium* usb = StorageWatcher::instance()->medium(PersistentDataHandler::USB);
+    QVERIFY(!usb->flush());
+    QCOMPARE(usb->state(), StorageMedium::Missing);
+    QCOMPARE(warnings.matching(QStringLiteral("USB storage is missing")).size(), 1);
+    QVERIFY(QDir().mkpath(stick));
+    QTRY_COMPARE(fileLines(logger.model->getCSVFilePath()).size(), 4);
+    QCOMPARE(usb->state(), StorageMedium::Ready);
+    QCOMPARE(warnings.matching(QStringLiteral("USB storage is missing")).size(), 1);
+}
+
+// A medium that takes no writes stops the CSV output with one warning, not one per sample.
+void tst_Storage::readOnlyMediumWarnsOnce()
+{
+    StorageFixture fixture;
+    const QString card = fixture.folder(PersistentDataHandler::SD);
+    bool mounted = false;
+    if (getuid() == 0) {
+        // Permissions do not stop root: a read-only file system does.
+        mounted = QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                              QStringLiteral("ro,size=64k"), QStringLiteral("orvan-test"), card }) == 0;
+        if (!mounted)
+            QSKIP("running as root without the right to mount a read-only file system");
+    } else {
+        QVERIFY(QFile::setPermissions(card, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    auto unmount = qScopeGuard([&] {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), { card });
+    });
+    fixture.settings.minimumFreeBytes = 0;
+    StorageWarnings warnings;
+    fixture.start();
+    LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    logger.model->setLogAsCSV(true);
+    logger.model->setCSVStorageType(DataLoggerModel::CSVSD);
+    logger.model->setCSVLogMode(DataLoggerModel::CSVFilePerDay);
+    StorageWatcher::instance()->initializeAllStorage();
+    for (int i = 0; i < 5; ++i) {
+        logger.sample(i, QStringLiteral("x"));
+        StorageWatcher::instance()->medium(PersistentDataHandler::SD)->flush();
+    }
+    QCOMPARE(StorageWatcher::instance()->medium(PersistentDataHandler::SD)->state(), StorageMedium::Unwritable);
+    QCOMPARE(warnings.matching(QStringLiteral("SD card: cannot write")).size(), 1);
+    // The database on the internal medium goes on.
+    QVERIFY(StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory)->flush());
+    QCOMPARE(logger.model->readStoredRows(QDateTime::fromMSecsSinceEpoch(0), QDateTime::currentDateTime()).size(), 5);
+    StorageWatcher::instance()->close();
+}
+
+// Below its free-space limit a medium stops with one warning and keeps the rows; with space
+// back they are all written.
+void tst_Storage::fullMediumStopsAndResumes()
+{
+    StorageFixture fixture;
+    fixture.settings.minimumFreeBytes = std::numeric_limits<qint64>::max();
+    StorageWarnings warnings;
+    fixture.start();
+    LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    StorageWatcher::instance()->initializeAllStorage();
+    StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
+    for (int i = 0; i < 20; ++i) {
+        logger.sample(i, QStringLiteral("x"));
+        internal->flush();
+    }
+    QCOMPARE(internal->state(), StorageMedium::Full);
+    QCOMPARE(internal->committedWrites(), qint64(0));
+    QCOMPARE(warnings.matching(QStringLiteral("is full")).size(), 1);
+    internal->setMinimumFreeBytes(0);
+    QTRY_VERIFY(internal->flush());
+    QCOMPARE(sampleNumbers(logger.model->readStoredRows(QDateTime::fromMSecsSinceEpoch(0), QDateTime::currentDateTime())).size(), 20);
+    QCOMPARE(warnings.matching(QStringLiteral("is full")).size(), 1);
+}
+
+void tst_Storage::unusableDatabaseIsMovedAside_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("not a database") << QStringLiteral("text") << QStringLiteral("is not a database");
+    QTest::addRow("damaged pages") << QStringLiteral("damage") << QStringLiteral("is damaged");
+    QTest::addRow("newer schema") << QStringLiteral("newer") << QStringLiteral("written by a newer version");
+}
+
+// The file is kept byte for byte under a time-stamped name, the reason is warned about, and
+// a new database takes the history from now on.
+void tst_Storage::unusableDatabaseIsMovedAside()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    StorageFixture fixture;
+    const QString file = fixture.databaseFile();
+    if (fault == QLatin1String("text")) {
+        QFile text(file);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray("Time,Level\r\n").repeated(500));
+    } else {
+        fixture.start();
+        {
+            LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+            StorageWatcher::instance()->initializeAllStorage();
+            for (int i = 0; i < 500; ++i)
+                logger.sample(i, QStringLiteral("a long enough text to fill a few pages of the database"));
+            QVERIFY(fixture.flush());
+        }
+        StorageWatcher::instance()->close();
+        if (fault == QLatin1String("newer")) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE schema_version SET version = 99")));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
+        } else {
+            QFile pages(file);
+            QVERIFY(pages.open(QIODevice::ReadWrite));
+            QVERIFY(pages.size() > 6 * 4096);
+            pages.seek(2 * 4096);
+            pages.write(QByteArray(3 * 4096, '\xa5'));
+        }
+    }
+    QFile original(file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+
+    StorageWarnings warnings;
+    fixture.start();
+    StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
+    QCOMPARE(warnings.matching(reason).size(), 1);
+    QVERIFY(internal->hasDatabase());
+    const QStringList aside = QDir(fixture.folder(PersistentDataHandler::InternalMemory))
+                                      .entryList({ QFileInfo(file).fileName() + QStringLiteral(".unusable-*") }, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(QDir(fixture.folder(PersistentDataHandler::InternalMemory)).filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
+    LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    StorageWatcher::instance()->initializeAllStorage();
+    QCOMPARE(logger.model->getRowCount(), 0);
+    logger.sample(1, QStringLiteral("new"));
+    QVERIFY(fixture.flush());
+    QCOMPARE(logger.model->readStoredRows(QDateTime::fromMSecsSinceEpoch(0), QDateTime::currentDateTime()).size(), 1);
+}
+
+// A writer killed with SIGKILL while logging: the database opens as it is, every sample it
+// reported committed is there, every sample there is whole, and the CSV file holds whole rows.
+void tst_Storage::killedWriterLosesNoCommittedRow()
+{
+    StorageFixture fixture;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVAN_STORAGE_WRITER"), fixture.folder(PersistentDataHandler::InternalMemory));
+    environment.insert(QStringLiteral("ORVAN_STORAGE_WRITER_UUID"), fixture.settings.projectUuid);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted());
+    qint64 reported = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (reported < 300 && elapsed.elapsed() < 30000) {
+        child.waitForReadyRead(100);
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (line.startsWith("committed "))
+                reported = line.mid(10).toLongLong();
+        }
+    }
+    QVERIFY2(reported >= 300, "the writer committed too little in 30 s");
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    StorageWarnings warnings;
+    fixture.start();
+    DataLoggerManager manager;
+    auto* model = new DataLoggerModel(QStringLiteral("kill"), PersistentDataHandler::InternalMemory);
+    for (int i = 0; i < KillTestColumns; ++i)
+        model->addTagname(QStringLiteral("tag%1").arg(i));
+    manager.addModel(model);
+    StorageWatcher::instance()->initializeAllStorage();
+    QVERIFY(StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory)->hasDatabase());
+    QCOMPARE(warnings.matching(QStringLiteral("moved")).size(), 0);
+    const QList<DataLoggerRow> rows = model->readStoredRows(QDateTime::fromMSecsSinceEpoch(0), QDateTime::currentDateTime());
+    QVERIFY2(rows.size() >= reported, qPrintable(QStringLiteral("%1 rows, %2 reported").arg(rows.size()).arg(reported)));
+    for (int n = 0; n < rows.size(); ++n) {
+        QCOMPARE(rows.at(n).sample, qint64(n));
+        for (int i = 0; i < KillTestColumns; ++i)
+            QCOMPARE(rows.at(n).values.at(i).toDouble(), double(n * 100 + i));
+    }
+    const QStringList csv = QDir(QDir(fixture.folder(PersistentDataHandler::InternalMemory)).filePath(QStringLiteral("csv")))
+                                    .entryList(QDir::Files);
+    QCOMPARE(csv.size(), 1);
+    const QStringList lines = fileLines(QDir(fixture.folder(PersistentDataHandler::InternalMemory)).filePath(QStringLiteral("csv/") + csv.first()));
+    QVERIFY(lines.size() > 1);
+    for (const QString& line : lines)
+        QCOMPARE(line.count(QLatin1Char(',')), KillTestColumns);
+}
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet("ORVAN_STORAGE_WRITER")) {
+        QCoreApplication app(argc, argv);
+        return runKilledWriter();
+    }
+    QGuiApplication app(argc, argv);
+    tst_Storage test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_storage.moc"
