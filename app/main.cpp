@@ -240,7 +240,12 @@ int main(int argc, char* argv[])
         out.flush();
         qInstallMessageHandler(previousHandler);
         activePanel = nullptr;
-        return status;
+        // The report is out: the process ends without tearing down what the load built, which
+        // costs more than a check of a large project itself. Anything that must reach a disk
+        // first (storage) is to be flushed above this line.
+        fflush(stdout);
+        fflush(stderr);
+        _exit(status);
     }
 
     if (status != LoadCompleted)

@@ -8,6 +8,7 @@
 #include "logging/RuntimeLogging.h"
 
 #include "ProjectFile.h"
+#include "ProjectFilePool.h"
 #include "SchemaValidator.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ bool LegacyBaseFileParser::validateXmlSchema(const QString& xmlFilePath, bool fi
     if (schema == SchemaValidator::SchemaBroken)
         return false;
 
-    currentFile = std::make_shared<ProjectFile>(xmlFilePath);
+    currentFile = acquireFile(xmlFilePath);
     if (currentFile->readStatus() != ProjectFile::Read) {
         if (!currentFile->readProblem().isEmpty())
             qCWarning(parser).noquote() << currentFile->readProblem();
@@ -118,6 +119,15 @@ QColor LegacyBaseFileParser::parseColorAttribute(const QDomNode& node, const QSt
     return color;
 }
 
+std::shared_ptr<ProjectFile> LegacyBaseFileParser::acquireFile(const QString& path)
+{
+    if (ProjectFilePool* pool = ProjectFilePool::active()) {
+        if (std::shared_ptr<ProjectFile> prepared = pool->take(path))
+            return prepared;
+    }
+    return std::make_shared<ProjectFile>(path);
+}
+
 void LegacyBaseFileParser::validateOrThrow(const QString& filePath)
 {
     if (!validateXmlSchema(filePath, false, QStringLiteral("output.log")))
@@ -129,7 +139,7 @@ void LegacyBaseFileParser::loadDocument(QFile& file)
     const QString path = file.fileName();
     std::shared_ptr<ProjectFile> content = std::move(currentFile);
     if (!content || content->path() != path)
-        content = std::make_shared<ProjectFile>(path);
+        content = acquireFile(path);
     documentPath = path;
     document = QDomDocument();
     if (content->readStatus() == ProjectFile::Missing)

@@ -51,6 +51,8 @@ protected:
     // regular file, or too large). A document that is not well formed (with a warning naming the
     // file, line and column), declares a DTD or nests absurdly deep leaves it empty.
     void loadDocument(QFile& file);
+    // The file read once: the one the load's file pool prepared for that path, else read now.
+    static std::shared_ptr<ProjectFile> acquireFile(const QString& path);
     // Notes, for the load report, that the message about to be thrown is about that node
     // (its file and line); returns the message unchanged.
     QString locatedAt(const QDomNode& node, const QString& message) const;

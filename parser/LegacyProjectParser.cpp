@@ -14,6 +14,7 @@
 #include "LegacyXDVParser.h"
 #include "LegacyXPGParser.h"
 #include "PageDocuments.h"
+#include "ProjectFilePool.h"
 #include "LegacyXPRParser.h"
 #include "LegacyXSFParser.h"
 #include "LoadReport.h"
@@ -164,6 +165,14 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
                 throw QStringLiteral("Project directory does not exist");
         }))
         return;
+    // Page files are read, validated and parsed on other threads while the steps before the
+    // pages run; each page parser then takes its file, in the loader's order, from the pool.
+    const QVariant skipValidation = QCoreApplication::instance()->property("skip-validation");
+    ProjectFilePool pageFilePool(QStringLiteral(":/xsd/XPG.xsd"), !(skipValidation.isValid() && skipValidation.toBool()));
+    QStringList pagePaths;
+    for (const QString& entry : findFiles(directory, QStringLiteral("*.XPG.xml")))
+        pagePaths.append(absolute + QLatin1Char('/') + entry);
+    pageFilePool.prepare(pagePaths);
 
     // 3. Project file.
     LegacyXPRParser xprParser;

@@ -1,0 +1,81 @@
+#include "ProjectFilePool.h"
+
+#include <QFileInfo>
+#include <QtConcurrent>
+
+namespace orvan {
+
+namespace {
+ProjectFilePool* activePool = nullptr;
+
+QString keyOf(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+std::shared_ptr<ProjectFile> prepareFile(const QString& path, const QString& schemaPath, bool validate)
+{
+    try {
+        auto file = std::make_shared<ProjectFile>(path);
+        if (file->readStatus() != ProjectFile::Read || !file->isSafe())
+            return file;
+        // A file that fails its schema is never parsed.
+        if (!validate || file->validate(schemaPath) == SchemaValidator::Valid)
+            file->buildDocument();
+        return file;
+    } catch (...) {
+        // The parser reads the file itself and meets the failure in its own step.
+        return nullptr;
+    }
+}
+} // namespace
+
+ProjectFilePool::ProjectFilePool(const QString& schemaPath, bool validate)
+    : schemaPath(schemaPath)
+    , validate(validate)
+    , previous(activePool)
+{
+    threads.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+    window = 2 * threads.maxThreadCount();
+    activePool = this;
+}
+
+ProjectFilePool::~ProjectFilePool()
+{
+    activePool = previous;
+    queued.clear();
+    threads.waitForDone();
+}
+
+ProjectFilePool* ProjectFilePool::active()
+{
+    return activePool;
+}
+
+void ProjectFilePool::prepare(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        queued.append(keyOf(path));
+    while (started.size() < window && !queued.isEmpty())
+        startNext();
+}
+
+void ProjectFilePool::startNext()
+{
+    const QString path = queued.takeFirst();
+    started.insert(path, QtConcurrent::run(&threads, prepareFile, path, schemaPath, validate));
+}
+
+std::shared_ptr<ProjectFile> ProjectFilePool::take(const QString& path)
+{
+    const QString key = keyOf(path);
+    // Not started yet: read where it is needed rather than wait for the files before it.
+    if (queued.removeOne(key) || !started.contains(key))
+        return nullptr;
+    std::shared_ptr<ProjectFile> file = started.take(key).result();
+    while (started.size() < window && !queued.isEmpty())
+        startNext();
+    return file;
+}
+
+} // namespace orvan
