@@ -29,6 +29,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QThread>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -166,19 +169,36 @@ bool Panel::openPage(const QString& name)
     return true;
 }
 
+// True while an image of a shown item is still being decoded.
+static bool imagesLoading(QQuickItem* item)
+{
+    if (!item || !item->isVisible())
+        return false;
+    constexpr int ImageLoading = 2; // QQuickImageBase::Loading
+    if (item->inherits("QQuickImageBase") && item->property("status").toInt() == ImageLoading)
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), imagesLoading);
+}
+
 bool Panel::saveScreenshot(const QString& fileName)
 {
     auto* window = qobject_cast<QQuickWindow*>(qmlEngine.rootObjects().value(0));
     if (!window)
         return false;
     window->show();
-    // Let delayed content load, pending tag values reach their objects and images decode.
+    // The open page made its content when it opened; pending tag values reach their objects
+    // and the images it shows finish decoding (no fixed wait: a limit only for one that hangs).
+    guiSubscriptionManager->updateSubscriptions();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 300) {
-        guiSubscriptionManager->updateSubscriptions();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (imagesLoading(window->contentItem()) && timer.elapsed() < 5000) {
+        QThread::usleep(500);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+    guiSubscriptionManager->updateSubscriptions();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     QImage image = window->grabWindow();
     // The software scene graph cannot read back its own window on the offscreen platform;
     // the screen can, from the window's backing store.

@@ -1,5 +1,6 @@
 #include "gui/GUIFactory.h"
 
+#include "gui/DelayedItem.h"
 #include "gui/GUIObject.h"
 #include "logging/RuntimeLogging.h"
 
@@ -22,12 +23,6 @@ QHash<QString, Registration>& registry()
 {
     static QHash<QString, Registration> types;
     return types;
-}
-
-const QUrl& delayedLoaderUrl()
-{
-    static const QUrl url(QStringLiteral("qrc:/qml/DelayedLoader.qml"));
-    return url;
 }
 
 } // namespace
@@ -97,14 +92,28 @@ QObject* GUIFactory::create(const QString& type, QObject* parent, bool delayLoad
         return object;
 
     QQuickItem* parentItem = qobject_cast<QQuickItem*>(parent);
-    const bool delayed = delayLoading && !object->isContainer();
-    instantiate(delayed ? delayedLoaderUrl() : url, *object, parentItem, delayed);
+    if (delayLoading && !object->isContainer()) {
+        // Thousands of objects wait on pages never shown: until then each has a bare item,
+        // no context, no script and nothing of its template.
+        auto* placeholder = new DelayedItem(*object);
+        placeholder->setParent(object);
+        object->setItem(placeholder, nullptr, true);
+        // Made at once when the parent is already on screen.
+        placeholder->setParentItem(parentItem);
+        return object;
+    }
+    instantiate(url, *object, parentItem, false);
     return object;
 }
 
 QQuickItem* GUIFactory::createItem(GUIObject& object, QQuickItem* parentItem)
 {
     return instantiate(object.getTemplateUrl(), object, parentItem, false);
+}
+
+QQuickItem* GUIFactory::createContent(GUIObject& object, QQuickItem* placeholder)
+{
+    return instantiate(object.getTemplateUrl(), object, placeholder, true);
 }
 
 QQmlComponent* GUIFactory::component(const QUrl& url)
@@ -125,7 +134,7 @@ QQmlComponent* GUIFactory::component(const QUrl& url)
     return made;
 }
 
-QQuickItem* GUIFactory::instantiate(const QUrl& url, GUIObject& object, QQuickItem* parentItem, bool delayed)
+QQuickItem* GUIFactory::instantiate(const QUrl& url, GUIObject& object, QQuickItem* parentItem, bool asContent)
 {
     QQmlComponent* templateComponent = component(url);
     if (!templateComponent)
@@ -147,13 +156,12 @@ QQuickItem* GUIFactory::instantiate(const QUrl& url, GUIObject& object, QQuickIt
     // Items that live only while shown destroy themselves from QML when hidden.
     QQmlEngine::setObjectOwnership(item, object.hasItemWhileShownOnly() ? QQmlEngine::JavaScriptOwnership
                                                                          : QQmlEngine::CppOwnership);
-    if (delayed)
-        item->setProperty("url", object.getTemplateUrl());
-    item->setParent(&object);
+    item->setParent(asContent ? static_cast<QObject*>(parentItem) : &object);
     item->setParentItem(parentItem);
     // The context lives as long as its item (keypads make a new one each time they open).
     QObject::connect(item, &QObject::destroyed, context, &QObject::deleteLater);
-    object.setItem(item, context, delayed);
+    if (!asContent)
+        object.setItem(item, context, false);
     templateComponent->completeCreate();
     return item;
 }

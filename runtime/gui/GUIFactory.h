@@ -33,13 +33,16 @@ public:
     QQmlEngine* getEngine() const;
 
     // A new object of the class registered for type, its item a child of parent (a
-    // QQuickItem). With delayLoading the template's content is made on first display.
+    // QQuickItem). With delayLoading the item is a DelayedItem that makes the template's
+    // content on first display.
     // Null, with a warning, for an unknown type.
     QObject* create(const QString& type, QObject* parent, bool delayLoading);
 
     // Instantiates the object's template under parentItem now; used for objects whose
     // item lives only while shown (keypads and keyboards). Null when it cannot be made.
     QQuickItem* createItem(GUIObject& object, QQuickItem* parentItem);
+    // The object's template made under the stand-in of a delay-loaded object, when first shown.
+    QQuickItem* createContent(GUIObject& object, QQuickItem* placeholder);
 
     // How many objects of each type name this factory has made, for load reports.
     QMap<QString, int> getCreatedCounts() const { return createdCounts; }
@@ -52,7 +55,7 @@ public:
 
 private:
     QQmlComponent* component(const QUrl& url);
-    QQuickItem* instantiate(const QUrl& url, GUIObject& object, QQuickItem* parentItem, bool delayed);
+    QQuickItem* instantiate(const QUrl& url, GUIObject& object, QQuickItem* parentItem, bool asContent);
 
     QPointer<QQmlEngine> engine;
     QHash<QUrl, QQmlComponent*> components;

@@ -1,5 +1,6 @@
 #include "gui/GUIObject.h"
 
+#include "gui/DelayedItem.h"
 #include "gui/GUIFactory.h"
 
 #include <QMetaMethod>
@@ -220,7 +221,8 @@ QQuickItem* GUIObject::getContentItem() const
         return nullptr;
     if (!delayed)
         return item;
-    return item->property("content").value<QQuickItem*>();
+    auto* placeholder = qobject_cast<DelayedItem*>(item.data());
+    return placeholder ? placeholder->getContent() : nullptr;
 }
 
 QQuickItem* GUIObject::findNamedItem(const QString& objectName) const

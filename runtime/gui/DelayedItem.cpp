@@ -1,0 +1,38 @@
+#include "gui/DelayedItem.h"
+
+#include "gui/GUIFactory.h"
+#include "gui/GUIObject.h"
+
+namespace orvan {
+
+DelayedItem::DelayedItem(GUIObject& object)
+    : object(object)
+{
+    setVisible(object.isVisible());
+    connect(&object, &GUIObject::visibleChanged, this, [this] { setVisible(this->object.isVisible()); });
+}
+
+QUrl DelayedItem::getUrl() const
+{
+    return object.getTemplateUrl();
+}
+
+void DelayedItem::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    QQuickItem::itemChange(change, data);
+    // Sent whenever the item's effective visibility changes: parent shown or object shown.
+    if (change == ItemVisibleHasChanged && data.boolValue)
+        load();
+}
+
+void DelayedItem::load()
+{
+    if (loaded || !object.getFactory())
+        return;
+    loaded = true;
+    content = object.getFactory()->createContent(object, this);
+    if (content)
+        emit contentChanged();
+}
+
+} // namespace orvan
