@@ -32,6 +32,8 @@ class GUIFactory;
 class GUIManager;
 class GUIObject;
 class ImageProperties;
+class Lamp;
+enum LampSwitchActionTrigger : int;
 class ImageProvider;
 class MultiPage;
 class Page;
@@ -407,6 +409,48 @@ protected:
     QString pageLinkFilePath(const QString& linkedPageName) const;
     static QDomDocument readPageDocument(const QString& filePath);
 
+    // A new object of the factory's class for the type under the item, or a throw; for objects
+    // placed in their own way (lamps, multi-page containers).
+    QObject* createFromFactory(const QString& typeName, QQuickItem& parentItem);
+    template<typename T>
+    T* createObjectAs(const QString& typeName, QQuickItem& parentItem)
+    {
+        T* object = qobject_cast<T*>(createFromFactory(typeName, parentItem));
+        if (!object)
+            throw objectTypeMessage(typeName);
+        return object;
+    }
+
+    // Switch lamps (xpg/XPGSwitchLamps.cpp), built after all other objects of the page.
+    void parseSwitchLampList(QQuickItem& pageItem);
+    void parseSwitchInfo(const QDomNode& info, QQuickItem& parentItem);
+    void parseDownTouchInfo(const QDomNode& touchInfo, Lamp& lamp, int condition, int security);
+    void parseUpTouchInfo(const QDomNode& touchInfo, Lamp& lamp, int condition, int security);
+    void parseTouchInfo(const QDomNode& touchInfo, Lamp& lamp, LampSwitchActionTrigger trigger, int condition,
+                        int security);
+    void parseControlType(const QDomNode& action, Lamp& lamp, LampSwitchActionTrigger trigger, int condition,
+                          int security);
+    void parseLampTagWriteDetails(const QDomNode& details, Lamp& lamp, LampSwitchActionTrigger trigger, int condition,
+                                  int security);
+    void parseLampWriteCalculationDetails(const QDomNode& details, Lamp& lamp, LampSwitchActionTrigger trigger,
+                                          int condition, int security);
+    void parseLampMomentaryDetails(const QDomNode& details, Lamp& lamp, int condition, int security);
+    void parseLampScriptDetails(const QDomNode& details, Lamp& lamp, LampSwitchActionTrigger trigger, int condition,
+                                int security);
+    void parseLampOpenPageDetails(const QDomNode& details, Lamp& lamp, LampSwitchActionTrigger trigger, int condition,
+                                  int security);
+    void parseLampKeyInputDetails(const QDomNode& details, Lamp& lamp, LampSwitchActionTrigger trigger, int condition,
+                                  int security);
+    // Gates the lamp action on the press or the release and hands its script to the run operation.
+    void wireLampAction(Lamp& lamp, LampSwitchActionTrigger trigger, GUIScriptAction* action, int security,
+                        RunOperation run);
+    void parseStatusCount(const QDomNode& statusCount, Lamp& lamp);
+    void parseStatus(const QDomNode& status, Lamp& lamp);
+    void parseTextObjectCount(const QDomNode& textObjectCount, Lamp& lamp);
+    void parseTextObject(const QDomNode& textObject, Lamp& lamp);
+    QString parseTextObjectStringTable(Lamp& lamp, int group, int row, int state);
+    void warnLampPieceSkipped(const Lamp& lamp, const QString& what) const;
+
     using DetailsHandler = std::function<GUIObject*(LegacyXPGParser&, const QDomNode&, QQuickItem&,
                                                     const ObjectGeometry&)>;
     static const QHash<QString, DetailsHandler>& detailsHandlers();
@@ -451,6 +495,8 @@ protected:
     std::unique_ptr<PageDocuments> ownPageDocuments;
     PageLinkPlan* sharedPageLinkPlan = nullptr;
     PageLinkPlan ownPageLinkPlan;
+    // Switch lamps made so far, for their names in warnings.
+    int lampCount = 0;
 };
 
 } // namespace orvan

@@ -3,6 +3,7 @@
 // touches run scripts and write tags behind the security gate, keypads and keyboards enter
 // values, and tag values move, size, colour and hide objects on screen.
 
+#include "PageWindow.h"
 #include "XPGTestHarness.h"
 
 #include "gui/AbstractKeyboard.h"
@@ -220,42 +221,6 @@ public:
     QString path;
     Plant plant;
     SecurityManager security;
-};
-
-// Shows a parsed page in a real window, so that touches reach its objects.
-class PageWindow
-{
-public:
-    explicit PageWindow(OperatedPage& operated)
-        : page(operated)
-    {
-        window.resize(400, 300);
-        operated.root->setParentItem(window.contentItem());
-        operated.page()->setVisible(true);
-        window.show();
-        exposed = QTest::qWaitForWindowExposed(&window);
-    }
-    ~PageWindow() { page.root->setParentItem(nullptr); }
-
-    QPoint centreOf(const GUIObject& object) const
-    {
-        QQuickItem* item = object.getItem();
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-    void press(const GUIObject& object) { QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, centreOf(object)); }
-    void release(const GUIObject& object)
-    {
-        QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, centreOf(object));
-    }
-    void tap(const GUIObject& object)
-    {
-        press(object);
-        release(object);
-    }
-
-    OperatedPage& page;
-    QQuickWindow window;
-    bool exposed = false;
 };
 
 QString actionsOf(const GUIObject& object)

@@ -246,9 +246,9 @@ GUIObject* LegacyXPGParser::parseGroupDetails(const QDomNode& details, QQuickIte
     return group;
 }
 
-void LegacyXPGParser::parseSwitchInfos(QQuickItem& /*pageItem*/)
+void LegacyXPGParser::parseSwitchInfos(QQuickItem& pageItem)
 {
-    // Switch lamps are built with the lamp library; until then a page's lamps are not shown.
+    parseSwitchLampList(pageItem);
 }
 
 GUIObject* LegacyXPGParser::placeObject(const QString& typeName, QQuickItem& parentItem, int x, int y, int w, int h,

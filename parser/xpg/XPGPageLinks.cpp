@@ -91,12 +91,8 @@ GUIObject* LegacyXPGParser::parseMultiPageLinkDetails(const QDomNode& details, Q
         positionControlledPageLinks.insert(index);
     const QHash<int, QString>& pages = pageLinkList(pageType);
 
-    if (!guiFactory)
-        throw QStringLiteral("LegacyXPGParser not initialized correctly");
     const QString typeName = QStringLiteral("multipage");
-    auto* container = qobject_cast<MultiPage*>(guiFactory->create(typeName, &parentItem, delayLoading));
-    if (!container)
-        throw objectTypeMessage(typeName);
+    auto* container = createObjectAs<MultiPage>(typeName, parentItem);
     container->setBackgroundColor(Qt::transparent);
     container->setObjectParentItem(&parentItem);
     QQuickItem* containerItem = container->getItem();
@@ -194,6 +190,13 @@ void LegacyXPGParser::parsePagelinkPositionDetails(const QDomNode& details, int 
     if (target.isValid())
         createGUISubscription<GUISubscription>(horizontal ? QStringLiteral("xposition") : QStringLiteral("yposition"),
                                                target.tagName, *target.object);
+}
+
+QObject* LegacyXPGParser::createFromFactory(const QString& typeName, QQuickItem& parentItem)
+{
+    if (!guiFactory)
+        throw QStringLiteral("LegacyXPGParser not initialized correctly");
+    return guiFactory->create(typeName, &parentItem, delayLoading);
 }
 
 void LegacyXPGParser::setupPageLinkPage(Page& linkedPage, int x, int y, int w, int h, int index)

@@ -127,6 +127,40 @@ QString Lamp::getStateImageSource() const
     return properties->getSourceUrl();
 }
 
+void Lamp::setPlaceValue(int place, const QVariant& value)
+{
+    if (place < 0 || place > 3)
+        return;
+    placeValues[place] = value;
+    const auto isOn = [this](int p) {
+        bool isNumber = false;
+        const double number = placeValues[p].toDouble(&isNumber);
+        return isNumber ? number != 0.0 : placeValues[p].toBool();
+    };
+    switch (stateMode) {
+    case BitState:
+        setState(isOn(0) ? 1 : 0);
+        break;
+    case BitsState: {
+        int bits = 0;
+        for (int p = 0; p < 4; ++p)
+            bits |= isOn(p) ? 1 << p : 0;
+        setState(bits);
+        break;
+    }
+    case ValueState:
+        setState(placeValues[0].toInt());
+        break;
+    default: {
+        int first = 0;
+        for (int p = 3; p >= 0; --p)
+            first = isOn(p) ? p + 1 : first;
+        setState(first);
+        break;
+    }
+    }
+}
+
 void Lamp::setState(int value)
 {
     if (state == value)

@@ -27,8 +27,12 @@ class Lamp : public GUIObject
     Q_PROPERTY(int stateVerticalAlignment READ getCurrentVerticalAlignment NOTIFY stateContentChanged)
 
 public:
-    // Numbers as the page files give them; their meaning is the lamp's.
-    enum StateMode : int {};
+    // How the values of the (up to four) state tags make the state:
+    // 0: the first tag on or off gives 1 or 0;
+    // 1: tag p on sets bit p of the state;
+    // 2: the first tag's value is the state number;
+    // 3 (any other): 1 + the first tag that is on, 0 when none is.
+    enum StateMode : int { BitState = 0, BitsState = 1, ValueState = 2, FirstOnState = 3 };
     enum ActionDelayTypes : int {};
 
     struct StateText
@@ -73,6 +77,8 @@ public:
 
     int getState() const { return state; }
     void setState(int state);
+    // The value of the state tag in that place (0 to 3); the state follows the state mode.
+    void setPlaceValue(int place, const QVariant& value);
 
     // The current state's image ("image://bitmaps/..." when its background is removed, else
     // the file), or empty without one or for a lamp without shape.
@@ -100,6 +106,7 @@ private:
     QHash<int, QPointer<ImageProperties>> images;
     QHash<int, StateText> texts;
     int state = 0;
+    QVariant placeValues[4];
 };
 
 } // namespace orvan

@@ -1,0 +1,36 @@
+#include "gui/LampOperationAction.h"
+
+#include "gui/ScriptLiteral.h"
+
+namespace orvan {
+
+LampOperationAction::LampOperationAction(const QString& tag, QVariant value, LampOperationType type, bool isTag,
+                                         const QString& condition, QObject* parent)
+    : LampScriptAction(operationScript(tag, value, type, isTag), condition, parent)
+    , tagName(tag)
+    , operand(value)
+    , operation(type)
+    , operandIsTag(isTag)
+{
+}
+
+QString LampOperationAction::operationScript(const QString& tagName, const QVariant& operand,
+                                             LampOperationType operation, bool operandIsTag)
+{
+    static const char* const operators[] = { "+", "-", "*", "/" };
+    if (operation < LampAdd || operation > LampDivide)
+        return QString();
+    const QString target = scriptStringLiteral(tagName);
+    // Both sides as numbers, so that "+" adds whatever type the tags hold.
+    const QString right = operandIsTag ? QStringLiteral("Number(tag.getTag(%1))").arg(scriptStringLiteral(operand.toString()))
+                                       : QStringLiteral("Number(%1)").arg(scriptValueLiteral(operand));
+    // In a function of its own, so that the operand is no global of the script engine.
+    QString script = QStringLiteral("(function () { var operand = %1; ").arg(right);
+    if (operation == LampDivide)
+        script += QStringLiteral("if (operand !== 0) ");
+    script += QStringLiteral("tag.setTag(%1, Number(tag.getTag(%1)) %2 operand); })();")
+                  .arg(target, QLatin1String(operators[operation]));
+    return script;
+}
+
+} // namespace orvan

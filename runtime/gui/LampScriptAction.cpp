@@ -1,0 +1,10 @@
+#include "gui/LampScriptAction.h"
+
+namespace orvan {
+
+LampScriptAction::LampScriptAction(const QString& script, const QString& condition, QObject* parent)
+    : GUIScriptAction(script, condition, parent)
+{
+}
+
+} // namespace orvan
