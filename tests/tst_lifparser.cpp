@@ -302,8 +302,9 @@ void tst_LIFParser::displayRangeLimitsSamples()
     pen->setValue(2);
     for (int i = 0; i < 50; ++i)
         container.sample();
-    // One second at 100 ms: the range plus a sample at each edge.
-    QCOMPARE(pen->getSamples().size(), 12);
+    // One second at 100 ms, kept twice over for scrolling back: two seconds plus a sample at
+    // each edge.
+    QCOMPARE(pen->getSamples().size(), 22);
 }
 
 void tst_LIFParser::templateShowsPens()

@@ -173,6 +173,47 @@ public:
     DataLoggerModel* model = nullptr;
 };
 
+// A trend of 300 by 200 at the page's corner with a plot of 292 by 192 at (4, 4): no labels,
+// legend or controls. Display range 10 minutes, value axis 0 to 100.
+constexpr int PlotLeft = 4;
+constexpr int PlotTop = 4;
+constexpr int PlotWidth = 292;
+constexpr int PlotHeight = 192;
+const QColor PlotColor("#000010");
+const QColor GridColor("#808080");
+
+Attributes plainTrendAttributes(bool rightBased)
+{
+    return withChanges(trendAttributes(), { { "RightBasis", rightBased ? "true" : "false" },
+                                            { "ShowYAxisLabels", "false" }, { "ShowXAxisLabels", "false" },
+                                            { "LegendOK", "false" }, { "ToolOK", "false" }, { "YGridNo", "0" } });
+}
+
+TrendTag* addPen(TrendContainer& trend, const QColor& color)
+{
+    auto* pen = new TrendTag(&trend);
+    pen->setColor(color);
+    trend.appendTrendTag(*pen);
+    return pen;
+}
+
+// Whether a pixel is mostly the colour (antialiased lines blend at their edges).
+bool near(const QColor& actual, const QColor& expected)
+{
+    return qAbs(actual.red() - expected.red()) < 80 && qAbs(actual.green() - expected.green()) < 80
+        && qAbs(actual.blue() - expected.blue()) < 80;
+}
+
+// Whether the colour is in the column x between the rows.
+bool columnHas(const QImage& image, int x, int top, int bottom, const QColor& color)
+{
+    for (int y = top; y <= bottom; ++y) {
+        if (near(image.pixelColor(x, y), color))
+            return true;
+    }
+    return false;
+}
+
 // "name:index:width" for each column of a table, in the order handed over.
 QString describeColumns(const DataLoggerTable& table)
 {
@@ -254,6 +295,11 @@ private slots:
     void trendWithoutUsableRange_data();
     void trendWithoutUsableRange();
     void trendHandedOnByName();
+
+    void trendDrawsPens_data();
+    void trendDrawsPens();
+    void trendAppendsWithoutRedrawing();
+    void trendControlsScrollThroughKeptSamples();
 
     void datalogColumns_data();
     void datalogColumns();
@@ -396,6 +442,128 @@ void tst_XPGDataViews::trendHandedOnByName()
     QCOMPARE(trend->getSamplePeriod(), 1000);
     QCOMPARE(trend->getTrendTags().constFirst()->getColor(), QColor("#ff0000"));
     qDeleteAll(*lif.getTrendSubscriptions());
+}
+
+void tst_XPGDataViews::trendDrawsPens_data()
+{
+    QTest::addColumn<bool>("rightBased");
+    QTest::addRow("right-based: newest at the right edge") << true;
+    QTest::addRow("left-based: newest at the left edge") << false;
+}
+
+void tst_XPGDataViews::trendDrawsPens()
+{
+    QFETCH(bool, rightBased);
+
+    ViewPage page;
+    QCOMPARE(page.parse(objectBase(1, "Trend", 300, 200,
+                                   "<TrendDetails" + attributeText(plainTrendAttributes(rightBased)) + "/>")),
+             QString());
+    auto* trend = page.object<TrendContainer>(1);
+    QVERIFY(trend);
+    trend->setMinimumY(0);
+    trend->setMaximumY(100);
+    TrendTag* red = addPen(*trend, Qt::red);
+    TrendTag* green = addPen(*trend, Qt::green);
+    // The newest quarter of the range: 150 samples a second apart.
+    const qint64 start = qint64(1700000000) * 1000;
+    red->setValue(50);
+    green->setValue(25);
+    for (int i = 0; i < 150; ++i)
+        trend->sampleAt(start + i * 1000);
+
+    const QImage image = page.harness.grabPage(QSize(300, 200));
+    const int newSide = rightBased ? PlotLeft + PlotWidth * 9 / 10 : PlotLeft + PlotWidth / 10;
+    const int oldSide = rightBased ? PlotLeft + PlotWidth * 3 / 10 : PlotLeft + PlotWidth * 7 / 10;
+    // Each pen at its value's height on the axis.
+    const int half = PlotTop + PlotHeight / 2;
+    const int quarter = PlotTop + PlotHeight * 3 / 4;
+    QVERIFY(columnHas(image, newSide, half - 1, half + 1, Qt::red));
+    QVERIFY(columnHas(image, newSide, quarter - 1, quarter + 1, Qt::green));
+    QVERIFY(!columnHas(image, newSide, PlotTop + 20, half - 10, Qt::red));
+    // Nothing where no sample is.
+    QVERIFY(!columnHas(image, oldSide, PlotTop, PlotTop + PlotHeight - 1, Qt::red));
+    QVERIFY(!columnHas(image, oldSide, PlotTop, PlotTop + PlotHeight - 1, Qt::green));
+
+    // The vertical grid: four lines across the plot, in the grid colour.
+    int gridLines = 0;
+    const int row = PlotTop + 10;
+    for (int x = PlotLeft; x < PlotLeft + PlotWidth; ++x) {
+        if (image.pixelColor(x, row) == GridColor)
+            ++gridLines;
+    }
+    QCOMPARE(gridLines, 4);
+    QCOMPARE(image.pixelColor(PlotLeft + 10, row), PlotColor);
+}
+
+void tst_XPGDataViews::trendAppendsWithoutRedrawing()
+{
+    ViewPage page;
+    QCOMPARE(page.parse(objectBase(1, "Trend", 300, 200,
+                                   "<TrendDetails" + attributeText(plainTrendAttributes(true)) + "/>")),
+             QString());
+    auto* trend = page.object<TrendContainer>(1);
+    QVERIFY(trend);
+    trend->setMinimumY(0);
+    trend->setMaximumY(100);
+    TrendTag* pen = addPen(*trend, Qt::red);
+    pen->setValue(50);
+    const qint64 start = qint64(1700000000) * 1000;
+    for (int i = 0; i < 600; ++i)
+        trend->sampleAt(start + i * 1000);
+    QImage image = page.harness.grabPage(QSize(300, 200));
+    QQuickItem* plot = trend->getContentItem()->findChild<QQuickItem*>(QStringLiteral("pens"));
+    QVERIFY(plot);
+    const int tiles = plot->property("tileCount").toInt();
+    const int wholeDraws = plot->property("wholeTileDraws").toInt();
+    QVERIFY(tiles >= PlotWidth / 64);
+
+    // Ten more samples move the view by five pixels: at most one tile comes into view and
+    // is drawn whole; the others only get the new segments.
+    pen->setValue(90);
+    for (int i = 600; i < 610; ++i)
+        trend->sampleAt(start + i * 1000);
+    QVERIFY(plot->property("wholeTileDraws").toInt() - wholeDraws <= 1);
+    image = page.harness.grabPage(QSize(300, 200));
+    const int newest = PlotLeft + PlotWidth - 2;
+    const int high = PlotTop + PlotHeight / 10;
+    QVERIFY(columnHas(image, newest, high - 1, high + 1, Qt::red));
+    QVERIFY(!columnHas(image, newest, PlotTop + PlotHeight / 2 - 1, PlotTop + PlotHeight / 2 + 1, Qt::red));
+    QVERIFY(columnHas(image, PlotLeft + PlotWidth / 2, PlotTop + PlotHeight / 2 - 1, PlotTop + PlotHeight / 2 + 1,
+                      Qt::red));
+}
+
+void tst_XPGDataViews::trendControlsScrollThroughKeptSamples()
+{
+    TrendContainer trend;
+    trend.setDisplayRange(600);
+    TrendTag* pen = addPen(trend, Qt::red);
+    pen->setValue(1);
+    const qint64 start = qint64(1700000000) * 1000;
+    // Twenty minutes of samples: twice the range is kept.
+    for (int i = 0; i <= 1300; ++i)
+        trend.sampleAt(start + i * 1000);
+    const qint64 newest = start + 1300 * 1000;
+    QVERIFY(pen->sampleAt(0).x() >= double(newest - 1200 * 1000));
+    QVERIFY(trend.isLive());
+    QCOMPARE(trend.getViewEndTime(), newest);
+
+    QSignalSpy moved(&trend, &TrendContainer::viewChanged);
+    trend.pause();
+    trend.sampleAt(newest + 1000);
+    QCOMPARE(trend.getViewEndTime(), newest);
+    trend.scrollBack();
+    QCOMPARE(trend.getViewEndTime(), newest - 300 * 1000);
+    trend.scrollBack();
+    // Not back beyond the view that starts at the oldest sample kept.
+    trend.scrollBack();
+    QCOMPARE(trend.getViewEndTime(), qint64(pen->sampleAt(0).x()) + 600 * 1000);
+    trend.scrollForward();
+    QVERIFY(!trend.isLive());
+    trend.goLive();
+    QVERIFY(trend.isLive());
+    QCOMPARE(trend.getViewEndTime(), newest + 1000);
+    QCOMPARE(moved.count(), 6);
 }
 
 void tst_XPGDataViews::datalogColumns_data()

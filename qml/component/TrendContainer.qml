@@ -1,7 +1,8 @@
 import QtQuick 2.12
+import Orvan.Trend 1.0
 
-// Trend graph: plot area with grid, one polyline per pen over the last display range,
-// value axis from minimumY to maximumY, optional legend.
+// Trend graph: plot area with grid and pens over the display range, value axis labels from
+// minimumY to maximumY, time axis labels, legend with the date, and the controls row.
 Rectangle {
     id: root
 
@@ -14,25 +15,38 @@ Rectangle {
     border.color: obj.borderColor
     border.width: 1
     visible: obj.visible
+    clip: true
 
-    readonly property real axisMin: obj.minimumY !== undefined ? Number(obj.minimumY) : 0
-    readonly property real axisMax: obj.maximumY !== undefined ? Number(obj.maximumY) : 100
+    readonly property bool axisValid: obj.minimumY !== undefined && obj.maximumY !== undefined
+                                      && Number(obj.maximumY) > Number(obj.minimumY)
+    readonly property real axisMin: axisValid ? Number(obj.minimumY) : 0
+    readonly property real axisMax: axisValid ? Number(obj.maximumY) : 100
+    readonly property int yLabelWidth: obj.showYAxisLabels ? 40 : 0
+    readonly property int xLabelHeight: obj.showXAxisLabels ? 14 : 0
     readonly property int legendHeight: obj.showLegend ? 18 : 0
+    readonly property int controlsHeight: obj.showControls ? 24 : 0
+    readonly property int labelPixelSize: 10
+
+    function valueText(value) {
+        var span = Math.abs(axisMax - axisMin)
+        return value.toFixed(span >= 10 ? 0 : (span >= 1 ? 1 : 2))
+    }
 
     Rectangle {
         id: plot
         objectName: "plotArea"
-        x: 4
+        x: 4 + root.yLabelWidth
         y: 4
-        width: Math.max(0, root.width - 8)
-        height: Math.max(0, root.height - 8 - root.legendHeight)
+        width: Math.max(0, root.width - x - 4)
+        height: Math.max(0, root.height - 8 - root.xLabelHeight - root.legendHeight - root.controlsHeight)
         color: obj.plotAreaBackgroundColor
         clip: true
 
         Repeater {
             model: Math.max(0, obj.xGridLineCount)
             Rectangle {
-                x: (index + 1) * plot.width / (obj.xGridLineCount + 1)
+                objectName: "xGridLine"
+                x: Math.round((index + 1) * plot.width / (obj.xGridLineCount + 1))
                 width: 1
                 height: plot.height
                 color: obj.gridColor
@@ -41,63 +55,73 @@ Rectangle {
         Repeater {
             model: Math.max(0, obj.yGridLineCount)
             Rectangle {
-                y: (index + 1) * plot.height / (obj.yGridLineCount + 1)
+                objectName: "yGridLine"
+                y: Math.round((index + 1) * plot.height / (obj.yGridLineCount + 1))
                 height: 1
                 width: plot.width
                 color: obj.gridColor
             }
         }
 
-        Canvas {
-            id: canvas
+        TrendPlot {
             objectName: "pens"
             anchors.fill: parent
-            onPaint: {
-                var ctx = getContext("2d")
-                ctx.clearRect(0, 0, width, height)
-                var pens = obj.trendTags
-                var now = Date.now()
-                var span = Math.max(1, obj.displayRange) * 1000
-                var range = root.axisMax - root.axisMin
-                if (range === 0)
-                    range = 1
-                for (var p = 0; p < pens.length; ++p) {
-                    var points = pens[p].points()
-                    if (points.length === 0)
-                        continue
-                    ctx.strokeStyle = pens[p].color
-                    ctx.lineWidth = 1.5
-                    ctx.beginPath()
-                    for (var i = 0; i < points.length; ++i) {
-                        // Newest at the right edge; inverted puts it at the left.
-                        var age = (now - points[i].x) / span
-                        var px = obj.inverted ? age * width : (1 - age) * width
-                        var py = height - (points[i].y - root.axisMin) / range * height
-                        if (i === 0)
-                            ctx.moveTo(px, py)
-                        else
-                            ctx.lineTo(px, py)
-                    }
-                    ctx.stroke()
-                }
-            }
+            trend: obj
+        }
+    }
+
+    Repeater {
+        model: obj.showYAxisLabels ? Math.max(0, obj.yGridLineCount) + 2 : 0
+        Text {
+            objectName: "yLabel"
+            readonly property real share: index / (Math.max(0, obj.yGridLineCount) + 1)
+            x: 2
+            width: root.yLabelWidth - 2
+            y: Math.min(Math.max(0, plot.y + share * plot.height - height / 2), plot.y + plot.height - height)
+            horizontalAlignment: Text.AlignRight
+            font.pixelSize: root.labelPixelSize
+            text: root.valueText(root.axisMax - share * (root.axisMax - root.axisMin))
+        }
+    }
+
+    Repeater {
+        id: timeLabels
+        model: obj.showXAxisLabels ? Math.max(0, obj.xGridLineCount) + 2 : 0
+        Text {
+            objectName: "xLabel"
+            readonly property real share: index / (Math.max(0, obj.xGridLineCount) + 1)
+            // Newest at the right edge; inverted, at the left.
+            readonly property real age: (obj.inverted ? share : 1 - share) * obj.displayRange * 1000
+            x: Math.min(Math.max(0, plot.x + share * plot.width - width / 2), root.width - width)
+            y: plot.y + plot.height + 1
+            font.pixelSize: root.labelPixelSize
+            text: Qt.formatTime(new Date(obj.viewEndTime - age), "hh:mm:ss")
         }
     }
 
     Row {
         objectName: "legend"
         visible: obj.showLegend
-        x: 4
-        y: root.height - root.legendHeight
+        x: plot.x
+        y: plot.y + plot.height + root.xLabelHeight + 1
+        height: root.legendHeight
         spacing: 8
+        Text {
+            objectName: "legendDate"
+            visible: obj.showDate
+            y: (root.legendHeight - height) / 2
+            font.pixelSize: 11
+            text: Qt.formatDate(new Date(obj.viewEndTime), obj.dateFormat)
+        }
         Repeater {
             model: obj.trendTags
             Row {
                 spacing: 3
+                y: (root.legendHeight - height) / 2
                 Rectangle {
                     width: 10
                     height: 10
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: (parent.height - height) / 2
                     color: modelData.color
                 }
                 Text {
@@ -108,10 +132,39 @@ Rectangle {
         }
     }
 
-    Connections {
-        target: obj
-        function onSamplesChanged() { canvas.requestPaint() }
-        function onTrendTagsChanged() { canvas.requestPaint() }
-        function onSettingsChanged() { canvas.requestPaint() }
+    Row {
+        id: controls
+        objectName: "controls"
+        visible: obj.showControls
+        x: 4
+        y: root.height - root.controlsHeight
+        height: root.controlsHeight - 2
+        spacing: 4
+        Repeater {
+            model: [
+                { label: obj.live ? "Pause" : "Resume", act: function() { if (obj.live) obj.pause(); else obj.goLive() } },
+                { label: "<<", act: function() { obj.scrollBack() } },
+                { label: ">>", act: function() { obj.scrollForward() } },
+                { label: "Live", act: function() { obj.goLive() } }
+            ]
+            Rectangle {
+                objectName: "control" + index
+                width: Math.max(36, controlLabel.implicitWidth + 12)
+                height: controls.height
+                radius: 3
+                color: "#e0e0e0"
+                border.color: "#808080"
+                Text {
+                    id: controlLabel
+                    anchors.centerIn: parent
+                    font.pixelSize: 11
+                    text: modelData.label
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: modelData.act()
+                }
+            }
+        }
     }
 }

@@ -112,32 +112,92 @@ void TrendContainer::setSuspendUpdate(bool suspend)
 qint64 TrendContainer::keptSpanMsecs() const
 {
     if (displayRange > 0)
-        return qint64(displayRange) * 1000;
+        return qint64(displayRange) * 2000;
     return qint64(qMax(samplePeriod, 1)) * DefaultSampleLimit;
 }
 
 int TrendContainer::keptSampleLimit() const
 {
     if (displayRange > 0 && samplePeriod > 0)
-        return int(qMin<qint64>(MaximumSampleLimit, qint64(displayRange) * 1000 / samplePeriod + 2));
+        return int(qMin<qint64>(MaximumSampleLimit, keptSpanMsecs() / samplePeriod + 2));
     return DefaultSampleLimit;
 }
 
 void TrendContainer::sample()
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    sampleAt(QDateTime::currentMSecsSinceEpoch());
+}
+
+void TrendContainer::sampleAt(qint64 now)
+{
     const qint64 oldest = displayRange > 0 ? now - keptSpanMsecs() : std::numeric_limits<qint64>::min();
     const int limit = keptSampleLimit();
     for (TrendTag* trendTag : qAsConst(trendTags)) {
         trendTag->sample(now);
         trendTag->trim(oldest, limit);
     }
+    lastSampleTime = qMax(lastSampleTime, now);
     emit sampled(now);
     if (suspendUpdate) {
         samplesPending = true;
         return;
     }
     emit samplesChanged();
+}
+
+qint64 TrendContainer::getViewEndTime() const
+{
+    if (!live)
+        return viewEnd;
+    return lastSampleTime > 0 ? lastSampleTime : QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 TrendContainer::oldestKeptTime() const
+{
+    qint64 oldest = lastSampleTime;
+    for (const TrendTag* trendTag : trendTags) {
+        if (trendTag->sampleCount() > 0)
+            oldest = qMin(oldest, qint64(trendTag->sampleAt(0).x()));
+    }
+    return oldest;
+}
+
+void TrendContainer::setViewEnd(qint64 end)
+{
+    // Not back beyond the point where the view would start before the oldest sample kept.
+    const qint64 newest = lastSampleTime > 0 ? lastSampleTime : QDateTime::currentMSecsSinceEpoch();
+    const qint64 earliest = qMin(newest, oldestKeptTime() + qint64(displayRange) * 1000);
+    viewEnd = qBound(earliest, end, newest);
+    live = false;
+    emit viewChanged();
+}
+
+void TrendContainer::pause()
+{
+    if (live)
+        setViewEnd(getViewEndTime());
+}
+
+void TrendContainer::scrollBack()
+{
+    setViewEnd(getViewEndTime() - qint64(displayRange) * 500);
+}
+
+void TrendContainer::scrollForward()
+{
+    const qint64 end = getViewEndTime() + qint64(displayRange) * 500;
+    if (end >= lastSampleTime)
+        goLive();
+    else
+        setViewEnd(end);
+}
+
+void TrendContainer::goLive()
+{
+    if (live)
+        return;
+    live = true;
+    emit viewChanged();
 }
 
 } // namespace orvan

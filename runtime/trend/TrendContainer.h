@@ -36,6 +36,8 @@ class TrendContainer : public GUIObject
     Q_PROPERTY(QVariant minimumY READ getMinimumY WRITE setMinimumY NOTIFY settingsChanged)
     Q_PROPERTY(bool logging READ isLogging NOTIFY loggingChanged)
     Q_PROPERTY(QVariantList trendTags READ getTrendTagObjects NOTIFY trendTagsChanged)
+    Q_PROPERTY(double viewEndTime READ getViewEndTimeValue NOTIFY viewChanged)
+    Q_PROPERTY(bool live READ isLive NOTIFY viewChanged)
 
 public:
     explicit TrendContainer(QObject* parent = nullptr);
@@ -88,10 +90,26 @@ public:
     void setTrendTagValue(const QString& tagName, const QVariant& value);
 
     bool isLogging() const { return timer.isActive(); }
-    // How far back the pens keep samples (ms), and how many at most, from the display range.
+    // How far back the pens keep samples (ms), and how many at most, from the display range:
+    // twice the range, so that the view can scroll back.
     qint64 keptSpanMsecs() const;
     int keptSampleLimit() const;
     bool isSuspendUpdate() const { return suspendUpdate; }
+
+    // The time of the newest sample of any pen; 0 before the first.
+    qint64 getLastSampleTime() const { return lastSampleTime; }
+    // The time at the newest edge of the view: the newest sample while live, where the
+    // operator stopped it otherwise.
+    qint64 getViewEndTime() const;
+    double getViewEndTimeValue() const { return double(getViewEndTime()); }
+    bool isLive() const { return live; }
+
+    // The controls row: stop the view where it is, go back or forward by half the display
+    // range through the kept samples (leaving live view), and return to live view.
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void scrollBack();
+    Q_INVOKABLE void scrollForward();
+    Q_INVOKABLE void goLive();
 
 public slots:
     // Starts or stops sampling at the sample period.
@@ -99,6 +117,8 @@ public slots:
     void setSuspendUpdate(bool suspend);
     // Takes one sample of every pen now.
     void sample();
+    // Takes one sample of every pen as of the time given.
+    void sampleAt(qint64 msecsSinceEpoch);
 
 signals:
     void settingsChanged();
@@ -108,9 +128,13 @@ signals:
     void samplesChanged();
     // Every sample taken, suspended or not, with its time (ms since the epoch).
     void sampled(qint64 msecsSinceEpoch);
+    // The view moved or stopped (not emitted for the live view following new samples).
+    void viewChanged();
 
 private:
     void updateTimer();
+    void setViewEnd(qint64 end);
+    qint64 oldestKeptTime() const;
 
     int displayRange = 0;
     QColor gridColor = Qt::lightGray;
@@ -136,6 +160,9 @@ private:
 
     QList<TrendTag*> trendTags;
     QTimer timer;
+    qint64 lastSampleTime = 0;
+    bool live = true;
+    qint64 viewEnd = 0;
 };
 
 } // namespace orvan

@@ -58,39 +58,58 @@ bool TrendTag::sample(qint64 msecsSinceEpoch)
     const double number = value.toDouble(&ok);
     if (!ok)
         return false;
-    samples.append(QPointF(double(msecsSinceEpoch), number));
+    // Kept in time order even if the clock steps back, so that drawing can search by time.
+    double time = double(msecsSinceEpoch);
+    if (sampleCount() > 0)
+        time = qMax(time, samples.constLast().x());
+    samples.append(QPointF(time, number));
     return true;
 }
 
 void TrendTag::insertPastSamples(const QVector<QPointF>& past)
 {
-    const double first = samples.isEmpty() ? std::numeric_limits<double>::max() : samples.first().x();
+    const double oldest = sampleCount() == 0 ? std::numeric_limits<double>::max() : sampleAt(0).x();
     QVector<QPointF> merged;
-    merged.reserve(past.size() + samples.size());
+    merged.reserve(past.size() + sampleCount());
     for (const QPointF& point : past) {
-        if (point.x() < first)
+        if (point.x() < oldest)
             merged.append(point);
     }
-    merged += samples;
+    merged += samples.mid(first);
     samples.swap(merged);
+    first = 0;
 }
 
 void TrendTag::trim(qint64 oldestMsecs, int maximumCount)
 {
-    const auto firstKept = std::find_if(samples.begin(), samples.end(), [&](const QPointF& point) {
-        return point.x() >= double(oldestMsecs);
-    });
-    samples.erase(samples.begin(), firstKept);
-    if (samples.size() > maximumCount)
-        samples.erase(samples.begin(), samples.begin() + (samples.size() - maximumCount));
+    int keep = qMax(first, firstSampleFrom(double(oldestMsecs)) + first);
+    keep = qMax(keep, samples.size() - qMax(0, maximumCount));
+    first = qMin(keep, samples.size());
+    if (first > samples.size() / 2 && first > 64) {
+        samples.remove(0, first);
+        first = 0;
+    }
+}
+
+QVector<QPointF> TrendTag::getSamples() const
+{
+    return samples.mid(first);
+}
+
+int TrendTag::firstSampleFrom(double msecsSinceEpoch) const
+{
+    const auto begin = samples.cbegin() + first;
+    const auto found = std::lower_bound(begin, samples.cend(), msecsSinceEpoch,
+                                        [](const QPointF& point, double x) { return point.x() < x; });
+    return int(found - begin);
 }
 
 QVariantList TrendTag::points() const
 {
     QVariantList list;
-    list.reserve(samples.size());
-    for (const QPointF& point : samples)
-        list.append(point);
+    list.reserve(sampleCount());
+    for (int i = 0; i < sampleCount(); ++i)
+        list.append(sampleAt(i));
     return list;
 }
 

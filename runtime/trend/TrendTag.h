@@ -48,7 +48,12 @@ public:
     bool sample(qint64 msecsSinceEpoch);
     // Drops samples older than the time given, and the oldest beyond the limit.
     void trim(qint64 oldestMsecs, int maximumCount);
-    QVector<QPointF> getSamples() const { return samples; }
+    QVector<QPointF> getSamples() const;
+    // The kept samples without a copy, oldest first: for drawing.
+    int sampleCount() const { return samples.size() - first; }
+    const QPointF& sampleAt(int index) const { return samples.at(first + index); }
+    // Index of the first sample taken at or after the time; sampleCount() when none.
+    int firstSampleFrom(double msecsSinceEpoch) const;
     // Puts samples taken before the first one kept (a past run's, read back) in front.
     void insertPastSamples(const QVector<QPointF>& past);
     // The samples as a list of points, for the template.
@@ -66,7 +71,10 @@ private:
     QString tagName;
     int type = 0;
     QVariant value;
+    // Kept samples start at first: dropping the oldest moves it, and the storage is compacted
+    // only once half of it is dropped, so trimming costs nothing per sample.
     QVector<QPointF> samples;
+    int first = 0;
 };
 
 } // namespace orvan
