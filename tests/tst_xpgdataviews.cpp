@@ -189,6 +189,20 @@ Attributes plainTrendAttributes(bool rightBased)
                                             { "LegendOK", "false" }, { "ToolOK", "false" }, { "YGridNo", "0" } });
 }
 
+// The plain trend as object 1 of the page, its value axis 0 to 100; null when it failed.
+TrendContainer* placePlainTrend(ViewPage& page, bool rightBased)
+{
+    const QString details = "<TrendDetails" + attributeText(plainTrendAttributes(rightBased)) + "/>";
+    if (!page.parse(objectBase(1, "Trend", 300, 200, details)).isEmpty())
+        return nullptr;
+    auto* trend = page.object<TrendContainer>(1);
+    if (trend) {
+        trend->setMinimumY(0);
+        trend->setMaximumY(100);
+    }
+    return trend;
+}
+
 TrendTag* addPen(TrendContainer& trend, const QColor& color)
 {
     auto* pen = new TrendTag(&trend);
@@ -456,13 +470,8 @@ void tst_XPGDataViews::trendDrawsPens()
     QFETCH(bool, rightBased);
 
     ViewPage page;
-    QCOMPARE(page.parse(objectBase(1, "Trend", 300, 200,
-                                   "<TrendDetails" + attributeText(plainTrendAttributes(rightBased)) + "/>")),
-             QString());
-    auto* trend = page.object<TrendContainer>(1);
+    TrendContainer* trend = placePlainTrend(page, rightBased);
     QVERIFY(trend);
-    trend->setMinimumY(0);
-    trend->setMaximumY(100);
     TrendTag* red = addPen(*trend, Qt::red);
     TrendTag* green = addPen(*trend, Qt::green);
     // The newest quarter of the range: 150 samples a second apart.
@@ -499,13 +508,8 @@ void tst_XPGDataViews::trendDrawsPens()
 void tst_XPGDataViews::trendAppendsWithoutRedrawing()
 {
     ViewPage page;
-    QCOMPARE(page.parse(objectBase(1, "Trend", 300, 200,
-                                   "<TrendDetails" + attributeText(plainTrendAttributes(true)) + "/>")),
-             QString());
-    auto* trend = page.object<TrendContainer>(1);
+    TrendContainer* trend = placePlainTrend(page, true);
     QVERIFY(trend);
-    trend->setMinimumY(0);
-    trend->setMaximumY(100);
     TrendTag* pen = addPen(*trend, Qt::red);
     pen->setValue(50);
     const qint64 start = qint64(1700000000) * 1000;
