@@ -1,5 +1,7 @@
 #include "Panel.h"
 
+#include "tags/Tag.h"
+
 #include "LegacyProjectParser.h"
 
 #include "alarms/AlarmManager.h"
@@ -17,6 +19,7 @@
 #include "strings/StringTable.h"
 #include "subscriptions/GUISubscriptionManager.h"
 #include "subscriptions/SubscriptionManager.h"
+#include "tags/Tag.h"
 #include "tags/TagManager.h"
 #include "trend/PersistentTrendManager.h"
 
@@ -166,6 +169,20 @@ bool Panel::openPage(const QString& name)
     if (!pageManager->getPage(name.toLower()) && !pageManager->getPopup(name.toLower()))
         return false;
     pageManager->openPage(name.toLower());
+    return true;
+}
+
+bool Panel::writeTag(const QString& name, const QString& value, QString& error)
+{
+    Tag* tag = tagManager->getTag(name.toLower());
+    if (!tag) {
+        error = QStringLiteral("no tag named ") + name;
+        return false;
+    }
+    if (!tag->setValue(QVariant(value))) {
+        error = QStringLiteral("tag ") + name + QStringLiteral(" cannot take the value ") + value;
+        return false;
+    }
     return true;
 }
 

@@ -46,6 +46,9 @@ public:
     void start();
 
     bool openPage(const QString& name);
+    // Writes the text to the tag of that full name, converted by the tag's type; false with
+    // the reason when there is no such tag or the tag refuses the value.
+    bool writeTag(const QString& name, const QString& value, QString& error);
     bool saveScreenshot(const QString& fileName);
 
     const LoadReport& report() const { return loadReport; }

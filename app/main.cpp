@@ -111,6 +111,22 @@ void printTextReport(const orvan::Panel& panel, const QString& projectDirectory,
     orvan::ReportSections::print(panel, out);
 }
 
+// Each "NAME=VALUE" is written to its tag, converted by the tag's type; the first name that is
+// no tag or value the tag refuses stops with a message.
+bool writeTags(orvan::Panel& panel, const QStringList& assignments, QString& error)
+{
+    for (const QString& assignment : assignments) {
+        const int equals = assignment.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            error = QStringLiteral("--set takes NAME=VALUE, not ") + assignment;
+            return false;
+        }
+        if (!panel.writeTag(assignment.left(equals), assignment.mid(equals + 1), error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -153,7 +169,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption skipValidation(QStringLiteral("skip-validation"), QStringLiteral("Do not validate the files against their schemas."));
     const QCommandLineOption forceVirtual(QStringLiteral("force-virtual"), QStringLiteral("Bind every tag to the virtual device."));
     const QCommandLineOption fullscreen(QStringLiteral("fullscreen"), QStringLiteral("Show the window full screen."));
-    options.addOptions({check, json, screenshot, page, skipValidation, forceVirtual, fullscreen});
+    const QCommandLineOption set(QStringLiteral("set"), QStringLiteral("After the load, write VALUE to the tag NAME (repeatable)."),
+                                 QStringLiteral("NAME=VALUE"));
+    options.addOptions({check, json, screenshot, page, skipValidation, forceVirtual, fullscreen, set});
     orvan::AuthorOptions authorOptions;
     authorOptions.addTo(options);
     const orvan::StorageOptions storageOptions;
@@ -208,6 +226,22 @@ int main(int argc, char* argv[])
     int status = !projectUsable ? ProjectUnusable
                                 : panel.report().isCompleted() ? LoadCompleted : LoadStopped;
     status = authorOptions.exitStatus(status, panel);
+
+    // Tag writes given on the command line put the plant in a state before it is shown.
+    if (projectUsable) {
+        QString error;
+        if (!writeTags(panel, options.values(set), error)) {
+            if (jsonOutput) {
+                fflush(stdout);
+                dup2(savedStdout, STDOUT_FILENO);
+                close(savedStdout);
+            }
+            qInstallMessageHandler(previousHandler);
+            activePanel = nullptr;
+            QTextStream(stderr) << "orvan-hmi: " << error << '\n';
+            return ProjectUnusable;
+        }
+    }
 
     if (options.isSet(screenshot)) {
         if (options.isSet(page) && !panel.openPage(options.value(page))) {

@@ -52,6 +52,10 @@ private slots:
     void screenshotOfNamedPage();
     void screenshotOfDemoStartPage_data();
     void screenshotOfDemoStartPage();
+    void tagWritesBeforeTheScreenshot_data();
+    void tagWritesBeforeTheScreenshot();
+    void tagWritesThatFail_data();
+    void tagWritesThatFail();
 };
 
 void tst_App::checkJsonOnMinimalProject()
@@ -306,6 +310,61 @@ void tst_App::screenshotOfDemoStartPage()
         QVERIFY2(!image.isNull(), run.err.constData());
     }
     QCOMPARE(image.pixelColor(point), color);
+}
+
+void tst_App::tagWritesBeforeTheScreenshot_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QColor>("color");
+    // Level 70: the marker stands 70 % along its 500-pixel way from x 30.
+    QTest::addRow("level marker moved") << QPoint(390, 308) << QColor(QStringLiteral("#2e86de"));
+    QTest::addRow("marker gone from its start") << QPoint(40, 295) << QColor(Qt::white);
+    // 26 degrees is past the last colour step.
+    QTest::addRow("temperature coloured") << QPoint(590, 292) << QColor(QStringLiteral("#c0392b"));
+    QTest::addRow("high-level lamp shown") << QPoint(592, 358) << QColor(QStringLiteral("#e74c3c"));
+    QTest::addRow("flush lamp hidden") << QPoint(231, 185) << QColor(Qt::white);
+}
+
+// The demo's operating page in a plant state given on the command line.
+void tst_App::tagWritesBeforeTheScreenshot()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QColor, color);
+    static QImage image;
+    if (image.isNull()) {
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("operate.png"));
+        const Run run = runPanel({QStringLiteral("--screenshot"), png, QStringLiteral("--page"), QStringLiteral("Operate"),
+                                  QStringLiteral("--set"), QStringLiteral("Tank1.Level=70"),
+                                  QStringLiteral("--set"), QStringLiteral("tank1.temperature=26"),
+                                  QStringLiteral("--set"), QStringLiteral("tank1.highalarm=true"),
+                                  QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo")});
+        QCOMPARE(run.exitCode, 0);
+        image.load(png);
+        QVERIFY2(!image.isNull(), run.err.constData());
+    }
+    QCOMPARE(image.pixelColor(point), color);
+}
+
+void tst_App::tagWritesThatFail_data()
+{
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("no such tag") << "tank9.level=1" << "orvan-hmi: no tag named tank9.level";
+    QTest::addRow("value the type refuses") << "tank1.level=high" << "orvan-hmi: tag tank1.level cannot take the value high";
+    QTest::addRow("no value") << "tank1.level" << "orvan-hmi: --set takes NAME=VALUE, not tank1.level";
+}
+
+void tst_App::tagWritesThatFail()
+{
+    QFETCH(QString, assignment);
+    QFETCH(QString, message);
+    const Run run = runPanel({QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--set"), assignment,
+                              QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+    // Standard output carries no half report.
+    QVERIFY(run.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_App)
