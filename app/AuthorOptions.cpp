@@ -1,6 +1,7 @@
 #include "AuthorOptions.h"
 
 #include "Panel.h"
+#include "ProjectWatcher.h"
 #include "ReportSections.h"
 
 #include <QCommandLineParser>
@@ -18,19 +19,26 @@ AuthorOptions::AuthorOptions()
     , strictOption(QStringLiteral("strict"),
                    QStringLiteral("With --check: references to missing tags, pages, commands, images or string "
                                   "groups make the check fail."))
+    , watchOption(QStringLiteral("watch"),
+                  QStringLiteral("In the window: rebuild a page when its file changes, and load the project "
+                                 "again when another file does."))
 {
 }
+
+AuthorOptions::~AuthorOptions() = default;
 
 void AuthorOptions::addTo(QCommandLineParser& parser) const
 {
     parser.addOption(allOption);
     parser.addOption(strictOption);
+    parser.addOption(watchOption);
 }
 
 void AuthorOptions::read(const QCommandLineParser& parser)
 {
     all = parser.isSet(allOption);
     strict = parser.isSet(strictOption);
+    watch = parser.isSet(watchOption);
 }
 
 void AuthorOptions::applyTo(Panel& panel, bool report) const
@@ -46,4 +54,13 @@ int AuthorOptions::exitStatus(int status, const Panel& panel) const
     return status;
 }
 
+void AuthorOptions::startWatching(Panel& panel, const QString& projectDirectory)
+{
+    if (!watch)
+        return;
+    watcher.reset(new ProjectWatcher(panel, projectDirectory));
+    watcher->start();
+}
+
 } // namespace orvan
+

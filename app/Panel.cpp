@@ -120,25 +120,25 @@ void Panel::addWarning(const QString& text)
 
 void Panel::load(const QString& projectDirectory)
 {
-    LegacyProjectParser loader(&qmlEngine);
-    loader.setAlarmManager(alarmManager.get());
-    loader.setDataLoggerManager(dataLoggerManager.get());
-    loader.setIODeviceManager(ioDeviceManager.get());
-    loader.setSubscriptionManager(subscriptionManager.get());
-    loader.setGUIFactory(guiFactory.get());
-    loader.setGUIManager(guiManager.get());
-    loader.setGUISubscriptionManager(guiSubscriptionManager.get());
-    loader.setPageManager(pageManager.get());
-    loader.setTagManager(tagManager.get());
-    loader.setSecurityManager(securityManager.get());
-    loader.setScriptManager(scriptManager.get());
-    loader.setStringTable(stringTable.get());
-    loader.setImageProvider(imageProvider);
-    loader.setPersistentTrendManager(persistentTrendManager.get());
-    loader.setLoadReport(&loadReport);
-    loader.setContinueAfterStop(continueAfterStop);
+    loader.reset(new LegacyProjectParser(&qmlEngine));
+    loader->setAlarmManager(alarmManager.get());
+    loader->setDataLoggerManager(dataLoggerManager.get());
+    loader->setIODeviceManager(ioDeviceManager.get());
+    loader->setSubscriptionManager(subscriptionManager.get());
+    loader->setGUIFactory(guiFactory.get());
+    loader->setGUIManager(guiManager.get());
+    loader->setGUISubscriptionManager(guiSubscriptionManager.get());
+    loader->setPageManager(pageManager.get());
+    loader->setTagManager(tagManager.get());
+    loader->setSecurityManager(securityManager.get());
+    loader->setScriptManager(scriptManager.get());
+    loader->setStringTable(stringTable.get());
+    loader->setImageProvider(imageProvider);
+    loader->setPersistentTrendManager(persistentTrendManager.get());
+    loader->setLoadReport(&loadReport);
+    loader->setContinueAfterStop(continueAfterStop);
     try {
-        loader.parse(projectDirectory);
+        loader->parse(projectDirectory);
     } catch (const QString& message) {
         // Failures the loader does not catch itself still end the load with a named step.
         loadReport.failStep(message);
@@ -155,8 +155,38 @@ void Panel::load(const QString& projectDirectory)
         projectReferences = ProjectReferences(projectDirectory).check();
         referencesTime = double(timer.nsecsElapsed()) / 1e6;
     }
-    projectUuid = loader.getUuid().isNull() ? QString()
-                                            : loader.getUuid().toString(QUuid::WithoutBraces);
+    projectUuid = loader->getUuid().isNull() ? QString()
+                                             : loader->getUuid().toString(QUuid::WithoutBraces);
+}
+
+bool Panel::reloadPage(const QString& fileName, QStringList* problems)
+{
+    if (!loader)
+        return false;
+    LoadReport pageReport;
+    pageReport.setProjectDirectory(loader->getProjectDirectory());
+    pageReport.beginStep(QStringLiteral("page"), fileName);
+    try {
+        const LoadReport::Recording recording(&pageReport);
+        if (loader->reloadPage(fileName))
+            return true;
+        if (problems)
+            problems->append(fileName + QLatin1String(" holds trends: the project is loaded again"));
+        return false;
+    } catch (const QString& message) {
+        pageReport.failStep(message);
+    } catch (const std::exception& exception) {
+        pageReport.failStep(QStringLiteral("Unexpected failure: ") + QString::fromLocal8Bit(exception.what()));
+    }
+    if (problems) {
+        for (const LoadReport::Diagnostic& diagnostic : pageReport.getDiagnostics()) {
+            QString where = diagnostic.file;
+            if (diagnostic.line > 0)
+                where += QLatin1Char(':') + QString::number(diagnostic.line);
+            problems->append(where + QLatin1String(": ") + diagnostic.message);
+        }
+    }
+    return false;
 }
 
 void Panel::start()

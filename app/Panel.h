@@ -22,6 +22,7 @@ class GUIManager;
 class GUISubscriptionManager;
 class ImageProvider;
 class IODeviceManager;
+class LegacyProjectParser;
 class PageManager;
 class PersistentTrendManager;
 class SecurityManager;
@@ -42,6 +43,10 @@ public:
     bool createWindow();
     void showWindow();
     void load(const QString& projectDirectory);
+    // Builds a page of the loaded project again from its changed file, in place. False when
+    // it was not rebuilt: problems then says why (the new file's diagnostics, with file and
+    // line), and the old page stays.
+    bool reloadPage(const QString& fileName, QStringList* problems);
     // Starts what runs once a project is up: periodic scripts.
     void start();
 
@@ -90,6 +95,8 @@ private:
     std::unique_ptr<PersistentTrendManager> persistentTrendManager;
     ImageProvider* imageProvider = nullptr; // owned by the QML engine
     QQmlApplicationEngine qmlEngine;
+    // Kept after the load: pages are parsed again with what the load gave their parsers.
+    std::unique_ptr<LegacyProjectParser> loader;
     LoadReport loadReport;
     QStringList collectedWarnings;
     QString projectUuid;

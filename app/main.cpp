@@ -285,6 +285,7 @@ int main(int argc, char* argv[])
     if (status != LoadCompleted)
         QTextStream(stderr) << "orvan-hmi: the load stopped; see the banner and the warnings above\n";
     panel.start();
+    authorOptions.startWatching(panel, projectDirectory);
     const int result = app.exec();
     qInstallMessageHandler(previousHandler);
     activePanel = nullptr;

@@ -37,6 +37,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -156,6 +157,9 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     QDir directory(projectDirectory);
     absolute = directory.absolutePath();
     stopped = false;
+    pageSetup = PageSetup();
+    pageSubscriptions.clear();
+    trendPages.clear();
     const LoadReport::Recording recording(loadReport);
     if (loadReport)
         loadReport->setProjectDirectory(absolute);
@@ -348,6 +352,9 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
         beginStep(QStringLiteral("page"));
         throw QStringLiteral("Invalid project name: Cannot open XPG.xml file");
     }
+    // What every page parser is given, kept for pages parsed again after the load.
+    pageSetup = PageSetup{*commandScripts, *lampImages, selectorTagName, *basePages, *popupPages, *modelNames,
+                          loggerTagNames, loggerDisplayNames, preloadPages, content};
     // Trend names may repeat across pages: every container of a name is kept.
     QMultiHash<QString, GUIObject*> allTrendObjects;
     // Pages embedded by page links are read once, whichever pages embed them.
@@ -356,36 +363,11 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     int k = 1;
     for (const QString& fileName : pageFiles) {
         LegacyXPGParser xpgParser;
-        xpgParser.insertCommandScripts(*commandScripts);
-        xpgParser.setAlarmManager(*alarmManager);
-        xpgParser.setDataLoggerManager(*dataLoggerManager);
-        xpgParser.setScriptManager(*scriptManager);
-        xpgParser.setSecurityManager(securityManager);
-        xpgParser.setImageProvider(imageProvider);
-        xpgParser.setGUIFactory(*guiFactory);
-        xpgParser.setGUIManager(*guiManager);
-        xpgParser.setSubscriptionFactory(guiSubscriptionManager->getFactory());
-        xpgParser.setRootQMLParent(*content);
-        xpgParser.setSwitchLampImageProperties(*lampImages);
-        xpgParser.setMultiLanguageSelectorTagName(selectorTagName);
-        xpgParser.setStringTable(stringTable);
-        xpgParser.setBasePageIndexMap(*basePages);
-        xpgParser.setPopupPageIndexMap(*popupPages);
-        xpgParser.setModelNames(*modelNames);
-        xpgParser.setInOrderDataLoggerTagNames(loggerTagNames);
-        xpgParser.setDataLoggerDisplayNames(loggerDisplayNames);
-        xpgParser.delayLoadingQml(!preloadPages.contains(fileName.toLower()));
-        xpgParser.setPreloadMap(preloadPages);
+        configurePageParser(xpgParser, fileName);
         xpgParser.setPageDocuments(pageDocuments);
 
         beginStep(QStringLiteral("page"), fileName);
-        if (!guarded(XPGParser, ExceptionPrefix, [&] {
-                const QString path = absolute + QLatin1Char('/') + fileName;
-                xpgParser.parse(path);
-                // Unvalidated, a file without "FileInformation" (or not XML at all) makes no page.
-                if (!xpgParser.getPage())
-                    throw QString(path + QLatin1String(" holds no page"));
-            })) {
+        if (!guarded(XPGParser, ExceptionPrefix, [&] { parsePageFile(xpgParser, fileName); })) {
             if (stopHere())
                 return;
             continue;
@@ -398,40 +380,13 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
         Page* page = xpgParser.getPage();
         page->setVisible(false);
 
-        if (!guarded(gui, ExceptionPrefix, [&] {
-                if (auto* popup = qobject_cast<Popup*>(page))
-                    pageManager->registerPopupPage(xpgParser.getPageName().toLower(), popup);
-                else
-                    pageManager->registerPage(xpgParser.getPageName().toLower(), page);
-            })) {
+        if (!guarded(gui, ExceptionPrefix, [&] { registerPage(xpgParser); })) {
             if (stopHere())
                 return;
             continue;
         }
-
-        // A page's subscriptions serve their tags only while the page is open.
-        for (Subscription* subscription : xpgParser.getSubscriptions()) {
-            guarded(nullptr, ExceptionPrefix, [&] {
-                Tag* tag = tagOf(subscription);
-                if (!tag)
-                    return;
-                QObject::connect(page, &Page::opening, subscription, &Subscription::subscribe);
-                QObject::connect(subscription, &Subscription::subscribing, tag,
-                                 [tag, subscription] { tag->addSubscription(*subscription); });
-                QObject::connect(page, &Page::closing, subscription, &Subscription::unsubscribe);
-                QObject::connect(subscription, &Subscription::unsubscribing, tag,
-                                 [tag, subscription] { tag->removeSubscription(*subscription); });
-                guiSubscriptionManager->addSubscription(subscription);
-            });
-        }
-
-        for (GUIObject* object : pageTrendObjects) {
-            auto* trend = qobject_cast<TrendContainer*>(object);
-            if (!trend)
-                continue;
-            QObject::connect(page, &Page::opening, trend, [trend] { trend->setSuspendUpdate(false); });
-            QObject::connect(page, &Page::closing, trend, [trend] { trend->setSuspendUpdate(true); });
-        }
+        wirePageSubscriptions(xpgParser);
+        connectTrends(xpgParser);
 
         setProgressBar(11.0 + double(k) / double(pageCount + 1));
         ++k;
@@ -488,6 +443,132 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     pageManager->openPage(initPageName);
     if (loadReport)
         loadReport->setCompleted(true);
+}
+
+void LegacyProjectParser::configurePageParser(LegacyXPGParser& xpgParser, const QString& fileName)
+{
+    xpgParser.insertCommandScripts(pageSetup.commandScripts);
+    xpgParser.setAlarmManager(*alarmManager);
+    xpgParser.setDataLoggerManager(*dataLoggerManager);
+    xpgParser.setScriptManager(*scriptManager);
+    xpgParser.setSecurityManager(securityManager);
+    xpgParser.setImageProvider(imageProvider);
+    xpgParser.setGUIFactory(*guiFactory);
+    xpgParser.setGUIManager(*guiManager);
+    xpgParser.setSubscriptionFactory(guiSubscriptionManager->getFactory());
+    xpgParser.setRootQMLParent(*pageSetup.content);
+    xpgParser.setSwitchLampImageProperties(pageSetup.lampImages);
+    xpgParser.setMultiLanguageSelectorTagName(pageSetup.selectorTagName);
+    xpgParser.setStringTable(stringTable);
+    xpgParser.setBasePageIndexMap(pageSetup.basePages);
+    xpgParser.setPopupPageIndexMap(pageSetup.popupPages);
+    xpgParser.setModelNames(pageSetup.modelNames);
+    xpgParser.setInOrderDataLoggerTagNames(pageSetup.loggerTagNames);
+    xpgParser.setDataLoggerDisplayNames(pageSetup.loggerDisplayNames);
+    xpgParser.delayLoadingQml(!pageSetup.preloadPages.contains(fileName.toLower()));
+    xpgParser.setPreloadMap(pageSetup.preloadPages);
+}
+
+void LegacyProjectParser::parsePageFile(LegacyXPGParser& xpgParser, const QString& fileName)
+{
+    const QString path = absolute + QLatin1Char('/') + fileName;
+    xpgParser.parse(path);
+    // Unvalidated, a file without "FileInformation" (or not XML at all) makes no page.
+    if (!xpgParser.getPage())
+        throw QString(path + QLatin1String(" holds no page"));
+}
+
+void LegacyProjectParser::registerPage(LegacyXPGParser& xpgParser)
+{
+    const QString name = xpgParser.getPageName().toLower();
+    if (auto* popup = qobject_cast<Popup*>(xpgParser.getPage()))
+        pageManager->registerPopupPage(name, popup);
+    else
+        pageManager->registerPage(name, xpgParser.getPage());
+}
+
+void LegacyProjectParser::wirePageSubscriptions(LegacyXPGParser& xpgParser)
+{
+    Page* page = xpgParser.getPage();
+    QList<QPointer<Subscription>>& kept = pageSubscriptions[xpgParser.getPageName().toLower()];
+    // A page's subscriptions serve their tags only while the page is open.
+    for (Subscription* subscription : xpgParser.getSubscriptions()) {
+        kept.append(subscription);
+        guarded(nullptr, ExceptionPrefix, [&] {
+            Tag* tag = tagOf(subscription);
+            if (!tag)
+                return;
+            QObject::connect(page, &Page::opening, subscription, &Subscription::subscribe);
+            QObject::connect(subscription, &Subscription::subscribing, tag,
+                             [tag, subscription] { tag->addSubscription(*subscription); });
+            QObject::connect(page, &Page::closing, subscription, &Subscription::unsubscribe);
+            QObject::connect(subscription, &Subscription::unsubscribing, tag,
+                             [tag, subscription] { tag->removeSubscription(*subscription); });
+            guiSubscriptionManager->addSubscription(subscription);
+        });
+    }
+}
+
+void LegacyProjectParser::connectTrends(LegacyXPGParser& xpgParser)
+{
+    Page* page = xpgParser.getPage();
+    const QHash<QString, GUIObject*> trends = xpgParser.getTrendObjects();
+    if (!trends.isEmpty())
+        trendPages.insert(xpgParser.getPageName().toLower());
+    for (GUIObject* object : trends) {
+        auto* trend = qobject_cast<TrendContainer*>(object);
+        if (!trend)
+            continue;
+        QObject::connect(page, &Page::opening, trend, [trend] { trend->setSuspendUpdate(false); });
+        QObject::connect(page, &Page::closing, trend, [trend] { trend->setSuspendUpdate(true); });
+    }
+}
+
+bool LegacyProjectParser::reloadPage(const QString& fileName)
+{
+    if (!pageSetup.content)
+        throw QStringLiteral("No project is loaded");
+    LegacyXPGParser xpgParser;
+    configurePageParser(xpgParser, fileName);
+    try {
+        parsePageFile(xpgParser, fileName);
+    } catch (...) {
+        discardPage(xpgParser);
+        throw;
+    }
+    const QString name = xpgParser.getPageName().toLower();
+    // Trend logging holds the trend containers of the load: such a page is not swapped alone.
+    if (trendPages.contains(name) || !xpgParser.getTrendObjects().isEmpty()) {
+        discardPage(xpgParser);
+        return false;
+    }
+
+    QPointer<Page> old = pageManager->getPage(name);
+    if (!old)
+        old = pageManager->getPopup(name);
+    const bool shown = pageManager->currentPageName() == name || pageManager->isPopupOpen(name);
+    // Closing takes the old page's subscriptions off their tags.
+    if (shown)
+        pageManager->closePage(name);
+    const QList<QPointer<Subscription>> oldSubscriptions = pageSubscriptions.take(name);
+
+    xpgParser.getPage()->setVisible(false);
+    registerPage(xpgParser);
+    wirePageSubscriptions(xpgParser);
+    for (const QPointer<Subscription>& subscription : oldSubscriptions)
+        delete subscription.data();
+    // The old page takes its objects, their actions and its scripts with it.
+    delete old.data();
+    if (shown)
+        pageManager->openPage(name);
+    return true;
+}
+
+void LegacyProjectParser::discardPage(LegacyXPGParser& xpgParser)
+{
+    qDeleteAll(xpgParser.getSubscriptions());
+    xpgParser.getSubscriptions().clear();
+    delete xpgParser.getPage();
 }
 
 QUuid LegacyProjectParser::quickParseUUID(const QString& projectDirectory)

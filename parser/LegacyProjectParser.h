@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QList>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -11,6 +14,8 @@
 
 class QDir;
 class QQmlApplicationEngine;
+class QQuickItem;
+class Script;
 class ScriptManager;
 
 namespace orvan {
@@ -22,7 +27,9 @@ class GUIManager;
 class GUIObject;
 class GUISubscriptionManager;
 class ImageProvider;
+class ImageProperties;
 class IODeviceManager;
+class LegacyXPGParser;
 class LoadReport;
 class PageManager;
 class PersistentTrendManager;
@@ -63,7 +70,15 @@ public:
     void setContinueAfterStop(bool enabled) { continueAfterStop = enabled; }
 
     void parse(const QString& projectDirectory);
+    // After a parse that reached the pages: parses that page file again and puts its page in
+    // place of the old one (objects, subscriptions and scripts replaced; tags, the other pages
+    // and the runtime go on). A file that fails throws its message and changes nothing.
+    // False, with nothing changed, for a page that holds trends, which trend logging
+    // reaches from the rest of the project: such a change needs the whole project loaded.
+    bool reloadPage(const QString& fileName);
     QUuid getUuid() const { return uuid; }
+    // The absolute project directory of the last parse.
+    QString getProjectDirectory() const { return absolute; }
     QUuid quickParseUUID(const QString& projectDirectory);
 
     void setProgressBarVisible(bool visible);
@@ -84,6 +99,14 @@ private:
     void attachSubscription(Subscription* subscription);
     void attachSubscriptions(const QList<Subscription*>& subscriptions);
     void beginStep(const QString& step, const QString& file = QString());
+    // The page loop's parts, shared with reloadPage.
+    void configurePageParser(LegacyXPGParser& xpgParser, const QString& fileName);
+    void parsePageFile(LegacyXPGParser& xpgParser, const QString& fileName);
+    void registerPage(LegacyXPGParser& xpgParser);
+    void wirePageSubscriptions(LegacyXPGParser& xpgParser);
+    void connectTrends(LegacyXPGParser& xpgParser);
+    // Deletes what a page parser made when its page is not used.
+    static void discardPage(LegacyXPGParser& xpgParser);
     // A step that stops the load failed: true when the load stops here.
     bool stopHere();
 
@@ -107,6 +130,25 @@ private:
     bool continueAfterStop = false;
     bool stopped = false;
     QString absolute;
+
+    // What every page parser is given, copied from the parsers of the load.
+    struct PageSetup
+    {
+        QHash<int, Script*> commandScripts;
+        QHash<int, ImageProperties*> lampImages;
+        QString selectorTagName;
+        QHash<int, QString> basePages;
+        QHash<int, QString> popupPages;
+        QStringList modelNames;
+        QList<QStringList> loggerTagNames;
+        QList<QStringList> loggerDisplayNames;
+        QSet<QString> preloadPages;
+        QQuickItem* content = nullptr;
+    };
+    PageSetup pageSetup;
+    // By lower-cased page name: the subscriptions handed over, and the pages with trends.
+    QHash<QString, QList<QPointer<Subscription>>> pageSubscriptions;
+    QSet<QString> trendPages;
 };
 
 } // namespace orvan

@@ -5,8 +5,11 @@
 #include "PanelRun.h"
 #include "ProjectFiles.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -75,6 +78,67 @@ int lineOf(const QString& path, const QString& text)
     return at < 0 ? 0 : content.leftRef(at).count(QLatin1Char('\n')) + 1;
 }
 
+// A running panel with --watch, read line by line.
+class WatchedPanel
+{
+public:
+    explicit WatchedPanel(const QString& project)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(ORVAN_HMI_PATH), {QStringLiteral("--watch"), project});
+    }
+    ~WatchedPanel()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    // The next line holding text, within the time; lines passed over are kept in skipped.
+    QString waitFor(const QString& text, int milliseconds = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                if (line.contains(text))
+                    return line;
+                skipped.append(line);
+            }
+            process.waitForReadyRead(100);
+        }
+        return QString();
+    }
+    // Lines that arrive within the time.
+    QStringList linesWithin(int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QStringList lines;
+        while (timer.elapsed() < milliseconds) {
+            process.waitForReadyRead(50);
+            while (process.canReadLine())
+                lines.append(QString::fromUtf8(process.readLine()).trimmed());
+        }
+        return lines;
+    }
+
+    QStringList skipped;
+
+private:
+    QProcess process;
+};
+
+// Saves as editors do: the new text goes to another file, which then replaces the old one.
+bool saveThroughRename(const QString& path, const QString& text)
+{
+    const QString temporary = path + QStringLiteral(".swp");
+    return writeTextFile(temporary, text) && QFile::remove(path) && QFile::rename(temporary, path);
+}
+
 } // namespace
 
 class tst_Diagnostics : public QObject
@@ -89,6 +153,7 @@ private slots:
     void strictFailsOnMissingReferences();
     void unusedTagsAreInformation();
     void timingsSplitValidationFromReading();
+    void watchRebuildsChangedPagesAndKeepsFailingOnes();
 };
 
 void tst_Diagnostics::checkAllReportsEveryProblemInOneRun()
@@ -252,6 +317,55 @@ void tst_Diagnostics::timingsSplitValidationFromReading()
             steps += step.toObject().value(QStringLiteral("ms")).toDouble();
         QVERIFY(steps <= timings.value(QStringLiteral("totalMs")).toDouble() + 0.01);
     }
+}
+
+void tst_Diagnostics::watchRebuildsChangedPagesAndKeepsFailingOnes()
+{
+    QTemporaryDir dir;
+    QVERIFY(copyProjectFiles(minimalProject(), dir.path()));
+    const QString page = dir.filePath(QStringLiteral("Main.XPG.xml"));
+    const QString original = readTextFile(page);
+    WatchedPanel panel(dir.path());
+    QVERIFY(!panel.waitFor(QStringLiteral("watching")).isEmpty());
+
+    // Saved through a rename: rebuilt.
+    QVERIFY(saveThroughRename(page, setXmlAttribute(original, QStringLiteral("PageColor"), QStringLiteral("#00ff00"))));
+    QVERIFY2(!panel.waitFor(QStringLiteral("page Main.XPG.xml rebuilt")).isEmpty(), qPrintable(panel.skipped.join('\n')));
+
+    // A version that fails its schema: kept, with where it fails.
+    QString broken = original;
+    broken.remove(QRegularExpression(QStringLiteral("\\sPageColor=\"[^\"]*\"")));
+    QVERIFY(writeTextFile(page, broken));
+    const QString kept = panel.waitFor(QStringLiteral("Main.XPG.xml kept"));
+    QVERIFY2(kept.contains(QRegularExpression(QStringLiteral("Main\\.XPG\\.xml:\\d+: "))), qPrintable(kept));
+    QVERIFY2(kept.contains(QStringLiteral("Main.XPG.xml is not valid")), qPrintable(kept));
+
+    // A burst of writes, and a file written in two parts with a pause shorter than the quiet
+    // period: each is taken once, whole.
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(writeTextFile(page, original + QStringLiteral("<!-- %1 -->\n").arg(i)));
+    QStringList lines = panel.linesWithin(2500);
+    QCOMPARE(lines.filter(QStringLiteral("Main.XPG.xml")).size(), 1);
+    QVERIFY2(lines.filter(QStringLiteral("rebuilt")).size() == 1, qPrintable(lines.join('\n')));
+    {
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray text = setXmlAttribute(original, QStringLiteral("PageColor"), QStringLiteral("#0000ff")).toUtf8();
+        file.write(text.left(text.size() / 2));
+        file.flush();
+        QTest::qWait(100);
+        file.write(text.mid(text.size() / 2));
+    }
+    lines = panel.linesWithin(2500);
+    QVERIFY2(lines.filter(QStringLiteral("Main.XPG.xml")) == QStringList{lines.filter(QStringLiteral("rebuilt")).value(0)},
+             qPrintable(lines.join('\n')));
+    QCOMPARE(lines.filter(QStringLiteral("rebuilt")).size(), 1);
+
+    // The page file deleted: the project as it now is does not load, so what runs stays.
+    QVERIFY(QFile::remove(page));
+    QVERIFY(!panel.waitFor(QStringLiteral("checking the project")).isEmpty());
+    const QString projectKept = panel.waitFor(QStringLiteral("project kept"));
+    QVERIFY2(projectKept.contains(QStringLiteral("Cannot open XPG.xml file")), qPrintable(projectKept));
 }
 
 QTEST_GUILESS_MAIN(tst_Diagnostics)

@@ -313,6 +313,19 @@ QStringList optionalFileWarnings()
             QStringLiteral("default|Exception:  \"Invalid project name: Cannot open LGR.xml file\"")};
 }
 
+// A second page, Reader.XPG.xml, whose open script (command 77) reads the tag.
+void addReaderPage(ProjectCopy& project, const QString& tagName)
+{
+    project.edit(project.fileOfKind(QStringLiteral("*.SIF.xml")), [&](QString text) {
+        text.replace(QRegularExpression(QStringLiteral("<CommandLists([^>]*)/>")), QStringLiteral("<CommandLists\\1></CommandLists>"));
+        return text.replace(QStringLiteral("</CommandLists>"),
+                            QStringLiteral("<Command Startup=\"1\" index=\"77\"><![CDATA[tag.getTag(\"%1\");]]></Command></CommandLists>").arg(tagName));
+    });
+    project.addPage(QStringLiteral("Reader.XPG.xml"), [](const QString& text) {
+        return setXmlAttribute(text, QStringLiteral("OpenCommandIndex"), QStringLiteral("77"));
+    });
+}
+
 // Compares the recorded warnings, printing them all when they differ.
 #define COMPARE_WARNINGS(expected)                                                           \
     do {                                                                                     \
@@ -351,6 +364,7 @@ private slots:
     void unknownTagSubscriptionSkipped();
     void pageSubscriptionsFollowOpenPage();
     void unexpectedExceptionStopsItsStep();
+    void reloadPageReplacesItInPlace();
     void fullscreenProperty_data();
     void fullscreenProperty();
     void windowWithoutWhatTheLoaderNeeds_data();
@@ -746,15 +760,7 @@ void tst_ProjectParser::pageSubscriptionsFollowOpenPage()
 {
     ProjectCopy project;
     const QString tagName = QStringLiteral("counter");
-    // A command script reading the tag becomes the open script of a second page.
-    project.edit(project.fileOfKind(QStringLiteral("*.SIF.xml")), [&](QString text) {
-        text.replace(QRegularExpression(QStringLiteral("<CommandLists([^>]*)/>")), QStringLiteral("<CommandLists\\1></CommandLists>"));
-        return text.replace(QStringLiteral("</CommandLists>"),
-                            QStringLiteral("<Command Startup=\"1\" index=\"77\"><![CDATA[tag.getTag(\"%1\");]]></Command></CommandLists>").arg(tagName));
-    });
-    project.addPage(QStringLiteral("Reader.XPG.xml"), [](const QString& text) {
-        return setXmlAttribute(text, QStringLiteral("OpenCommandIndex"), QStringLiteral("77"));
-    });
+    addReaderPage(project, tagName);
 
     Runtime runtime;
     QVERIFY(runtime.loadWindow());
@@ -804,6 +810,76 @@ void tst_ProjectParser::unexpectedExceptionStopsItsStep()
     QCOMPARE(failed.step, QStringLiteral("page"));
     QVERIFY(!failed.ok);
     QCOMPARE(failed.message, QStringLiteral("Unexpected failure: out of memory"));
+}
+
+// A page file changed after the load (--watch): the page is built again and takes the old one's
+// place, shown if it was; a version that fails changes nothing.
+void tst_ProjectParser::reloadPageReplacesItInPlace()
+{
+    ProjectCopy project;
+    const QString tagName = QStringLiteral("counter");
+    const QString pageFile = QStringLiteral("Reader.XPG.xml");
+    addReaderPage(project, tagName);
+
+    Runtime runtime;
+    QVERIFY(runtime.loadWindow());
+    runtime.loader.parse(project.path());
+    Tag* tag = runtime.tagManager.getTag(tagName);
+    QVERIFY(tag);
+    QVERIFY(runtime.pageManager.openPage(QStringLiteral("reader")));
+    const QPointer<Page> oldPage = runtime.pageManager.getPage(QStringLiteral("reader"));
+    QVERIFY(oldPage);
+    // The global script's subscription, and the page's while it is open.
+    const auto pageSubscriptions = [&] {
+        QList<Subscription*> found;
+        for (Subscription* subscription : runtime.guiSubscriptionManager.getSubscriptions()) {
+            if (subscription->getTagName() == tagName)
+                found.append(subscription);
+        }
+        return found;
+    };
+    QCOMPARE(pageSubscriptions().size(), 1);
+    const QPointer<Subscription> oldSubscription = pageSubscriptions().first();
+    const int served = tag->getSubscriptions().size();
+    QVERIFY(tag->getSubscriptions().contains(oldSubscription.data()));
+    const int objectsBefore = runtime.guiManager.getGUIObjects().size();
+
+    project.edit(project.file(pageFile), [](const QString& text) {
+        return setXmlAttribute(text, QStringLiteral("PageColor"), QStringLiteral("#00ff00"));
+    });
+    QVERIFY(runtime.loader.reloadPage(pageFile));
+    Page* newPage = runtime.pageManager.getPage(QStringLiteral("reader"));
+    QVERIFY(newPage);
+    QVERIFY2(!oldPage, "the old page, with its objects, is gone");
+    QVERIFY2(!oldSubscription, "the old page's subscription is gone");
+    QCOMPARE(newPage->getBackgroundColor(), QColor(QStringLiteral("#00ff00")));
+    QCOMPARE(runtime.pageManager.currentPageName(), QStringLiteral("reader"));
+    QVERIFY(newPage->getItem() && newPage->getItem()->isVisible());
+    // The new page serves the tag in the old one's place, once.
+    QCOMPARE(pageSubscriptions().size(), 1);
+    QCOMPARE(tag->getSubscriptions().size(), served);
+    QVERIFY(tag->getSubscriptions().contains(pageSubscriptions().first()));
+    QCOMPARE(runtime.guiManager.getGUIObjects().size(), objectsBefore);
+    QCOMPARE(runtime.objectsOf(newPage).size(), 1);
+
+    // A version that fails its schema: thrown, and the page on screen stays as it was.
+    project.edit(project.file(pageFile), [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("\\sPageColor=\"[^\"]*\"")));
+    });
+    QCOMPARE(thrownMessage([&] { runtime.loader.reloadPage(pageFile); }),
+             project.file(pageFile) + QStringLiteral(" is not valid"));
+    QCOMPARE(runtime.pageManager.getPage(QStringLiteral("reader")), newPage);
+    QCOMPARE(runtime.pageManager.currentPageName(), QStringLiteral("reader"));
+    QCOMPARE(tag->getSubscriptions().size(), served);
+    QCOMPARE(runtime.guiManager.getGUIObjects().size(), objectsBefore);
+
+    // Unvalidated, the same file gets as far as the parser, which stops at the page's element:
+    // what it had made of the new page is taken away again.
+    QCoreApplication::instance()->setProperty("skip-validation", true);
+    QCOMPARE(thrownMessage([&] { runtime.loader.reloadPage(pageFile); }),
+             QStringLiteral("Reader:FileInformation:PageColor is NULL"));
+    QCOMPARE(runtime.pageManager.getPage(QStringLiteral("reader")), newPage);
+    QCOMPARE(runtime.guiManager.getGUIObjects().size(), objectsBefore);
 }
 
 void tst_ProjectParser::fullscreenProperty_data()
