@@ -29,7 +29,7 @@ QJsonObject timingOf(const LoadReport::Step& step)
                        {QStringLiteral("file"), step.file},
                        {QStringLiteral("ms"), rounded(step.milliseconds)},
                        {QStringLiteral("validationMs"), rounded(step.validationMilliseconds)},
-                       {QStringLiteral("readingMs"), rounded(step.milliseconds - step.validationMilliseconds)}};
+                       {QStringLiteral("readingMs"), rounded(step.readingMilliseconds)}};
 }
 
 bool isPageStep(const LoadReport::Step& step)
@@ -162,11 +162,11 @@ void ReportSections::print(const Panel& panel, QTextStream& out)
         out << "  " << location(reference.file, reference.line, 0) << ": " << reference.severity << ": "
             << reference.message << '\n';
 
-    out << "\nTimings (ms, validation + reading):\n";
+    out << "\nTimings (ms: step, validation, reading):\n";
     for (const LoadReport::Step& step : loadReport.getSteps()) {
         out << "  " << QString::number(step.milliseconds, 'f', 1).rightJustified(8) << "  "
-            << QString::number(step.validationMilliseconds, 'f', 1).rightJustified(7) << " + "
-            << QString::number(step.milliseconds - step.validationMilliseconds, 'f', 1).rightJustified(7) << "  "
+            << QString::number(step.validationMilliseconds, 'f', 1).rightJustified(7) << "  "
+            << QString::number(step.readingMilliseconds, 'f', 1).rightJustified(7) << "  "
             << step.step;
         if (!step.file.isEmpty())
             out << "  " << step.file;

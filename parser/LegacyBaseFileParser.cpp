@@ -65,7 +65,7 @@ bool LegacyBaseFileParser::validateXmlSchema(const QString& xmlFilePath, bool fi
 {
     if (applicationFlag("skip-validation"))
         return true;
-    const LoadReport::ValidationTimer validationTime(xmlFilePath);
+    const LoadReport::ValidationTimer validationTime(xmlFilePath, LoadReport::ValidationTimer::LoaderThread);
 
     messageHandler.setFileName(outputFileName);
     messageHandler.setFileOutput(fileOutput);

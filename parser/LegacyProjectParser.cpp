@@ -101,6 +101,12 @@ QString LegacyProjectParser::findFile(QDir& directory, const QString& pattern,
     return path;
 }
 
+void LegacyProjectParser::endStepTiming()
+{
+    if (loadReport)
+        loadReport->endStep();
+}
+
 bool LegacyProjectParser::stopHere()
 {
     stopped = true;
@@ -412,6 +418,8 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
         return;
     setProgressBar(13);
 
+    endStepTiming();
+
     // 18. GUI subscriptions are applied once per rendered frame.
     QObject::connect(window, &QQuickWindow::beforeSynchronizing, guiSubscriptionManager,
                      &GUISubscriptionManager::updateSubscriptions);
@@ -432,6 +440,7 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
             guarded(nullptr, ExceptionPrefix, [&] { attachSubscription(subscription); });
     }
 
+    endStepTiming();
     // A load that went on after a stopping step only reports: it does not start the project.
     if (stopped)
         return;

@@ -107,6 +107,8 @@ private:
     void connectTrends(LegacyXPGParser& xpgParser);
     // Deletes what a page parser made when its page is not used.
     static void discardPage(LegacyXPGParser& xpgParser);
+    // The steps' times end here; what follows (wiring, the start page) is no file's.
+    void endStepTiming();
     // A step that stops the load failed: true when the load stops here.
     bool stopHere();
 

@@ -44,16 +44,20 @@ LoadReport::Recording::~Recording()
         report->endStep();
 }
 
-LoadReport::ValidationTimer::ValidationTimer(const QString& filePath)
+LoadReport::ValidationTimer::ValidationTimer(const QString& filePath, Kind kind)
     : filePath(filePath)
+    , kind(kind)
 {
     timer.start();
 }
 
 LoadReport::ValidationTimer::~ValidationTimer()
 {
-    if (LoadReport* report = LoadReport::active())
+    LoadReport* report = LoadReport::active();
+    if (report && kind == Validation)
         report->addValidationTime(filePath, timer.nsecsElapsed());
+    else if (report)
+        report->addLoaderValidationTime(filePath, timer.nsecsElapsed());
 }
 
 void LoadReport::setProjectDirectory(const QString& absolutePath)
@@ -112,6 +116,7 @@ void LoadReport::endStep()
     Step& last = steps.last();
     last.milliseconds = milliseconds(stepTimer.nsecsElapsed());
     last.validationMilliseconds = milliseconds(validationNanoseconds.take(last.file));
+    last.readingMilliseconds = last.milliseconds - milliseconds(loaderValidationNanoseconds.take(last.file));
     stepTimer.invalidate();
 }
 
@@ -194,6 +199,12 @@ void LoadReport::addValidationTime(const QString& filePath, qint64 nanoseconds)
 {
     std::lock_guard<std::mutex> lock(mutex);
     validationNanoseconds[relativeFile(filePath)] += nanoseconds;
+}
+
+void LoadReport::addLoaderValidationTime(const QString& filePath, qint64 nanoseconds)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    loaderValidationNanoseconds[relativeFile(filePath)] += nanoseconds;
 }
 
 void LoadReport::addDiagnostic(const Diagnostic& diagnostic)

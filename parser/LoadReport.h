@@ -28,8 +28,11 @@ public:
         // Reached only because the load was told to go on after a stopping step.
         bool afterStop = false;
         double milliseconds = 0;
-        // The part of the step spent in schema validation; the rest is reading.
+        // The time the step's file took to validate, on whichever thread it was validated.
         double validationMilliseconds = 0;
+        // The rest of the step: reading the file into runtime objects. Files validated ahead
+        // on other threads leave the step only the wait for their verdict, counted here.
+        double readingMilliseconds = 0;
     };
 
     // One problem of a file: a schema validation message or a thrown message. Line and
@@ -73,8 +76,10 @@ public:
                               const QString& text);
     // Thread-safe: the element a message about to be thrown is about.
     void noteThrowSite(const QString& message, const QString& filePath, int line, int column);
-    // Thread-safe: time spent validating that file.
+    // Thread-safe: time spent validating that file, and the part of it (or the wait for it) on
+    // the loader's thread.
     void addValidationTime(const QString& filePath, qint64 nanoseconds);
+    void addLoaderValidationTime(const QString& filePath, qint64 nanoseconds);
     void addDiagnostic(const Diagnostic& diagnostic);
 
     const QList<Step>& getSteps() const { return steps; }
@@ -100,17 +105,19 @@ public:
     };
 
     // Adds the time from its construction to its destruction to the validation time of the
-    // file, in the active report.
+    // file in the active report: the validation itself, or the loader's part of it.
     class ValidationTimer
     {
     public:
-        explicit ValidationTimer(const QString& filePath);
+        enum Kind { Validation, LoaderThread };
+        ValidationTimer(const QString& filePath, Kind kind);
         ~ValidationTimer();
         ValidationTimer(const ValidationTimer&) = delete;
         ValidationTimer& operator=(const ValidationTimer&) = delete;
 
     private:
         QString filePath;
+        Kind kind;
         QElapsedTimer timer;
     };
 
@@ -138,6 +145,7 @@ private:
     int lastThrown = -1;
     QHash<QString, Location> throwSites;
     QHash<QString, qint64> validationNanoseconds;
+    QHash<QString, qint64> loaderValidationNanoseconds;
     QMap<QString, int> counts;
     QElapsedTimer stepTimer;
     QElapsedTimer loadTimer;

@@ -1,5 +1,7 @@
 #include "ProjectFile.h"
 
+#include "LoadReport.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -88,7 +90,11 @@ SchemaValidator::Result ProjectFile::validate(const QString& schemaPath)
     const auto known = verdicts.constFind(schemaPath);
     if (known != verdicts.constEnd())
         return known.value();
-    const SchemaValidator::Result verdict = SchemaValidator::validate(schemaPath, bytes, &validationMessages);
+    SchemaValidator::Result verdict;
+    {
+        const LoadReport::ValidationTimer validationTime(filePath, LoadReport::ValidationTimer::Validation);
+        verdict = SchemaValidator::validate(schemaPath, bytes, &validationMessages);
+    }
     verdicts.insert(schemaPath, verdict);
     return verdict;
 }

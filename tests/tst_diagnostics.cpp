@@ -307,11 +307,12 @@ void tst_Diagnostics::timingsSplitValidationFromReading()
         const QJsonObject page = pages.first().toObject();
         QCOMPARE(page.value(QStringLiteral("file")).toString(), QStringLiteral("Main.XPG.xml"));
         const double ms = page.value(QStringLiteral("ms")).toDouble();
-        const double validation = page.value(QStringLiteral("validationMs")).toDouble();
+        const double reading = page.value(QStringLiteral("readingMs")).toDouble();
         QVERIFY(ms > 0);
-        QCOMPARE(validation > 0, validated);
-        QVERIFY(validation <= ms);
-        QVERIFY(qAbs(page.value(QStringLiteral("readingMs")).toDouble() - (ms - validation)) < 0.01);
+        // Validation may run ahead on another thread, so only reading is part of the step.
+        QCOMPARE(page.value(QStringLiteral("validationMs")).toDouble() > 0, validated);
+        QVERIFY(reading > 0);
+        QVERIFY(reading <= ms);
         double steps = 0;
         for (const QJsonValue& step : timings.value(QStringLiteral("steps")).toArray())
             steps += step.toObject().value(QStringLiteral("ms")).toDouble();
