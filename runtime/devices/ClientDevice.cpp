@@ -24,6 +24,25 @@ bool ClientDevice::servesStation(const QString& station) const
     return station.isEmpty() || stations.isEmpty() || stations.contains(station);
 }
 
+ClientDevice* ClientDevice::deviceForStation(const QString&)
+{
+    return this;
+}
+
+bool ClientDevice::attachTag(Tag*)
+{
+    return true;
+}
+
+void ClientDevice::detachTag(Tag*)
+{
+}
+
+bool ClientDevice::writeValue(Tag*, const QVariant&)
+{
+    return false;
+}
+
 bool ClientDevice::isVirtual() const
 {
     return getType() == QLatin1String("virtual");

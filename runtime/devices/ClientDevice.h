@@ -3,8 +3,11 @@
 #include "devices/IODevice.h"
 
 #include <QStringList>
+#include <QVariant>
 
 namespace orvan {
+
+class Tag;
 
 // A device of the registry that tags are attached to. A serial device serves several
 // stations, named in its "StationName" parameter as an "&"-separated list; other devices
@@ -22,8 +25,25 @@ public:
     // True when the device serves the (lower-cased) station: any station when it lists none.
     bool servesStation(const QString& station) const;
 
+    // The device that talks to the (lower-cased) station, which this one serves: itself,
+    // unless it is a serial line with a device per station.
+    virtual ClientDevice* deviceForStation(const QString& station);
+
     virtual bool isServer() const { return false; }
     bool isVirtual() const;
+
+    // Called by Tag::setDevice. A device that cannot serve the tag's address refuses it
+    // with a warning naming the tag and the device; the tag then stays unbound.
+    virtual bool attachTag(Tag* tag);
+    virtual void detachTag(Tag* tag);
+    // A value written on the panel, from any thread. A device that communicates sends it
+    // and confirms it later through Tag::setDeviceValue; false when it does not, so the
+    // tag keeps the value itself.
+    virtual bool writeValue(Tag* tag, const QVariant& value);
+
+    // Communication starts once the project is loaded and stops before the panel ends.
+    virtual void start() {}
+    virtual void stop() {}
 
 private:
     const QStringList stations;

@@ -39,4 +39,10 @@ Tag* IODevice::boundTag(const QString& address) const
     return nullptr;
 }
 
+void IODevice::setErrorCode(int code)
+{
+    if (currentErrorCode.exchange(code) != code)
+        emit errorCodeChanged(code);
+}
+
 } // namespace orvan

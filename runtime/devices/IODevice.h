@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <mutex>
 
 namespace orvan {
@@ -39,6 +40,17 @@ public:
     // The first tag bound at the address, or null.
     Tag* boundTag(const QString& address) const;
 
+    // The device's health: 0 when it works, otherwise one of the codes listed in
+    // docs/device-error-codes.md. Devices that do not communicate stay at 0.
+    int errorCode() const { return currentErrorCode.load(); }
+
+signals:
+    void errorCodeChanged(int code);
+
+protected:
+    // Stores the code and emits errorCodeChanged when it differs from the current one.
+    void setErrorCode(int code);
+
 private:
     const QString deviceType;
     const IODeviceConfiguration configuration;
@@ -46,6 +58,7 @@ private:
 
     mutable std::mutex mutex;
     QVector<Binding> boundTags;
+    std::atomic<int> currentErrorCode { 0 };
 };
 
 } // namespace orvan

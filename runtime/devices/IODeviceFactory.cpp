@@ -3,6 +3,8 @@
 #include "devices/IODeviceConfiguration.h"
 #include "devices/IODeviceManager.h"
 #include "devices/ServerDevice.h"
+#include "devices/modbus/ModbusClientDevice.h"
+#include "devices/modbus/ModbusServerDevice.h"
 
 #include <QDebug>
 
@@ -52,10 +54,14 @@ ClientDevice* IODeviceFactory::createDevice(const QString& deviceType,
         return nullptr;
     }
     ClientDevice* device = nullptr;
-    if (ServerDevice::isServerType(deviceType))
-        device = new ServerDevice(deviceType, *configuration, manager);
+    if (ModbusClientDevice::isClientType(deviceType))
+        device = ModbusClientDevice::createDevice(deviceType, *configuration);
+    else if (ModbusServerDevice::isModbusServerType(deviceType))
+        device = new ModbusServerDevice(deviceType, *configuration);
+    else if (ServerDevice::isServerType(deviceType))
+        device = new ServerDevice(deviceType, *configuration);
     else if (clientTypes().contains(deviceType))
-        device = new ClientDevice(deviceType, *configuration, manager);
+        device = new ClientDevice(deviceType, *configuration);
     else {
         qWarning().noquote() << "Unknown device type" << deviceType;
         return nullptr;

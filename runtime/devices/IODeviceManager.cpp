@@ -2,6 +2,8 @@
 
 #include "devices/IODeviceConfiguration.h"
 #include "devices/ServerDevice.h"
+#include "tags/Tag.h"
+#include "tags/TagManager.h"
 
 #include <QDebug>
 
@@ -25,7 +27,7 @@ ClientDevice* IODeviceManager::getDevice(const QString& device, const QString& s
             return perStation;
     }
     ClientDevice* found = byName.value(device);
-    return found && found->servesStation(station) ? found : nullptr;
+    return found && found->servesStation(station) ? found->deviceForStation(station) : nullptr;
 }
 
 ServerDevice* IODeviceManager::getServerDevice(const QString& name) const
@@ -42,6 +44,50 @@ QList<ServerDevice*> IODeviceManager::getServerDevices() const
             servers.append(static_cast<ServerDevice*>(device));
     }
     return servers;
+}
+
+void IODeviceManager::startAll()
+{
+    for (ClientDevice* device : qAsConst(devices))
+        device->start();
+}
+
+void IODeviceManager::stopAll()
+{
+    for (ClientDevice* device : qAsConst(devices))
+        device->stop();
+}
+
+int IODeviceManager::deviceStatus(const QString& name) const
+{
+    const ClientDevice* device = byName.value(name.toLower());
+    return device ? device->errorCode() : -1;
+}
+
+QList<ClientDevice*> IODeviceManager::getStatusDevices() const
+{
+    QList<ClientDevice*> communicating;
+    for (ClientDevice* device : devices) {
+        const QString type = device->getType();
+        if (type == QLatin1String("modbustcp") || type == QLatin1String("modbusrtu")
+            || type == QLatin1String("modbustcpserver") || type == QLatin1String("modbusrtuslave"))
+            communicating.append(device);
+    }
+    return communicating;
+}
+
+void IODeviceManager::publishStatus(const TagManager& tags)
+{
+    const QStringList names = tags.getErrorTags();
+    const QList<ClientDevice*> status = getStatusDevices();
+    for (int i = 0; i < names.size() && i < status.size(); ++i) {
+        Tag* tag = tags.getTag(names.at(i));
+        if (!tag)
+            continue;
+        ClientDevice* device = status.at(i);
+        tag->setValue(device->errorCode());
+        connect(device, &IODevice::errorCodeChanged, tag, [tag](int code) { tag->setValue(code); });
+    }
 }
 
 void IODeviceManager::registerDevice(ClientDevice* device)

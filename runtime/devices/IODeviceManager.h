@@ -11,6 +11,7 @@ namespace orvan {
 
 class ClientDevice;
 class ServerDevice;
+class TagManager;
 
 // The device registry. It always holds the virtual device "virtual", which serves tags that
 // are not bound to a real device, and finds devices by their lower-cased names.
@@ -36,6 +37,17 @@ public:
     // Every device in registration order, "virtual" first.
     QList<ClientDevice*> getDevices() const { return devices; }
     QList<ServerDevice*> getServerDevices() const;
+
+    // Starts and stops the communication of every device (once the project is loaded).
+    void startAll();
+    void stopAll();
+    // The error code of the named device (case-insensitive); -1 when there is none.
+    int deviceStatus(const QString& name) const;
+    // The devices whose health the error tags show, in their order: every device that
+    // communicates, in registration order.
+    QList<ClientDevice*> getStatusDevices() const;
+    // Keeps error tag i at the error code of status device i, from now on.
+    void publishStatus(const TagManager& tags);
 
     // Takes the device over. A second device with the same name is kept but not found by
     // name; that is warned. Called by the factory.

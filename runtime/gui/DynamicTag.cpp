@@ -18,7 +18,14 @@ void DynamicTag::setTextFormatter(const TextFormatter& formatter)
 
 void DynamicTag::setTagValue(const QVariant& value)
 {
-    setTextContent(textFormatter.format(value));
+    setTextContent(textFormatter.format(tagValid ? value : QVariant()));
+}
+
+void DynamicTag::setTagValid(bool valid)
+{
+    tagValid = valid;
+    if (!valid)
+        setTextContent(textFormatter.format(QVariant()));
 }
 
 } // namespace orvan

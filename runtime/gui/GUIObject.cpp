@@ -176,6 +176,10 @@ void GUIObject::setRotateAngle(qreal value)
     emit rotationChanged();
 }
 
+void GUIObject::setTagValid(bool)
+{
+}
+
 void GUIObject::setTagValue(const QVariant&)
 {
 }

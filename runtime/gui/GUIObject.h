@@ -87,6 +87,9 @@ public:
     // A tag value handed over by a GUI subscription bound to this object, on the GUI thread.
     // Objects that show a value (tag values, keypads) override it; others ignore it.
     virtual void setTagValue(const QVariant& value);
+    // Whether that tag's value reflects its device, before each value. Objects that show
+    // the value as text show dashes while it does not; others ignore it.
+    virtual void setTagValid(bool valid);
 
     // Touch forwarding: the template accepts a touch only when someone listens to it,
     // so that touches on passive objects reach the items below.

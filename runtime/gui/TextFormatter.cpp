@@ -29,6 +29,8 @@ QString groupThousands(const QString& digits)
 
 QString TextFormatter::format(const QVariant& value) const
 {
+    if (!value.isValid())
+        return QString(totalDigitNum > 0 ? totalDigitNum : 3, QLatin1Char('-'));
     bool isNumber = false;
     const double number = value.toDouble(&isNumber);
     if (!isNumber || !std::isfinite(number))

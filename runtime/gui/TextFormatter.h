@@ -24,7 +24,8 @@ public:
     bool getShowLeadingZeroes() const { return showLeadingZeroes; }
     bool getShowThousandsSeparator() const { return showThousandsSeparator; }
 
-    // Numbers as set up here; text that is not a number is returned unchanged.
+    // Numbers as set up here; text that is not a number is returned unchanged. No value (an
+    // invalid QVariant) gives dashes, one per digit set up, three when none is.
     QString format(const QVariant& value) const;
 
     bool operator==(const TextFormatter& other) const;

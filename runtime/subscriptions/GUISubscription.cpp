@@ -42,6 +42,12 @@ void GUISubscription::update(const QVariant& value)
     reapply();
 }
 
+void GUISubscription::updateValidity(bool valid)
+{
+    tagValid = valid;
+    reapply();
+}
+
 void GUISubscription::reapply()
 {
     if (pending.exchange(true))
@@ -56,7 +62,11 @@ void GUISubscription::applyPendingValue()
 {
     if (!pending.exchange(false))
         return;
-    if (guiObject)
+    if (!guiObject)
+        return;
+    const bool valid = tagValid.load();
+    guiObject->setTagValid(valid);
+    if (valid)
         applyValue(*guiObject, getValue());
 }
 

@@ -28,6 +28,7 @@ public:
     // Applies the last value again, in its turn on the GUI thread, because something else the
     // object shows with it has changed. Any thread.
     void reapply();
+    void updateValidity(bool valid) override;
 
     // Applies the latest value if one is waiting; GUI thread only.
     void applyPendingValue();
@@ -41,6 +42,7 @@ protected:
 private:
     QPointer<GUIObject> guiObject;
     std::atomic<bool> pending { false };
+    std::atomic<bool> tagValid { true };
 };
 
 } // namespace orvan

@@ -100,7 +100,23 @@ void Subscription::detach(Tag* tag)
         links.erase(it);
 }
 
+void Subscription::updateValidity(bool)
+{
+}
+
 void Subscription::deliver(Tag* tag, const QVariant& newValue, quint64 serial)
+{
+    runDelivery(tag, &serial, [this, &newValue] { update(newValue); });
+}
+
+void Subscription::deliverValidity(Tag* tag, bool valid)
+{
+    // Validity changes are not ordered by value serials; the latest one delivered counts.
+    runDelivery(tag, nullptr, [this, valid] { updateValidity(valid); });
+}
+
+template<typename Apply>
+void Subscription::runDelivery(Tag* tag, const quint64* serial, Apply apply)
 {
     {
         std::lock_guard<std::recursive_mutex> deliveryLocker(deliveryMutex);
@@ -108,13 +124,13 @@ void Subscription::deliver(Tag* tag, const QVariant& newValue, quint64 serial)
         {
             std::lock_guard<std::mutex> locker(linkMutex);
             Link& link = links[tag];
-            fresh = link.attached && serial >= link.serial;
-            if (fresh)
-                link.serial = serial;
+            fresh = link.attached && (!serial || *serial >= link.serial);
+            if (fresh && serial)
+                link.serial = *serial;
         }
         if (fresh) {
             DeliveryScope scope(this);
-            update(newValue);
+            apply();
         }
     }
 

@@ -36,6 +36,9 @@ public:
     // Called by the tag, possibly from a worker thread. Overrides must not block on another
     // thread; they call this one to keep getValue() current.
     virtual void update(const QVariant& value);
+    // Called by the tag when its value stops or starts reflecting its device (and at once,
+    // when added to a tag whose value is not valid). The default ignores it.
+    virtual void updateValidity(bool valid);
 
 public slots:
     void subscribe();
@@ -59,6 +62,9 @@ private:
     void detach(Tag* tag);
     // Called by Tag outside its lock.
     void deliver(Tag* tag, const QVariant& value, quint64 serial);
+    void deliverValidity(Tag* tag, bool valid);
+    template<typename Apply>
+    void runDelivery(Tag* tag, const quint64* serial, Apply apply); // serial null: unordered
     void waitForDeliveries(Tag* tag);
 
     struct Link

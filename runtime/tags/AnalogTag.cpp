@@ -23,13 +23,18 @@ AnalogTag::AnalogTag(const QString& name, unsigned int type, QVariant& initValue
 QVariant AnalogTag::convertValue(const QVariant& value) const
 {
     // An empty or reversed range (0 to 0 when the file gives none) clips nothing.
-    if (!clip || !TagDataType::isNumeric(getType()) || !(engineeringMin < engineeringMax))
+    const bool clipped = clip && engineeringMin < engineeringMax;
+    if ((!clipped && !scaled) || !TagDataType::isNumeric(getType()))
         return Tag::convertValue(value);
     bool ok = false;
-    const double number = value.toDouble(&ok);
+    double number = value.toDouble(&ok);
     if (!ok)
         return QVariant();
-    return TagDataType::fromDouble(qBound(engineeringMin, number, engineeringMax), getType());
+    if (clipped)
+        number = qBound(engineeringMin, number, engineeringMax);
+    // The data type is the raw value's in the device; a scaled tag holds the engineering
+    // value, whose fraction the raw type would lose.
+    return scaled ? QVariant(number) : TagDataType::fromDouble(number, getType());
 }
 
 } // namespace orvan

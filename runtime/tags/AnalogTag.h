@@ -6,7 +6,8 @@ namespace orvan {
 
 // A numeric tag (type codes 2 to 15) with its engineering range and scaling. With clipping,
 // written values are held inside [engMin, engMax] (when that range is not empty). The value
-// is the engineering value; factor and offset give engineering = raw * factor + offset.
+// is the engineering value; factor and offset give engineering = raw * factor + offset. A
+// scaled tag holds it as a double, since the data type is that of the raw value.
 class AnalogTag : public Tag
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "tags/Tag.h"
 
+#include "devices/ClientDevice.h"
 #include "subscriptions/Subscription.h"
 #include "tags/TagDataType.h"
 
@@ -43,6 +44,13 @@ void Tag::applyInitValue()
 
 void Tag::setDevice(ClientDevice* newDevice)
 {
+    ClientDevice* oldDevice = getDevice();
+    if (oldDevice == newDevice)
+        return;
+    if (oldDevice)
+        oldDevice->detachTag(this);
+    if (newDevice && !newDevice->attachTag(this))
+        newDevice = nullptr;
     std::lock_guard<std::mutex> locker(mutex);
     device = newDevice;
 }
@@ -71,30 +79,87 @@ bool Tag::setValue(const QVariant& newValue)
         qWarning().noquote() << "Tag" << name << "cannot take the value" << newValue.toString();
         return false;
     }
+    ClientDevice* target = getDevice();
+    if (target && target->writeValue(this, converted))
+        return true;
+    return storeValue(converted, false);
+}
 
+bool Tag::setDeviceValue(const QVariant& newValue)
+{
+    const QVariant converted = convertValue(newValue);
+    if (!converted.isValid())
+        return false;
+    return storeValue(converted, true);
+}
+
+bool Tag::storeValue(const QVariant& converted, bool fromDevice)
+{
     QList<Subscription*> served;
     quint64 changeSerial = 0;
+    bool changed = false;
+    bool becameValid = false;
     {
         std::lock_guard<std::mutex> locker(mutex);
-        if (value.userType() == converted.userType() && value == converted)
+        becameValid = fromDevice && !valid;
+        changed = value.userType() != converted.userType() || value != converted;
+        if (!changed && !becameValid)
             return true;
-        value = converted;
-        changeSerial = ++serial;
+        if (changed) {
+            value = converted;
+            changeSerial = ++serial;
+        }
+        valid = valid || fromDevice;
+        served = subscriptions;
+        for (Subscription* subscription : qAsConst(served)) {
+            if (changed)
+                subscription->beginDelivery(this);
+            if (becameValid)
+                subscription->beginDelivery(this);
+        }
+    }
+
+    if (changed) {
+        emit valueChanged(converted);
+        for (Subscription* subscription : qAsConst(served))
+            subscription->deliver(this, converted, changeSerial);
+    }
+    if (becameValid) {
+        emit validChanged(true);
+        for (Subscription* subscription : qAsConst(served))
+            subscription->deliverValidity(this, true);
+    }
+    return true;
+}
+
+bool Tag::isValid() const
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    return valid;
+}
+
+void Tag::setValid(bool newValid)
+{
+    QList<Subscription*> served;
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        if (valid == newValid)
+            return;
+        valid = newValid;
         served = subscriptions;
         for (Subscription* subscription : qAsConst(served))
             subscription->beginDelivery(this);
     }
-
-    emit valueChanged(converted);
+    emit validChanged(newValid);
     for (Subscription* subscription : qAsConst(served))
-        subscription->deliver(this, converted, changeSerial);
-    return true;
+        subscription->deliverValidity(this, newValid);
 }
 
 void Tag::addSubscription(Subscription& subscription)
 {
     QVariant current;
     quint64 currentSerial = 0;
+    bool currentValid = true;
     {
         std::lock_guard<std::mutex> locker(mutex);
         if (!subscriptions.contains(&subscription))
@@ -102,8 +167,13 @@ void Tag::addSubscription(Subscription& subscription)
         subscription.attach(this);
         current = value;
         currentSerial = serial;
+        currentValid = valid;
+        if (!currentValid)
+            subscription.beginDelivery(this);
     }
     subscription.deliver(this, current, currentSerial);
+    if (!currentValid)
+        subscription.deliverValidity(this, false);
 }
 
 void Tag::removeSubscription(Subscription& subscription)
@@ -121,6 +191,12 @@ QList<Subscription*> Tag::getSubscriptions() const
 {
     std::lock_guard<std::mutex> locker(mutex);
     return subscriptions;
+}
+
+bool Tag::hasSubscriptions() const
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    return !subscriptions.isEmpty();
 }
 
 } // namespace orvan

@@ -31,15 +31,24 @@ public:
     bool isSave() const { return save; }
     QString getAddress() const { return address; }
 
-    // A null device is allowed: the tag then belongs to no device.
+    // A null device is allowed: the tag then belongs to no device. A device that cannot
+    // serve the tag's address refuses it, and the tag stays without one.
     void setDevice(ClientDevice* device);
     ClientDevice* getDevice() const;
 
     QVariant getValue() const;
-    // Converts the value to the tag's type and stores it; notifies valueChanged and the
-    // subscriptions only when the stored value really changes. Returns false, keeping the
-    // old value, when the value cannot be converted.
+    // Converts the value to the tag's type. A tag of a communicating device sends it to the
+    // device and shows it once the device confirms it (setDeviceValue); any other tag stores
+    // it. Notifies valueChanged and the subscriptions only when the stored value really
+    // changes. Returns false, keeping the old value, when the value cannot be converted.
     bool setValue(const QVariant& value);
+    // A value read from or confirmed by the device: stored like setValue's, and valid.
+    bool setDeviceValue(const QVariant& value);
+
+    // Whether the value reflects the device: false while the device does not answer.
+    // Subscriptions learn of a change through Subscription::updateValidity.
+    bool isValid() const;
+    void setValid(bool valid);
 
     // The subscription receives the current value at once and then every change, until it
     // is removed. Adding it twice serves it once. Once removeSubscription returns, no update
@@ -47,9 +56,11 @@ public:
     void addSubscription(Subscription& subscription);
     void removeSubscription(Subscription& subscription);
     QList<Subscription*> getSubscriptions() const;
+    bool hasSubscriptions() const;
 
 signals:
     void valueChanged(const QVariant& value);
+    void validChanged(bool valid);
 
 protected:
     // The form a written value takes in this tag; invalid when it cannot be taken.
@@ -59,6 +70,8 @@ protected:
     void applyInitValue();
 
 private:
+    bool storeValue(const QVariant& converted, bool fromDevice);
+
     const QString name;
     const unsigned int type;
     const QVariant initValue;
@@ -68,6 +81,7 @@ private:
     mutable std::mutex mutex;
     QVariant value;
     quint64 serial = 0; // counts changes, so late deliveries of older values are dropped
+    bool valid = true;
     ClientDevice* device = nullptr;
     QList<Subscription*> subscriptions;
 };
