@@ -63,6 +63,20 @@ QModbusClient* newTcpClient(const IODeviceConfiguration& configuration)
     return client;
 }
 
+QModbusPdu::FunctionCode readFunction(QModbusDataUnit::RegisterType table)
+{
+    switch (table) {
+    case QModbusDataUnit::Coils:
+        return QModbusPdu::ReadCoils;
+    case QModbusDataUnit::DiscreteInputs:
+        return QModbusPdu::ReadDiscreteInputs;
+    case QModbusDataUnit::InputRegisters:
+        return QModbusPdu::ReadInputRegisters;
+    default:
+        return QModbusPdu::ReadHoldingRegisters;
+    }
+}
+
 } // namespace
 
 ModbusClientDevice::ModbusClientDevice(const QString& deviceType,
@@ -318,7 +332,8 @@ void ModbusClientDevice::finishRead(int index, QModbusReply* reply)
     const ModbusPollPlan::Request& request = requests[index];
     if (reply && reply->error() == QModbusDevice::NoError) {
         const QModbusDataUnit unit = reply->result();
-        if (unit.startAddress() == request.address && int(unit.valueCount()) >= request.count
+        if (reply->rawResult().functionCode() == readFunction(request.table)
+            && unit.startAddress() == request.address && int(unit.valueCount()) >= request.count
             && unit.values().size() >= request.count) {
             applyRead(request, unit.values());
         } else {
@@ -417,16 +432,10 @@ void ModbusClientDevice::sendWrite(Tag* tag, const QVariant& value)
     if (point.address.isBitTable()) {
         const bool on = raw.toDouble() != 0 || raw.toBool();
         confirmed = tag->getType() == TagDataType::Bool ? QVariant(on) : QVariant(on ? 1.0 : 0.0);
-        reply = link->client()->sendWriteRequest(QModbusDataUnit(QModbusDataUnit::Coils, address, { quint16(on) }), unitId);
+        reply = link->client()->sendWriteRequest(QModbusDataUnit(QModbusDataUnit::Coils, address, QVector<quint16> { quint16(on) }), unitId);
     } else if (point.address.getBit() >= 0) {
-        const bool on = raw.toDouble() != 0 || raw.toBool();
-        const int bit = order.swap16 ? (point.address.getBit() + 8) % 16 : point.address.getBit();
-        const quint16 mask = quint16(1u << bit);
-        confirmed = on;
-        reply = link->client()->sendRawRequest(
-            QModbusRequest(QModbusRequest::MaskWriteRegister, quint16(address), quint16(~mask),
-                           quint16(on ? mask : 0)),
-            unitId);
+        writeBit(tag, address, point.address.getBit(), raw.toDouble() != 0 || raw.toBool());
+        return;
     } else {
         const QVector<quint16> registers = ModbusValueCodec::encode(raw, *tag, order);
         if (registers.isEmpty()) {
@@ -442,6 +451,39 @@ void ModbusClientDevice::sendWrite(Tag* tag, const QVariant& value)
         return;
     }
     connect(reply, &QModbusReply::finished, this, [this, tag, reply, confirmed] { finishWrite(tag, reply, confirmed); });
+}
+
+// A bit of a register is written by reading the register and writing it back with the bit
+// changed; masked writes are not served by every device.
+void ModbusClientDevice::writeBit(Tag* tag, int address, int bit, bool on)
+{
+    const int physicalBit = order.swap16 ? (bit + 8) % 16 : bit;
+    ++statistics.requests;
+    QModbusReply* read = link->client()->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, address, 1), unitId);
+    const auto writeBack = [this, tag, address, physicalBit, on, read] {
+        read->deleteLater();
+        if (read->error() != QModbusDevice::NoError || read->result().values().isEmpty() || !link || !link->isConnected()) {
+            finishWrite(tag, nullptr, QVariant());
+            return;
+        }
+        const quint16 mask = quint16(1u << physicalBit);
+        const quint16 value = on ? (read->result().values().at(0) | mask) : (read->result().values().at(0) & ~mask);
+        ++statistics.requests;
+        QModbusReply* write = link->client()->sendWriteRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, address, QVector<quint16> { value }), unitId);
+        if (!write || write->isFinished()) {
+            finishWrite(tag, write, on);
+            return;
+        }
+        connect(write, &QModbusReply::finished, this, [this, tag, write, on] { finishWrite(tag, write, on); });
+    };
+    if (!read) {
+        finishWrite(tag, nullptr, QVariant());
+        return;
+    }
+    if (read->isFinished())
+        writeBack();
+    else
+        connect(read, &QModbusReply::finished, this, writeBack);
 }
 
 void ModbusClientDevice::finishWrite(Tag* tag, QModbusReply* reply, const QVariant& confirmed)

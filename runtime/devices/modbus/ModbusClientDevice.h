@@ -90,6 +90,7 @@ private:
     void failRead(const ModbusPollPlan::Request& request, int code);
     void endCycle();
     void sendWrite(Tag* tag, const QVariant& value);
+    void writeBit(Tag* tag, int address, int bit, bool on);
     void finishWrite(Tag* tag, QModbusReply* reply, const QVariant& confirmed);
     int failureOf(const QModbusReply* reply);
     void invalidateTags();

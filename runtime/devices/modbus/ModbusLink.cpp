@@ -62,8 +62,12 @@ void ModbusLink::stop()
 
 void ModbusLink::connectNow()
 {
-    if (!running || modbus->state() != QModbusDevice::UnconnectedState)
+    if (!running)
         return;
+    if (modbus->state() != QModbusDevice::UnconnectedState) {
+        retryTimer.start(retryDelay); // still closing: try again later
+        return;
+    }
     if (!modbus->connectDevice() && modbus->state() == QModbusDevice::UnconnectedState)
         onStateChanged(QModbusDevice::UnconnectedState);
 }

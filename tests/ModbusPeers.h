@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// Real Modbus peers of the device tests, on loopback or on pseudo-terminals, each ended by
+// its process when the object goes.
+
+inline QString modbusPeerScript()
+{
+    return QStringLiteral(ORVAN_SOURCE_DIR "/tests/modbus/modbus_peer.py");
+}
+
+// A TCP port on 127.0.0.1 that nothing listens on just now. It lies below the ephemeral
+// range, so that a client connecting while the peer is down cannot connect to itself and
+// hold the port the peer restarts on.
+inline quint16 freeTcpPort()
+{
+    static quint16 next = quint16(20000 + (QCoreApplication::applicationPid() % 500) * 20);
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        const quint16 port = next++;
+        if (next >= 32000)
+            next = 20000;
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return 0;
+}
+
+inline bool tcpPortAnswers(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(200);
+}
+
+// A process that the test starts and kills.
+class PeerProcess
+{
+public:
+    PeerProcess(const QString& program, const QStringList& arguments)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, arguments);
+    }
+    ~PeerProcess() { stop(); }
+
+    bool isRunning() const { return process.state() != QProcess::NotRunning; }
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    QProcess& get() { return process; }
+
+private:
+    QProcess process;
+};
+
+// The pymodbus server of modbus_peer.py on 127.0.0.1:port, ready once it answers.
+inline std::unique_ptr<PeerProcess> startTcpPeer(quint16 port, int unit, const QJsonObject& initial)
+{
+    auto peer = std::make_unique<PeerProcess>(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList { modbusPeerScript(), QStringLiteral("server"), QStringLiteral("tcp"),
+                      QString::number(port), QString::number(unit),
+                      QString::fromUtf8(QJsonDocument(initial).toJson(QJsonDocument::Compact)) });
+    QElapsedTimer clock;
+    clock.start();
+    while (peer->isRunning() && !tcpPortAnswers(port) && clock.elapsed() < 15000)
+        QTest::qWait(100);
+    return peer;
+}
+
+// One request of modbus_peer.py as client; its JSON answer.
+inline QJsonObject peerRequest(const QString& kind, const QString& where, int unit, const QStringList& operation)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  QStringList { modbusPeerScript(), QStringLiteral("client"), kind, where, QString::number(unit) } + operation);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return { { QStringLiteral("error"), QStringLiteral("timed out") } };
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+// Two connected pseudo-terminals made by socat, named by links in a temporary directory.
+class PtyPair
+{
+public:
+    PtyPair()
+        : socat(QStringLiteral("/usr/bin/socat"),
+                { QStringLiteral("pty,raw,echo=0,link=") + dir.filePath(QStringLiteral("a")),
+                  QStringLiteral("pty,raw,echo=0,link=") + dir.filePath(QStringLiteral("b")) })
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (socat.isRunning() && !(QFile::exists(first()) && QFile::exists(second())) && clock.elapsed() < 10000)
+            QTest::qWait(50);
+    }
+    bool isReady() const { return QFile::exists(first()) && QFile::exists(second()); }
+    QString first() const { return dir.filePath(QStringLiteral("a")); }
+    QString second() const { return dir.filePath(QStringLiteral("b")); }
+
+private:
+    QTemporaryDir dir;
+    PeerProcess socat;
+};
