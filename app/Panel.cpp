@@ -192,6 +192,9 @@ bool Panel::reloadPage(const QString& fileName, QStringList* problems)
 void Panel::start()
 {
     scriptManager->start();
+    // Devices talk only on a running panel, not for a report or a screenshot.
+    ioDeviceManager->publishStatus(*tagManager);
+    ioDeviceManager->startAll();
 }
 
 bool Panel::openPage(const QString& name)

@@ -84,18 +84,29 @@ inline std::unique_ptr<PeerProcess> startTcpPeer(quint16 port, int unit, const Q
     return peer;
 }
 
+// Runs a program to its end while the event loop goes on (a server under test answers on
+// it); its standard output, or a null array when it did not end in time.
+inline QByteArray runToEnd(const QString& program, const QStringList& arguments, int timeout = 20000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, timeout)) {
+        process.kill();
+        process.waitForFinished();
+        return QByteArray();
+    }
+    return process.readAllStandardOutput();
+}
+
 // One request of modbus_peer.py as client; its JSON answer.
 inline QJsonObject peerRequest(const QString& kind, const QString& where, int unit, const QStringList& operation)
 {
-    QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"),
-                  QStringList { modbusPeerScript(), QStringLiteral("client"), kind, where, QString::number(unit) } + operation);
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
+    const QByteArray out = runToEnd(QStringLiteral("/usr/bin/python3"),
+                                    QStringList { modbusPeerScript(), QStringLiteral("client"), kind, where,
+                                                  QString::number(unit) } + operation);
+    if (out.isNull())
         return { { QStringLiteral("error"), QStringLiteral("timed out") } };
-    }
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(out).object();
 }
 
 // Two connected pseudo-terminals made by socat, named by links in a temporary directory.

@@ -205,6 +205,11 @@ void ModbusClientDevice::start()
         return;
     running = true;
     invalidateTags();
+    if (getType() == tcpType && parameter(QStringLiteral("TargetIp")).trimmed().isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Device %1 has no \"TargetIp\"; it does not connect").arg(getName());
+        setErrorCode(DeviceError::Configuration);
+        return;
+    }
     if (link->isConnected())
         poll();
     else
