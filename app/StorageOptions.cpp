@@ -7,10 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace orvan {
@@ -76,6 +76,7 @@ bool StorageOptions::apply(const QCommandLineParser& parser, const QString& proj
     const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     for (auto it = mediumNames().cbegin(); it != mediumNames().cend(); ++it)
         settings.directories.insert(it.value(), QDir(dataRoot).filePath(it.key()));
+    QSet<PersistentDataHandler::StorageType> given;
     for (const QString& value : parser.values(storage)) {
         const int equals = value.indexOf(QLatin1Char('='));
         const QString medium = value.left(equals).trimmed().toLower();
@@ -84,18 +85,15 @@ bool StorageOptions::apply(const QCommandLineParser& parser, const QString& proj
             return false;
         }
         settings.directories.insert(mediumNames().value(medium), QDir(value.mid(equals + 1)).absolutePath());
-    }
-    const QStringList given = parser.values(storage);
-    for (auto it = mediumNames().cbegin(); it != mediumNames().cend(); ++it) {
-        const bool explicitFolder = std::any_of(given.cbegin(), given.cend(), [&](const QString& value) {
-            return value.section(QLatin1Char('='), 0, 0).trimmed().toLower() == it.key();
-        });
-        if (!explicitFolder)
-            QDir().mkpath(settings.directories.value(it.value()));
+        given.insert(mediumNames().value(medium));
     }
     settings.databaseUrl = parser.value(database);
     if (!running && !parser.isSet(storage) && !parser.isSet(database))
         return true;
+    for (auto it = settings.directories.cbegin(); it != settings.directories.cend(); ++it) {
+        if (!given.contains(it.key()))
+            QDir().mkpath(it.value());
+    }
     try {
         LegacyProjectParser reader(nullptr);
         const QUuid uuid = reader.quickParseUUID(projectDirectory);

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace orvan;
 
 namespace {
@@ -56,6 +59,7 @@ private slots:
     void tagWritesBeforeTheScreenshot();
     void tagWritesThatFail_data();
     void tagWritesThatFail();
+    void loggedDataSurvivesKillAndExports();
 };
 
 void tst_App::checkJsonOnMinimalProject()
@@ -368,4 +372,58 @@ void tst_App::tagWritesThatFail()
 }
 
 QTEST_GUILESS_MAIN(tst_App)
+// The demo logging once a second into a storage folder, killed with SIGKILL: a later run
+// exports the rows it committed, as CSV on standard output or into a file.
+void tst_App::loggedDataSurvivesKillAndExports()
+{
+    QTemporaryDir project;
+    QTemporaryDir storage;
+    QVERIFY(project.isValid() && storage.isValid());
+    QVERIFY(copyProjectFiles(QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo"), project.path()));
+    QFile log(project.filePath(QStringLiteral("demo.LGR.xml")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QByteArray text = log.readAll();
+    log.close();
+    QVERIFY(text.contains("LogParameter=\"5\""));
+    text.replace("LogParameter=\"5\"", "LogParameter=\"1\"");
+    QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    log.write(text);
+    log.close();
+    const QStringList where { QStringLiteral("--storage"), QStringLiteral("internal=") + storage.path() };
+
+    QProcess panel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    panel.setProcessEnvironment(environment);
+    panel.start(QStringLiteral(ORVAN_HMI_PATH), where + QStringList { project.path() });
+    QVERIFY(panel.waitForStarted());
+    QTest::qWait(3600);
+    ::kill(pid_t(panel.processId()), SIGKILL);
+    QVERIFY(panel.waitForFinished(10000));
+
+    const Run exported = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("TankLog") } + where
+                                  + QStringList { project.path() });
+    QCOMPARE(exported.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(exported.out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QStringLiteral("Time,Level %,Temperature °C"));
+    QVERIFY2(lines.size() >= 3, exported.out.constData());
+    for (const QString& line : lines.mid(1))
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},[\\d.]+,[\\d.]+$")).match(line).hasMatch(),
+                 qPrintable(line));
+
+    const QString file = storage.filePath(QStringLiteral("tanklog.csv"));
+    const Run written = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("tanklog"), QStringLiteral("--csv"), file,
+                                               QStringLiteral("--to"), QDateTime::currentDateTime().toString(Qt::ISODate) }
+                                 + where + QStringList { project.path() });
+    QCOMPARE(written.exitCode, 0);
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll(), exported.out);
+
+    const Run unknown = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("nolog") } + where
+                                 + QStringList { project.path() });
+    QCOMPARE(unknown.exitCode, 1);
+    QVERIFY(unknown.err.contains("no data logger model named nolog"));
+}
+
 #include "tst_app.moc"
