@@ -393,8 +393,9 @@ void tst_Storage::retainedTagsSurviveRestart()
     }
     fixture.restart();
     TagManager tags;
+    // The values are back as soon as the tags are registered, before anyone subscribes.
     tags.init(makeTags());
-    QCOMPARE(tags.attachStorage(), 2);
+    QCOMPARE(tags.attachStorage(), 0);
     QCOMPARE(tags.getTag(QStringLiteral("setpoint"))->getValue().toDouble(), 99.25);
     QCOMPARE(tags.getTag(QStringLiteral("pump"))->getValue().toBool(), true);
     QCOMPARE(tags.getTag(QStringLiteral("scratch"))->getValue().toDouble(), 2.0);

@@ -30,13 +30,19 @@ int RetainedTagStore::attach(const QList<Tag*>& tags)
     medium = target;
     if (!target)
         return 0;
+    QList<Tag*> fresh;
+    for (Tag* tag : tags) {
+        if (tag->isSave() && !followed.contains(tag))
+            fresh.append(tag);
+    }
+    if (fresh.isEmpty())
+        return 0;
     QHash<QString, QVariant> saved;
     for (const QVariantList& record : target->select(StorageSchema::SelectRetainedTags, {}))
         saved.insert(record.at(0).toString(), record.at(1));
     int restored = 0;
-    for (Tag* tag : tags) {
-        if (!tag->isSave())
-            continue;
+    for (Tag* tag : qAsConst(fresh)) {
+        followed.insert(tag);
         const auto it = saved.constFind(tag->getName());
         if (it != saved.constEnd() && !it->isNull() && tag->setValue(*it))
             ++restored;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QVariant>
 
@@ -28,8 +29,8 @@ public:
     // Writes of one tag within this time go out as one.
     static constexpr int CoalesceIntervalMs = 500;
 
-    // Restores the saved tags among these and follows their changes. Returns how many
-    // values were restored.
+    // Restores the saved tags among these that it does not follow yet, and follows their
+    // changes. Returns how many values were restored.
     int attach(const QList<Tag*>& tags);
 
 public slots:
@@ -41,6 +42,7 @@ private:
 
     QPointer<QObject> medium;
     QList<QMetaObject::Connection> connections;
+    QSet<const Tag*> followed;
     QTimer coalesce;
     std::mutex mutex;
     QHash<QString, QVariant> pending;

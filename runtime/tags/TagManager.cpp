@@ -16,8 +16,10 @@ TagManager::TagManager(QObject* parent)
 
 int TagManager::attachStorage()
 {
-    delete retainedTags;
-    retainedTags = new RetainedTagStore(this);
+    if (!StorageWatcher::instance()->isEnabled())
+        return 0;
+    if (!retainedTags)
+        retainedTags = new RetainedTagStore(this);
     return retainedTags->attach(tags);
 }
 
@@ -38,6 +40,8 @@ void TagManager::init(const QList<Tag*>& newTags)
         }
         byName.insert(tag->getName(), tag);
     }
+    // Alarms and scripts must see the kept values from their first delivery on.
+    attachStorage();
 }
 
 Tag* TagManager::getTag(const QString& name) const

@@ -21,7 +21,8 @@ public:
     ~TagManager() override;
 
     // Takes the tags over (they become children of the manager). Of two tags with the same
-    // name the first is found; the second is warned about and kept.
+    // name the first is found; the second is warned about and kept. With storage on, the
+    // tags marked "save" take their last value back at once, before anything subscribes.
     void init(const QList<Tag*>& tags);
 
     // Null for a name that no tag has. A name with capitals is also tried lower-cased.
@@ -32,9 +33,8 @@ public:
     QStringList getErrorTags() const { return errorTags; }
 
 public slots:
-    // The tags marked "save" take their last value back and keep it from now on
-    // (StorageWatcher::initializing, before the global scripts first run). Returns how many
-    // values were restored.
+    // The tags marked "save" that did not yet take their last value back do so, and keep it
+    // from now on (also on StorageWatcher::initializing). Returns how many were restored.
     int attachStorage();
 
 private:
