@@ -413,12 +413,18 @@ void tst_App::loggedDataSurvivesKillAndExports()
 
     const QString file = storage.filePath(QStringLiteral("tanklog.csv"));
     const Run written = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("tanklog"), QStringLiteral("--csv"), file,
-                                               QStringLiteral("--to"), QDateTime::currentDateTime().toString(Qt::ISODate) }
+                                               QStringLiteral("--to"), QDateTime::currentDateTime().addSecs(60).toString(Qt::ISODate) }
                                  + where + QStringList { project.path() });
     QCOMPARE(written.exitCode, 0);
     QFile csv(file);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QCOMPARE(csv.readAll(), exported.out);
+
+    // From the last row's time on: only that row.
+    const QString lastTime = lines.last().section(QLatin1Char(','), 0, 0).replace(QLatin1Char(' '), QLatin1Char('T'));
+    const Run latest = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("tanklog"), QStringLiteral("--from"), lastTime }
+                                + where + QStringList { project.path() });
+    QCOMPARE(QString::fromUtf8(latest.out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), QStringList({ lines.first(), lines.last() }));
 
     const Run unknown = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("nolog") } + where
                                  + QStringList { project.path() });
