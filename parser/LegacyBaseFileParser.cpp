@@ -160,6 +160,9 @@ void LegacyBaseFileParser::loadDocument(QFile& file)
                                                .arg(path, content->syntaxError())
                                                .arg(content->errorLine())
                                                .arg(content->errorColumn());
+        if (LoadReport* report = LoadReport::active())
+            report->addValidationMessage(path, int(content->errorLine()), int(content->errorColumn()),
+                                         QStringLiteral("error"), content->syntaxError());
         return;
     }
     document = content->takeDocument();

@@ -114,14 +114,14 @@ void LegacyDBXParser::parseTag(const QDomNode& tag, const QString& groupPath)
 
     const auto code = DataTypeNames.constFind(parseAttribute(tag, QStringLiteral("DataType")));
     if (code == DataTypeNames.constEnd())
-        throw QStringLiteral("Unknown Tag Data Type");
+        throw locatedAt(tag, QStringLiteral("Unknown Tag Data Type"));
     const unsigned int type = *code;
 
     QVariant initValue(parseAttribute(tag, QStringLiteral("InitValue")));
     if (TagDataType::isNumeric(type))
         initValue.convert(QMetaType::Double);
     if (!initValue.convert(TagDataType::metaType(type)))
-        throw QStringLiteral("Tag Type cannot be converted");
+        throw locatedAt(tag, QStringLiteral("Tag Type cannot be converted"));
 
     const bool save = parseFlagAttribute(tag, QStringLiteral("SaveElement"));
     const QString address = parseAttribute(tag, QStringLiteral("Address"));
@@ -176,12 +176,12 @@ Tag* LegacyDBXParser::createAnalogTag(const QDomNode& tag, const QString& name, 
                 // engineering range that leaves no finite factor.
                 const double rawSpan = rawMax - rawMin;
                 if (!(rawMin < rawMax) || !qIsFinite(rawSpan))
-                    throw QStringLiteral("Illegal input range");
+                    throw locatedAt(tag, QStringLiteral("Illegal input range"));
                 scale = true;
                 factor = (engMax - engMin) / rawSpan;
                 offset = engMax - rawMax * factor;
                 if (!qIsFinite(factor) || !qIsFinite(offset))
-                    throw QStringLiteral("Illegal input range");
+                    throw locatedAt(tag, QStringLiteral("Illegal input range"));
                 if (qAbs(offset) <= OffsetEpsilon)
                     offset = 0;
             }

@@ -118,7 +118,7 @@ QString LegacySIFParser::parseScriptSource(const QDomNode& node) const
 {
     const QDomNode source = node.firstChild();
     if (!source.isCDATASection())
-        throw QStringLiteral("Script is not a CDATA section");
+        throw locatedAt(node, QStringLiteral("Script is not a CDATA section"));
     return source.toCDATASection().data();
 }
 

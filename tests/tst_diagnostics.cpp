@@ -148,7 +148,10 @@ class tst_Diagnostics : public QObject
 private slots:
     void checkAllReportsEveryProblemInOneRun();
     void checkWithoutAllStopsWithTheLoad();
+    void parserMessagesHaveTheirElementsLine();
     void referencesOfTheBrokenProject();
+    void fileThatIsNotXmlHasItsLine_data();
+    void fileThatIsNotXmlHasItsLine();
     void strictFailsOnMissingReferences_data();
     void strictFailsOnMissingReferences();
     void unusedTagsAreInformation();
@@ -218,6 +221,19 @@ void tst_Diagnostics::checkWithoutAllStopsWithTheLoad()
     QVERIFY(report.value(QStringLiteral("summary")).toObject().value(QStringLiteral("reachedOnlyAfterStop")).toArray().isEmpty());
 }
 
+// Unvalidated, the same broken files reach their parsers, whose messages name no line of their
+// own: the report gives the line of the element they are about.
+void tst_Diagnostics::parserMessagesHaveTheirElementsLine()
+{
+    const PanelRun run = runPanel({QStringLiteral("--check"), QStringLiteral("--all"), QStringLiteral("--json"),
+                                   QStringLiteral("--skip-validation"), brokenProject()});
+    const QJsonArray diagnostics = section(jsonOf(run), "diagnostics");
+    QCOMPARE(diagnosticKeys(diagnostics),
+             (QStringList{QStringLiteral("invalid-broken.DBX.xml:10 error [tags]"),
+                          QStringLiteral("Tank.XPG.xml:3 error [page]")}));
+    QCOMPARE(messageAt(diagnostics, QStringLiteral("invalid-broken.DBX.xml"), 10), QStringLiteral("Unknown Tag Data Type"));
+}
+
 void tst_Diagnostics::referencesOfTheBrokenProject()
 {
     // The references are the same whether the load stopped or not: they come from the files.
@@ -233,6 +249,30 @@ void tst_Diagnostics::referencesOfTheBrokenProject()
                               QStringLiteral("page file Trends broken.PGS.xml:7 warning"),
                               QStringLiteral("tag info.clicks broken.SIF.xml:31 warning")}));
     }
+}
+
+void tst_Diagnostics::fileThatIsNotXmlHasItsLine_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addRow("validated") << QStringList();
+    QTest::addRow("unvalidated") << QStringList{QStringLiteral("--skip-validation")};
+}
+
+// A page file cut short: the schema check, or without it the reader, says where it breaks off.
+void tst_Diagnostics::fileThatIsNotXmlHasItsLine()
+{
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    QVERIFY(copyProjectFiles(minimalProject(), dir.path()));
+    const QString page = dir.filePath(QStringLiteral("Main.XPG.xml"));
+    const QString cut = readTextFile(page).left(300);
+    QVERIFY(writeTextFile(page, cut));
+    const int lastLine = cut.count(QLatin1Char('\n')) + 1;
+
+    const PanelRun run = runPanel(options + QStringList{QStringLiteral("--check"), QStringLiteral("--json"), dir.path()});
+    QCOMPARE(run.exitCode, 1);
+    const QStringList keys = diagnosticKeys(section(jsonOf(run), "diagnostics"));
+    QVERIFY2(keys.contains(QStringLiteral("Main.XPG.xml:%1 error [page]").arg(lastLine)), qPrintable(keys.join(", ")));
 }
 
 void tst_Diagnostics::strictFailsOnMissingReferences_data()
