@@ -55,6 +55,8 @@ void LegacyGLBParser::parseBitmapDetails(const QDomNode& node, int index, const 
     // The library lies in the project directory; an image resolving outside it is not opened.
     properties->setProjectDirectory(fileInfo.path());
     properties->createPixmap();
+    // A later image of the same index replaces the earlier one, which nobody else holds.
+    delete imagePropertiesMap.value(index);
     imagePropertiesMap.insert(index, properties);
 }
 

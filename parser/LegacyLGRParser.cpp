@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 namespace orvan {
 
 namespace {
@@ -82,7 +84,8 @@ void LegacyLGRParser::parseModel(const QDomNode& node)
 
     const int csvStorage = csvSaveOn ? csvStorageIndex(csvOption) : 0;
 
-    auto* model = new DataLoggerModel(name, PersistentDataHandler::StorageType(0), nullptr);
+    // Held until it is registered: a tag that throws drops the model with what was made for it.
+    auto model = std::make_unique<DataLoggerModel>(name, PersistentDataHandler::StorageType(0), nullptr);
     model->setBlockCount(blockCount);
     model->setBlockSize(blockSize);
     model->setPeriod(ClampedInt::product(logParameter, 1000));
@@ -102,17 +105,25 @@ void LegacyLGRParser::parseModel(const QDomNode& node)
     QList<DataLoggerTagModel*> tagModels;
     QStringList tagNames;
     QStringList displayNames;
-    forEachChildElement(node, [&](const QDomElement& child) {
-        if (child.nodeName() == QLatin1String("Tag"))
-            tagModels.append(parseTag(child, *model, tagNames, displayNames));
-        else if (child.nodeName() == QLatin1String("LogTriggerTag"))
-            parseLogTriggerTag(child, *model);
-    });
+    const int firstSubscription = subscriptions.size();
+    try {
+        forEachChildElement(node, [&](const QDomElement& child) {
+            if (child.nodeName() == QLatin1String("Tag"))
+                tagModels.append(parseTag(child, *model, tagNames, displayNames));
+            else if (child.nodeName() == QLatin1String("LogTriggerTag"))
+                parseLogTriggerTag(child, *model);
+        });
+    } catch (...) {
+        // Nothing else holds them: they would feed a model that is gone.
+        qDeleteAll(subscriptions.mid(firstSubscription));
+        subscriptions.erase(subscriptions.begin() + firstSubscription, subscriptions.end());
+        throw;
+    }
 
     model->addTags(tagModels);
     inOrderTagNames.append(tagNames);
     inOrderDisplayNames.append(displayNames);
-    dataLoggerManager->addModel(model);
+    dataLoggerManager->addModel(model.release());
     modelNames.insert(qBound(0, index, modelNames.size()), name);
 }
 
@@ -131,7 +142,7 @@ DataLoggerTagModel* LegacyLGRParser::parseTag(const QDomNode& tag, DataLoggerMod
     model.addTagname(name);
     model.addTagValueDisplayFormat(name, decimals, hex, QMetaType::Type(type));
 
-    auto* tagModel = new DataLoggerTagModel(name, comment, type);
+    auto* tagModel = new DataLoggerTagModel(name, comment, type, &model);
     tagModel->setDecimalPlaces(decimals);
 
     Subscription* created = subscriptionFactory->create(QStringLiteral("datalogger"), name);

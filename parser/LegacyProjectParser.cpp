@@ -22,6 +22,8 @@
 
 #include "gui/GUIFactory.h"
 #include "gui/Page.h"
+#include "gui/ImageProperties.h"
+#include "gui/ImageProvider.h"
 #include "gui/PageManager.h"
 #include "gui/Popup.h"
 #include "logging/RuntimeLogging.h"
@@ -133,6 +135,9 @@ Tag* LegacyProjectParser::tagOf(Subscription* subscription)
 
 void LegacyProjectParser::attachSubscription(Subscription* subscription)
 {
+    // The manager owns every subscription handed over, served or skipped, unless the parser
+    // gave it a parent already.
+    subscriptionManager->addSubscription(subscription);
     if (Tag* tag = tagOf(subscription))
         tag->addSubscription(*subscription);
 }
@@ -230,10 +235,14 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     // 6. Scripts; every tag a running global script reads is served from the start.
     LegacySIFParser sifParser;
     beginStep(QStringLiteral("scripts"));
-    if (!guarded(SIFParser, ExceptionPrefix, [&] {
-            sifParser.parse(findFile(directory, QStringLiteral("*.SIF.xml"),
-                                     QStringLiteral("Invalid project name: Cannot open SIF.xml file")));
-        }) && stopHere())
+    const bool scriptsRead = guarded(SIFParser, ExceptionPrefix, [&] {
+        sifParser.parse(findFile(directory, QStringLiteral("*.SIF.xml"),
+                                 QStringLiteral("Invalid project name: Cannot open SIF.xml file")));
+    });
+    // The script manager owns every script read, those of a file that failed half-way too.
+    scriptManager->adoptScripts(sifParser.getGlobalScripts().values()
+                                + sifParser.getCommandScripts().values());
+    if (!scriptsRead && stopHere())
         return;
     QHash<QString, Script*>* globalScripts = &sifParser.getGlobalScripts();
     QHash<int, Script*>* commandScripts = &sifParser.getCommandScripts();
@@ -330,12 +339,20 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     // 13. Switch-lamp image library, always under its fixed name.
     LegacyGLBParser glbParser;
     beginStep(QStringLiteral("switch lamp images"), QStringLiteral("SwitchLamp.GLB.xml"));
-    if (!guarded(GLBParser, "HMI::loadXML() Exception: ",
-                 [&] { glbParser.parse(absolute + QLatin1String("/SwitchLamp.GLB.xml")); })
-        && stopHere())
+    const bool lampImagesRead = guarded(GLBParser, "HMI::loadXML() Exception: ", [&] {
+        glbParser.parse(absolute + QLatin1String("/SwitchLamp.GLB.xml"));
+    });
+    QHash<int, ImageProperties*>* lampImages = &glbParser.getImagePropertiesMap();
+    // Lamps of every page share these images: the page manager owns them, and the image
+    // provider serves them, as it serves every image a template shows.
+    for (ImageProperties* image : qAsConst(*lampImages)) {
+        image->setParent(pageManager);
+        if (imageProvider)
+            imageProvider->addImageProperties(image->getRelativeImagePath(), *image);
+    }
+    if (!lampImagesRead && stopHere())
         return;
     setProgressBar(10);
-    QHash<int, ImageProperties*>* lampImages = &glbParser.getImagePropertiesMap();
 
     // 14. Data logger: optional.
     LegacyLGRParser lgrParser;
@@ -504,6 +521,8 @@ void LegacyProjectParser::wirePageSubscriptions(LegacyXPGParser& xpgParser)
     for (Subscription* subscription : xpgParser.getSubscriptions()) {
         kept.append(subscription);
         guarded(nullptr, ExceptionPrefix, [&] {
+            // The manager owns it, served or skipped for an unknown tag.
+            guiSubscriptionManager->addSubscription(subscription);
             Tag* tag = tagOf(subscription);
             if (!tag)
                 return;
@@ -513,7 +532,6 @@ void LegacyProjectParser::wirePageSubscriptions(LegacyXPGParser& xpgParser)
             QObject::connect(page, &Page::closing, subscription, &Subscription::unsubscribe);
             QObject::connect(subscription, &Subscription::unsubscribing, tag,
                              [tag, subscription] { tag->removeSubscription(*subscription); });
-            guiSubscriptionManager->addSubscription(subscription);
         });
     }
 }

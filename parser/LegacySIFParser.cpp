@@ -132,6 +132,8 @@ void LegacySIFParser::parseProgram(const QDomNode& node)
     Script* script = new Script(name, source, static_cast<Script::Mode>(mode));
     // The file gives seconds, the runtime counts milliseconds.
     script->setPeriod(ClampedInt::product(period, 1000));
+    // A later program of the same name replaces the earlier one, which nobody else holds.
+    delete globalScripts.value(name);
     globalScripts[name] = script;
 }
 
@@ -140,6 +142,7 @@ void LegacySIFParser::parseCommand(const QDomNode& node)
     const QString source = parseScriptSource(node);
     const int index = parseIntAttribute(node, QStringLiteral("index"));
 
+    delete commandScripts.value(index);
     commandScripts[index] = new Script(QStringLiteral("noname"), source,
                                        static_cast<Script::Mode>(CommandScriptMode));
 }

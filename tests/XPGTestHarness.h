@@ -107,6 +107,8 @@ public:
             control.sync();
             screen = control.grab();
         }
+        // Frees the scene graph nodes of the page while it is still in the window.
+        control.invalidate();
         root->setParentItem(nullptr);
         return screen;
     }

@@ -247,6 +247,8 @@ void tst_GUI::renderedRectangleHasItsColours()
     QCOMPARE(shot.pixelColor(30, 25), QColor(Qt::red));
     QCOMPARE(shot.pixelColor(10, 25), QColor(Qt::blue));
     QCOMPARE(shot.pixelColor(5, 5), QColor(Qt::white));
+    // Frees the scene graph nodes of the items while they are still in the window.
+    control.invalidate();
     delete object;
 }
 
@@ -322,6 +324,8 @@ void tst_GUI::renderedShapes()
     const QImage shot = grabWhenPainted(control, inside, Qt::red);
     QCOMPARE(shot.pixelColor(inside), QColor(Qt::red));
     QCOMPARE(shot.pixelColor(outside), QColor(Qt::white));
+    // Frees the scene graph nodes of the items while they are still in the window.
+    control.invalidate();
     delete object;
 }
 
@@ -361,6 +365,7 @@ void tst_GUI::renderedPolylineStrokeOutsideItsBox()
     control.initialize(nullptr);
     const QImage shot = grabWhenPainted(control, probe, Qt::red);
     QCOMPARE(shot.pixelColor(probe), QColor(Qt::red));
+    control.invalidate();
     delete polyline;
 }
 

@@ -70,6 +70,7 @@ private slots:
     void missingAttributeKeepsEarlierModels();
     void brokenFileWithValidationSkipped();
     void longPeriodDoesNotWrap();
+    void tagThatThrowsDropsItsModel();
 
 private:
     void configure(LegacyLGRParser& parser, DataLoggerManager& manager)
@@ -126,6 +127,7 @@ void tst_LGRParser::readsModelsInFileOrder()
     QCOMPARE(parser.getInOrderDisplayNames(),
              QList<QStringList>({ { QString::fromUtf8("Temperature °C"), "Pump", "Label" },
                                   { "Speed" } }));
+    qDeleteAll(parser.getSubscriptions());
 }
 
 void tst_LGRParser::readsTagsAndFormats()
@@ -162,6 +164,7 @@ void tst_LGRParser::readsTagsAndFormats()
 
     QCOMPARE(manager.getModel(QStringLiteral("mixer"))->getTags().at(0)->getType(),
              int(QMetaType::Short));
+    qDeleteAll(parser.getSubscriptions());
 }
 
 void tst_LGRParser::subscriptionsFeedTheirModel()
@@ -381,6 +384,21 @@ void tst_LGRParser::longPeriodDoesNotWrap()
     QCOMPARE(model->getPeriod(), std::numeric_limits<int>::max());
     model->sample();
     QCOMPARE(model->getRowCount(), 1);
+    qDeleteAll(parser.getSubscriptions());
+}
+
+// A model is registered only when all of it was read: the tag models and subscriptions made
+// before a tag throws go with it, instead of staying behind bound to a model nobody holds.
+void tst_LGRParser::tagThatThrowsDropsItsModel()
+{
+    QCoreApplication::instance()->setProperty("skip-validation", true);
+    DataLoggerManager manager;
+    LegacyLGRParser parser;
+    configure(parser, manager);
+    QCOMPARE(thrownMessage([&] { parser.parse(fixture(QStringLiteral("invalid-tag-throws-after-tag.LGR.xml"))); }),
+             QStringLiteral("Comment is NULL"));
+    QVERIFY(manager.getModels().isEmpty());
+    QVERIFY(parser.getSubscriptions().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_LGRParser)

@@ -17,6 +17,8 @@ Animation::Animation(QObject* parent)
 void Animation::addImageProperties(ImageProperties* properties)
 {
     frames.append(properties);
+    if (properties && !properties->parent())
+        properties->setParent(this);
     emit fileNamesChanged();
 }
 

@@ -19,6 +19,9 @@ void Image::setImageProperties(ImageProperties* properties)
     if (imageProperties == properties)
         return;
     imageProperties = properties;
+    // The image owns a picture given to it alone; a shared one keeps its owner.
+    if (properties && !properties->parent())
+        properties->setParent(this);
     emit imagePropertiesChanged();
 }
 

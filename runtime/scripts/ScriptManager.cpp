@@ -10,11 +10,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -156,6 +158,7 @@ struct ScriptManager::Private
     std::unique_ptr<ScriptLane> sequential;
     std::unique_ptr<ScriptLane> periodic;
     std::vector<PeriodicRun> periodicRuns;
+    std::vector<std::unique_ptr<Script>> ownedScripts;
 
     void beginWork()
     {
@@ -199,6 +202,7 @@ ScriptManager::~ScriptManager()
     d->periodic->shutdown();
     d->ownThreadCalls->clear();
     d->ownEngine.reset();
+    d->ownedScripts.clear();
 }
 
 void ScriptManager::setTagManager(orvan::TagManager* tagManager)
@@ -223,6 +227,19 @@ void ScriptManager::addScript(Script& script)
     }
     if (started)
         schedulePeriodic(&script);
+}
+
+void ScriptManager::adoptScripts(const QList<Script*>& scripts)
+{
+    std::lock_guard<std::mutex> locker(d->scriptsMutex);
+    for (Script* script : scripts) {
+        const bool owned = std::any_of(d->ownedScripts.cbegin(), d->ownedScripts.cend(),
+                                       [script](const std::unique_ptr<Script>& kept) {
+                                           return kept.get() == script;
+                                       });
+        if (script && !owned)
+            d->ownedScripts.emplace_back(script);
+    }
 }
 
 QList<Script*> ScriptManager::getScripts() const

@@ -43,6 +43,9 @@ public:
     // once started.
     void addScript(Script& script);
     QList<Script*> getScripts() const;
+    // Takes the scripts over (global and command scripts alike): they are deleted with the
+    // manager, after every worker has stopped.
+    void adoptScripts(const QList<Script*>& scripts);
     // Safe from any thread; null for an unknown name.
     Script* getScript(const QString& name) const;
 
