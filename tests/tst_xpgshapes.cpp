@@ -15,6 +15,9 @@
 #include "gui/RoundedRectangle.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -76,6 +79,8 @@ private slots:
     void bitmap();
     void bitmapOutsideProjectIsNotOpened();
     void animation();
+    void imageOutsideProjectIsNeverShown_data();
+    void imageOutsideProjectIsNeverShown();
     void extremeCoordinatesDoNotOverflow();
     void missingAttribute_data();
     void missingAttribute();
@@ -282,6 +287,97 @@ void tst_XPGShapes::bitmapOutsideProjectIsNotOpened()
     QVERIFY(image);
     QVERIFY(image->getImageProperties());
     QVERIFY(!image->getImageProperties()->hasPixmap());
+}
+
+namespace {
+
+// A page of one bitmap (index 7) or one animation of one frame (index 8), named "page".
+QByteArray pageWithImage(const QString& objectText, bool animation)
+{
+    const QString details = animation
+        ? QStringLiteral("<AnimationDetails UseTransMode=\"false\" Interval100ms=\"1\" NumberOfImages=\"1\" "
+                         "RunCount=\"0\" TransColor0=\"#ffffff\"/>")
+        : QStringLiteral("<BitmapDetails UseTransMode=\"false\" TransColor=\"#ffffff\"/>");
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZolmetPageFile>\n"
+               "<FileInformation FileName=\"page\" X1=\"0\" Y1=\"0\" X2=\"100\" Y2=\"100\" PageType=\"Base\" "
+               "PageColor=\"#ffffff\" OpenCommandIndex=\"-1\" CloseCommandIndex=\"-1\" Level=\"0\"/>\n"
+               "<NumberOfObjectBase><ObjectBase index=\"%1\" ObjectX1=\"0\" ObjectY1=\"0\" ObjectX2=\"4\" "
+               "ObjectY2=\"4\" ObjectText=\"%2\">%3</ObjectBase></NumberOfObjectBase>\n</ZolmetPageFile>\n")
+        .arg(animation ? 8 : 7).arg(objectText, details).toUtf8();
+}
+
+bool writeBitmap(const QString& path)
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    return QDir().mkpath(QFileInfo(path).path()) && picture.save(path, "BMP");
+}
+
+} // namespace
+
+void tst_XPGShapes::imageOutsideProjectIsNeverShown_data()
+{
+    QTest::addColumn<QString>("objectText");
+    QTest::addColumn<bool>("animation");
+    // Project path -> target below the temporary directory; a target "" writes a bitmap there.
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<bool>("shown");
+
+    QTest::addRow("bitmap inside is served")
+        << "Logo" << false << QStringList{"project/img/page/Logo_7.bmp", ""} << true;
+    QTest::addRow("name climbing out") << "../../../outside/Evil" << false << QStringList{} << false;
+    QTest::addRow("symlinked bitmap")
+        << "Logo" << false << QStringList{"project/img/page/Logo_7.bmp", "outside/Evil_7.bmp"} << false;
+    QTest::addRow("symlinked page folder")
+        << "Logo" << false << QStringList{"project/img/page", "outside/page"} << false;
+    QTest::addRow("symlinked animation frame")
+        << "Spin" << true << QStringList{"project/img/page/Spin_0_8.bmp", "outside/Evil_7.bmp"} << false;
+}
+
+// Qt Quick opens what a template names: a file: URL went past the directory check. Every
+// image now comes from the provider, which holds only pictures that passed it.
+void tst_XPGShapes::imageOutsideProjectIsNeverShown()
+{
+    QFETCH(QString, objectText);
+    QFETCH(bool, animation);
+    QFETCH(QStringList, links);
+    QFETCH(bool, shown);
+
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QVERIFY(writeBitmap(temp.filePath(QStringLiteral("outside/Evil_7.bmp"))));
+    QVERIFY(writeBitmap(temp.filePath(QStringLiteral("outside/page/Logo_7.bmp"))));
+    QVERIFY(QDir(temp.path()).mkpath(QStringLiteral("project/img")));
+    for (int i = 0; i + 1 < links.size(); i += 2) {
+        const QString link = temp.filePath(links.at(i));
+        if (links.at(i + 1).isEmpty()) {
+            QVERIFY(writeBitmap(link));
+            continue;
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(link).path()));
+        QVERIFY(QFile::link(temp.filePath(links.at(i + 1)), link));
+    }
+    QFile page(temp.filePath(QStringLiteral("project/page.XPG.xml")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write(pageWithImage(objectText, animation));
+    page.close();
+
+    if (!shown)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lies outside the project directory; not opened")));
+    XPGTestHarness harness;
+    QCOMPARE(harness.parseErrorAt(page.fileName()), QString());
+    const QString expected = shown ? QStringLiteral("image://bitmaps/img/page/Logo_7.bmp") : QString();
+    if (animation) {
+        auto* object = harness.object<Animation>(8);
+        QVERIFY(object);
+        QCOMPARE(object->getFileNames(), QStringList{expected});
+    } else {
+        auto* object = harness.object<Image>(7);
+        QVERIFY(object && object->getItem());
+        QCOMPARE(object->getImageProperties()->getSourceUrl(), expected);
+        QCOMPARE(object->getItem()->property("source").toString(), expected);
+    }
 }
 
 void tst_XPGShapes::animation()

@@ -1,24 +1,12 @@
 import QtQuick 2.12
 import "qrc:/qml" as OrvanQml
 
-// A bitmap: from the "bitmaps" provider when its background is made transparent, else the
-// file itself.
+// A bitmap, always from the "bitmaps" provider: it serves only pictures that passed the
+// project directory check, and none for a refused path (an empty source).
 OrvanQml.Rectangle {
     id: root
 
-    // Each path segment is percent-encoded, so '#', '?' and '%' in a name stay part of it.
-    function encodedPath(path) {
-        return path.split("/").map(encodeURIComponent).join("/")
-    }
-
-    readonly property string source: {
-        var properties = obj.imageProperties
-        if (!properties)
-            return ""
-        if (properties.hasTransparentBackground)
-            return "image://bitmaps/" + encodedPath(properties.id)
-        return "file:" + encodedPath(properties.imagePath)
-    }
+    readonly property string source: obj.imageProperties ? obj.imageProperties.sourceUrl : ""
 
     Image {
         objectName: "image"

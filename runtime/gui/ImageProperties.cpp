@@ -105,12 +105,11 @@ QPixmap ImageProperties::getPixmap() const
 
 QString ImageProperties::getSourceUrl() const
 {
-    if (getHasTransparentBackground()) {
-        return QStringLiteral("image://bitmaps/")
-                + QString::fromLatin1(QUrl::toPercentEncoding(getRelativeImagePath(), "/"));
-    }
-    return QStringLiteral("file:")
-            + QString::fromLatin1(QUrl::toPercentEncoding(getAbsoluteImagePath(), "/"));
+    // A file: URL here would let Qt Quick open the path itself, past the directory check.
+    if (!hasPixmap())
+        return QString();
+    return QStringLiteral("image://bitmaps/")
+            + QString::fromLatin1(QUrl::toPercentEncoding(getRelativeImagePath(), "/"));
 }
 
 } // namespace orvan

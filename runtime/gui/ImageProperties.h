@@ -15,7 +15,7 @@ class ImageProperties : public QObject
     Q_OBJECT
     Q_PROPERTY(bool hasTransparentBackground READ getHasTransparentBackground CONSTANT)
     Q_PROPERTY(QString id READ getId CONSTANT)
-    Q_PROPERTY(QString imagePath READ getAbsoluteImagePath CONSTANT)
+    Q_PROPERTY(QString sourceUrl READ getSourceUrl CONSTANT)
 
 public:
     explicit ImageProperties(QObject* parent = nullptr);
@@ -32,8 +32,10 @@ public:
     QColor getRemoveColor() const { return removeColor; }
     bool getHasTransparentBackground() const { return hasTransparentBackground; }
     QString getAbsoluteImagePath() const { return absoluteImagePath; }
-    // The image as a template's source: from the "bitmaps" provider when its background is
-    // made transparent, else the file; percent-encoded, so '#', '?' and '%' stay in names.
+    // The image as a template's source: always from the "bitmaps" provider, which serves only
+    // the picture createPixmap loaded, so every image shown has passed the directory check.
+    // Empty when there is no picture (refused, missing or not loaded). Percent-encoded, so
+    // '#', '?' and '%' stay part of names.
     QString getSourceUrl() const;
     QString getRelativeImagePath() const { return relativeImagePath; }
     QString getId() const { return relativeImagePath; }

@@ -125,6 +125,13 @@ public:
         return properties;
     }
 
+    // Loads the picture, as the parsers do once the paths are set.
+    Q_INVOKABLE void loadPicture(QObject* properties)
+    {
+        if (auto* target = qobject_cast<orvan::ImageProperties*>(properties))
+            target->createPixmap();
+    }
+
     Q_INVOKABLE void addFrame(QObject* animation, QObject* properties)
     {
         if (auto* target = qobject_cast<orvan::Animation*>(animation))

@@ -10,16 +10,20 @@ Item {
         name: "Image"
         when: windowShown
 
+        // Every picture comes from the provider, which holds only what passed the project
+        // directory check; a file: URL would let Qt Quick open any path itself.
         function test_source_rule_data() {
             return [
-                { tag: "no image properties", properties: false, transparent: false, source: "" },
+                { tag: "no image properties", properties: false, source: "" },
                 { tag: "transparent background from the provider", properties: true, transparent: true,
                   source: "image://bitmaps/7" },
-                { tag: "opaque bitmap from its file", properties: true, transparent: false,
-                  source: "file:/project/img/Main/Logo_7.bmp" },
+                { tag: "opaque bitmap from the provider too", properties: true, transparent: false,
+                  source: "image://bitmaps/img/Main/Logo_7.bmp" },
+                { tag: "no picture loaded (refused or missing): no source", properties: true,
+                  transparent: false, missing: true, source: "" },
                 { tag: "a name with # ? % and a blank stays one path", properties: true, transparent: false,
-                  path: "/project/img/Alarm View/Pump#2?%_7.bmp",
-                  source: "file:/project/img/Alarm%20View/Pump%232%3F%25_7.bmp" }
+                  id: "img/Alarm View/Pump#2?%_7.bmp",
+                  source: "image://bitmaps/img/Alarm%20View/Pump%232%3F%25_7.bmp" }
             ]
         }
 
@@ -27,12 +31,16 @@ Item {
             var object = GuiTest.create("Image", scene, false)
             object.width = 20
             object.height = 20
-            if (data.properties && data.transparent)
+            if (data.properties && data.transparent) {
                 object.imageProperties = GuiTest.loadedImageProperties(
                             "7", GuiTest.writeBitmap("seven.bmp", "#ffffff", "#000000"), "#ffffff", object)
-            else if (data.properties)
-                object.imageProperties = GuiTest.imageProperties("7", data.path || "/project/img/Main/Logo_7.bmp",
-                                                                 false, object)
+            } else if (data.properties) {
+                var path = data.missing ? "/no/such/project/Logo_7.bmp"
+                                        : GuiTest.writeBitmap("opaque.bmp", "#ffffff", "#000000")
+                var properties = GuiTest.imageProperties(data.id || "img/Main/Logo_7.bmp", path, false, object)
+                GuiTest.loadPicture(properties)
+                object.imageProperties = properties
+            }
             var image = findChild(GuiTest.item(object), "image")
             compare(GuiTest.item(object).source, data.source)
             verify(image.asynchronous)
