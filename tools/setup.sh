@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ccache pkg-config
+    clang libclang-rt-14-dev llvm
     qtbase5-dev qtdeclarative5-dev libqt5xmlpatterns5-dev qtquickcontrols2-5-dev
     qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2
     qml-module-qtquick-layouts qml-module-qtquick-shapes qml-module-qtquick-dialogs
