@@ -582,7 +582,7 @@ void tst_BaseParser::unopenableFileIsRefusedUnread()
         QCOMPARE(warnings.warnings, QStringList({path + QLatin1Char(' ') + problem,
                                                  QStringLiteral("Cannot open XML file")}));
     }
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     CategoryCapture warnings(ParserCategory);
     QCOMPARE(thrownMessage([&] { parser.parse(path); }), QStringLiteral("Cannot open project file"));
     QCOMPARE(warnings.warnings, QStringList{path + QLatin1Char(' ') + problem});
@@ -590,7 +590,7 @@ void tst_BaseParser::unopenableFileIsRefusedUnread()
 
 void tst_BaseParser::brokenFileWithoutValidationWarnsWhere()
 {
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     const QString path = fixture(QStringLiteral("hostile-truncated.xml"));
     DocParser parser;
     CategoryCapture warnings(ParserCategory);

@@ -342,7 +342,7 @@ private slots:
 
 void tst_XPGDataViews::initTestCase()
 {
-    qApp->setProperty("skip-validation", false);
+    QCoreApplication::instance()->setProperty("skip-validation", false);
 }
 
 void tst_XPGDataViews::trendSettings_data()
@@ -845,12 +845,12 @@ void tst_XPGDataViews::missingAttribute()
     QFETCH(QString, objects);
     QFETCH(QString, message);
 
-    qApp->setProperty("skip-validation", true);
+    QCoreApplication::instance()->setProperty("skip-validation", true);
     ViewPage page;
     AlarmFixture alarms;
     page.harness.parser->setAlarmManager(alarms.manager);
     QCOMPARE(page.parse(objects), message);
-    qApp->setProperty("skip-validation", false);
+    QCoreApplication::instance()->setProperty("skip-validation", false);
 }
 
 void tst_XPGDataViews::summaryFollowsAlarms()

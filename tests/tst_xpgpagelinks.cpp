@@ -150,7 +150,7 @@ private slots:
 
 void tst_XPGPageLinks::init()
 {
-    qApp->setProperty("skip-validation", false);
+    QCoreApplication::instance()->setProperty("skip-validation", false);
 }
 
 void tst_XPGPageLinks::singleLinkEmbedsPlainPage()
@@ -226,7 +226,7 @@ void tst_XPGPageLinks::linkAttributes()
     QFETCH(bool, positionControlled);
     QFETCH(QColor, background);
 
-    qApp->setProperty("skip-validation", true); // a control type the schema does not know
+    QCoreApplication::instance()->setProperty("skip-validation", true); // a control type the schema does not know
     XPGTestHarness harness;
     LinkProject project(harness);
     project.addPage(1, QStringLiteral("Host"), pageXml(linkObject(3, attributes)));
@@ -470,7 +470,7 @@ void tst_XPGPageLinks::pageLinkControls()
                 QStringLiteral("Base"), QStringLiteral("#ffffff"), tags));
     project.addPage(2, QStringLiteral("Child"), pageXml(QString()));
 
-    qApp->setProperty("skip-validation", true); // a link of no kind, details without attributes
+    QCoreApplication::instance()->setProperty("skip-validation", true); // a link of no kind, details without attributes
     QCOMPARE(project.parse(QStringLiteral("Host")), QString());
     const QList<SinglePageLinkSubscription*> shows = subscriptionsOf<SinglePageLinkSubscription>(*harness.parser);
     QCOMPARE(shows.size(), 2);
@@ -515,7 +515,7 @@ void tst_XPGPageLinks::positionControlsNeedUsePosCtrl()
                             tags));
     project.addPage(2, QStringLiteral("Child"), pageXml(QString()));
 
-    qApp->setProperty("skip-validation", true); // details without their attributes
+    QCoreApplication::instance()->setProperty("skip-validation", true); // details without their attributes
     QCOMPARE(project.parse(QStringLiteral("Host")), QString());
     const QList<PageLinkPositionSubscription*> moves = subscriptionsOf<PageLinkPositionSubscription>(*harness.parser);
     QCOMPARE(moves.size(), 2);
