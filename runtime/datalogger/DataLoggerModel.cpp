@@ -149,14 +149,16 @@ void DataLoggerModel::storeRow(const DataLoggerRow& row, qint64 firstKept)
 {
     if (medium) {
         const qint64 time = row.time.toMSecsSinceEpoch();
+        // The row's values go as one group, so no transaction holds half a row.
+        QList<QVariantList> values;
         for (int i = 0; i < tagNames.size(); ++i) {
             const QVariant& value = row.values.at(i);
             const bool text = value.userType() == QMetaType::QString;
-            medium->write(StorageSchema::InsertLogValue,
-                          { name, row.sample, time, tagNames.at(i),
+            values.append({ name, row.sample, time, tagNames.at(i),
                             text || !value.isValid() ? QVariant(QVariant::Double) : QVariant(value.toDouble()),
                             text ? value : QVariant(QVariant::String) });
         }
+        medium->writeAll(StorageSchema::InsertLogValue, values);
         // A sample that opens a block is the moment the oldest block leaves.
         if (blockSize > 0 && row.sample % blockSize == 0 && firstKept > 0)
             medium->write(StorageSchema::DeleteLogSamplesBefore, { name, firstKept });

@@ -124,12 +124,20 @@ bool StorageMedium::hasDatabase() const
 
 void StorageMedium::write(StorageSchema::Statement statement, const QVariantList& values)
 {
-    Record record;
-    record.statement = statement;
-    record.values.reserve(values.size() + 1);
-    record.values.append(settings.projectUuid);
-    record.values.append(values);
-    enqueue(std::move(record));
+    writeAll(statement, { values });
+}
+
+void StorageMedium::writeAll(StorageSchema::Statement statement, const QList<QVariantList>& valueLists)
+{
+    std::vector<Record> records(size_t(valueLists.size()));
+    for (int i = 0; i < valueLists.size(); ++i) {
+        Record& record = records[size_t(i)];
+        record.statement = statement;
+        record.values.reserve(valueLists.at(i).size() + 1);
+        record.values.append(settings.projectUuid);
+        record.values.append(valueLists.at(i));
+    }
+    enqueue(std::move(records));
 }
 
 void StorageMedium::appendToFile(const QString& filePath, const QByteArray& header, const QByteArray& lines)
@@ -143,17 +151,26 @@ void StorageMedium::appendToFile(const QString& filePath, const QByteArray& head
 
 void StorageMedium::enqueue(Record&& record)
 {
+    std::vector<Record> records;
+    records.push_back(std::move(record));
+    enqueue(std::move(records));
+}
+
+void StorageMedium::enqueue(std::vector<Record>&& records)
+{
     bool warnDropped = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!running || stopping)
             return;
-        if (isSql(record.statement) && !databaseWanted)
-            return;
-        queue.push_back(std::move(record));
-        if (queue.size() > MaximumQueuedWrites) {
-            queue.pop_front();
-            warnDropped = dropped++ == 0;
+        for (Record& record : records) {
+            if (isSql(record.statement) && !databaseWanted)
+                continue;
+            queue.push_back(std::move(record));
+            if (queue.size() > MaximumQueuedWrites) {
+                queue.pop_front();
+                warnDropped = dropped++ == 0 || warnDropped;
+            }
         }
     }
     if (warnDropped)

@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -50,6 +51,9 @@ public:
 
     // Thread-safe. The project's UUID is put in front of the values.
     void write(StorageSchema::Statement statement, const QVariantList& values);
+    // One write per value list, queued together: they land in the same transaction, so a
+    // crash never keeps part of them (the values of one logged row).
+    void writeAll(StorageSchema::Statement statement, const QList<QVariantList>& valueLists);
     // Thread-safe. Appends whole lines to a file of the medium in one write; the header goes
     // first when the file is new or empty.
     void appendToFile(const QString& filePath, const QByteArray& header, const QByteArray& lines);
@@ -83,6 +87,7 @@ private:
     };
 
     void enqueue(Record&& record);
+    void enqueue(std::vector<Record>&& records);
     void run();
     // Writes the batch; what could not be written is left in it.
     void writeBatch(std::deque<Record>& batch, StorageDatabase& database);
