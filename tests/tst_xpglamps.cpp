@@ -168,7 +168,7 @@ private slots:
 
 void tst_XPGLamps::init()
 {
-    qApp->setProperty("skip-validation", false);
+    QCoreApplication::instance()->setProperty("skip-validation", false);
 }
 
 void tst_XPGLamps::settings_data()
@@ -284,7 +284,7 @@ void tst_XPGLamps::texts()
     QFETCH(int, vertical);
     QFETCH(int, languageSubscriptions);
 
-    qApp->setProperty("skip-validation", true); // the row with an element the schema does not know
+    QCoreApplication::instance()->setProperty("skip-validation", true); // the row with an element the schema does not know
     LampPage page;
     page.stringTable.createStringGroup(1, false);
     page.stringTable.insertString(QStringLiteral("Start"), 1, 0, 0);
@@ -349,7 +349,7 @@ void tst_XPGLamps::actions()
         "<OpenPageDetails Text=\"Tank'); x('.XPG\"/><KeyInputDetails KeyCode=\"F1\"/><KeyInputDetails KeyCode=\"nokey\"/>"
         "<Unknown/>");
     const QString up = QStringLiteral("<MomentaryDetails PointIndex=\"2\" DownValue=\"1\" UpValue=\"0\"/>");
-    qApp->setProperty("skip-validation", true); // an element the editor never writes
+    QCoreApplication::instance()->setProperty("skip-validation", true); // an element the editor never writes
     QCOMPARE(page.parse(lampXml({ { "UseLamp", "false" }, { "TouchCondition", "3" } }, down, up)), QString());
 
     QStringList scripts;
