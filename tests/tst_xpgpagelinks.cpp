@@ -171,6 +171,7 @@ void tst_XPGPageLinks::singleLinkEmbedsPlainPage()
     QVERIFY(linked);
     QVERIFY(!qobject_cast<Popup*>(linked));
     QCOMPARE(linked->getOpenScript(), QString());
+    QVERIFY(linked->isVisible());
     QVERIFY(harness.parser->getSubscriptions().isEmpty());
     QCOMPARE(QRect(linked->getX(), linked->getY(), linked->getWidth(), linked->getHeight()), QRect(10, 20, 100, 50));
     QCOMPARE(linked->getBackgroundColor(), QColor(QStringLiteral("#00ff00")));

@@ -74,6 +74,8 @@ GUIObject* LegacyXPGParser::parseSinglePageLinkDetails(const QDomNode& details, 
         return nullptr;
     if (backgroundShow == QLatin1String("invisible"))
         page->setBackgroundColor(Qt::transparent);
+    // A page waits hidden until it is opened; a linked one shows with its host.
+    page->setVisible(true);
     setupPageLinkPage(*page, x, y, w, h, index);
     return page;
 }

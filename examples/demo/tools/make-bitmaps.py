@@ -168,31 +168,31 @@ def warning_sign(width, height, key):
     return c
 
 
-def lamp(size, on, key):
-    """Switch-lamp library images: a lamp lens, dark when off, lit when on."""
-    c = Canvas(size, size, key)
-    r = size / 2.0
-    c.ellipse(r, r, r - 1, r - 1, "#2c3e50")
-    c.ellipse(r, r, r - 4, r - 4, "#2ecc71" if on else "#5d6d7e")
-    c.ellipse(r - 3, r - 4, r / 4.0, r / 5.0, "#b9f6ca" if on else "#85929e")
+def lamp(width, height, lens, shine, key):
+    """Switch-lamp library images: a push button with a lit or dark lens in its bezel."""
+    c = Canvas(width, height, key)
+    c.rounded_rect(0, 0, width, height, 8, "#2c3e50")
+    c.rounded_rect(3, 3, width - 3, height - 3, 6, lens)
+    c.rounded_rect(6, 5, width - 6, 11, 3, shine)
     return c
 
 
 def main():
     img = os.path.join(DEMO, "img")
     header = "#1f3b5a"
-    drop_badge(40, header).save(os.path.join(img, "Main", "Logo_2.bmp"))
-    drop_badge(40, header).save(os.path.join(img, "Tank", "Logo_2.bmp"))
-    drop_badge(40, header).save(os.path.join(img, "Alarms", "Logo_2.bmp"))
+    # The title bar is a page of its own, linked into every base page.
+    drop_badge(40, header).save(os.path.join(img, "Header", "Logo_2.bmp"))
     drop_badge(56, "#ffffff").save(os.path.join(img, "Info", "Logo_2.bmp"))
     for frame in range(4):
         impeller_frame(36, frame * 30, "#ff00ff").save(
             os.path.join(img, "Main", "Impeller_%d_30.bmp" % frame))
     thermometer(28, 64, "#ff00ff").save(os.path.join(img, "Tank", "Thermometer_20.bmp"))
     warning_sign(48, 42, "#ff00ff").save(os.path.join(img, "Alarms", "Warning_7.bmp"))
-    # SwitchLamp.GLB.xml numbers these for switch lamps (0 off, 1 on).
-    lamp(32, False, "#ff00ff").save(os.path.join(img, "lamps", "lamp_off.bmp"))
-    lamp(32, True, "#ff00ff").save(os.path.join(img, "lamps", "lamp_on.bmp"))
+    # SwitchLamp.GLB.xml numbers these for switch lamps (0 off, 1 on, 2 alarm), drawn at
+    # the size of the lamps on Main.
+    lamp(72, 40, "#5d6d7e", "#85929e", "#ff00ff").save(os.path.join(img, "lamps", "lamp_off.bmp"))
+    lamp(72, 40, "#1f9d55", "#7ee2a8", "#ff00ff").save(os.path.join(img, "lamps", "lamp_on.bmp"))
+    lamp(72, 40, "#c0392b", "#f1948a", "#ff00ff").save(os.path.join(img, "lamps", "lamp_alarm.bmp"))
 
 
 if __name__ == "__main__":
