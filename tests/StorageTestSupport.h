@@ -114,6 +114,7 @@ public:
         pid = -1;
     }
 
+    quint16 serverPort() const { return port; }
     QString url() const { return QStringLiteral("postgresql://orvan@127.0.0.1:%1/orvan").arg(port); }
 
 private:

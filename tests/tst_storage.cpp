@@ -209,6 +209,8 @@ private slots:
     void fullMediumStopsAndResumes();
     void unusableDatabaseIsMovedAside_data();
     void unusableDatabaseIsMovedAside();
+    void newerServerSchemaKeepsNoHistory();
+    void oldAlarmEventsAreDropped();
     void killedWriterLosesNoCommittedRow();
 
 private:
@@ -656,6 +658,68 @@ void tst_Storage::unusableDatabaseIsMovedAside()
     logger.sample(1, QStringLiteral("new"));
     QVERIFY(fixture.flush());
     QCOMPARE(logger.model->readStoredRows(QDateTime::fromMSecsSinceEpoch(0), QDateTime::currentDateTime()).size(), 1);
+}
+
+// A server whose tables are of a newer version is left alone: no history, and why.
+void tst_Storage::newerServerSchemaKeepsNoHistory()
+{
+    if (!postgresProblem.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("No PostgreSQL server could be started: ") + postgresProblem));
+    StorageFixture fixture;
+    fixture.settings.databaseUrl = postgres.url();
+    fixture.start();
+    QVERIFY(StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory)->hasDatabase());
+    StorageWatcher::instance()->close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("tamper"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(postgres.serverPort());
+        db.setUserName(QStringLiteral("orvan"));
+        db.setDatabaseName(QStringLiteral("orvan"));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("UPDATE schema_version SET version = 99")));
+        auto restore = qScopeGuard([&] { query.exec(QStringLiteral("UPDATE schema_version SET version = 1")); });
+        StorageWarnings warnings;
+        fixture.start();
+        StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
+        QVERIFY(!internal->hasDatabase());
+        QCOMPARE(internal->state(), StorageMedium::DatabaseFailed);
+        QCOMPARE(warnings.matching(QStringLiteral("written by a newer version")).size(), 1);
+        StorageWatcher::instance()->close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
+}
+
+// The database keeps the events a restart reads back, not every event ever raised.
+void tst_Storage::oldAlarmEventsAreDropped()
+{
+    constexpr int Raised = AlarmSummaryGroup::MaximumSavedRows + 1001;
+    StorageFixture fixture;
+    fixture.start();
+    {
+        AlarmSetup first;
+        for (int i = 0; i < Raised; ++i)
+            first.group->createAlarmClearedRow(QVariantMap { { "handlerIndex", 0 }, { "time", QDateTime::currentDateTime() } });
+        QVERIFY(fixture.flush());
+    }
+    fixture.restart();
+    {
+        AlarmSetup second;
+        QCOMPARE(second.group->fetchSavedAlarmData(), AlarmSummaryGroup::MaximumSavedRows);
+        QCOMPARE(second.group->getRows().first().sequence, qint64(Raised - AlarmSummaryGroup::MaximumSavedRows));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(fixture.databaseFile());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT min(seq), count(*) FROM alarm_event")) && query.next());
+        // Pruned when event 11000 was written: everything before event 1000 went.
+        QCOMPARE(query.value(0).toInt(), 1000);
+        QCOMPARE(query.value(1).toInt(), Raised - 1000);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
 }
 
 // A writer killed with SIGKILL while logging: the database opens as it is, every sample it

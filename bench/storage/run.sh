@@ -33,6 +33,8 @@ if [ "$build" = 1 ]; then
     cmake --build "$benchBuild" >/dev/null
 fi
 bench=$benchBuild/storage-bench
+# The storage layer names its database on start; the table is the output here.
+export QT_LOGGING_RULES="orvan.storage.info=false"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -123,8 +123,12 @@ void AlarmSummaryGroup::saveRow(Row& row)
 {
     if (!medium)
         return;
-    if (row.sequence < 0)
+    if (row.sequence < 0) {
         row.sequence = nextSequence++;
+        // The database keeps what a restart reads back, and a little more.
+        if (row.sequence % 1000 == 0 && row.sequence >= MaximumSavedRows)
+            medium->write(StorageSchema::DeleteAlarmEventsBefore, { groupIndex, row.sequence - MaximumSavedRows });
+    }
     medium->write(StorageSchema::UpsertAlarmEvent,
                   { groupIndex, row.sequence, row.handlerIndex, row.tagName, row.deviceAddress, row.description,
                     row.level, valueText(row.value),

@@ -67,8 +67,8 @@ public:
     void prepareDb();
     // Whether prepareDb found a database to save the events in.
     bool isSavingToDb() const { return medium != nullptr; }
-    // Reads the rows saved by an earlier run (the newest MaximumSavedRows) in front of the
-    // current ones; an alarm whose row was still active takes up that state again, so its
+    // Reads the rows saved by an earlier run (the newest MaximumSavedRows; the database
+    // drops older ones) in front of the current ones; an alarm whose row was still active takes up that state again, so its
     // clearing completes the row. Returns how many rows were read.
     int fetchSavedAlarmData();
 

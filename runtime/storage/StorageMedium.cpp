@@ -194,14 +194,13 @@ bool StorageMedium::flush()
     std::unique_lock<std::mutex> lock(mutex);
     if (!running)
         return queue.empty();
-    // A flush wants the writer now, not after the batching delay.
-    ++flushWaiters;
+    // A flush wants the writer now, not after the batching delay or the retry interval.
+    ++flushRequests;
     wake.notify_all();
     const quint64 attemptsBefore = attempts;
     drained.wait(lock, [&] {
         return !running || (queue.empty() && !writing) || (currentState != Ready && attempts > attemptsBefore);
     });
-    --flushWaiters;
     return queue.empty() && !writing && currentState == Ready;
 }
 
@@ -215,7 +214,8 @@ void StorageMedium::run()
             break;
         // What arrives during the interval goes into the same transaction.
         wake.wait_for(lock, std::chrono::milliseconds(settings.flushIntervalMs),
-                      [&] { return stopping || flushWaiters > 0 || queue.size() >= BatchSize; });
+                      [&] { return stopping || flushRequests != flushRequestsSeen || queue.size() >= BatchSize; });
+        flushRequestsSeen = flushRequests;
         std::deque<Record> batch;
         batch.swap(queue);
         writing = true;
@@ -238,7 +238,7 @@ void StorageMedium::run()
                 queue.clear();
                 break;
             }
-            wake.wait_for(lock, RetryInterval, [&] { return stopping; });
+            wake.wait_for(lock, RetryInterval, [&] { return stopping || flushRequests != flushRequestsSeen; });
         }
     }
     drained.notify_all();

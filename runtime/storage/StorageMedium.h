@@ -119,7 +119,9 @@ private:
     qint64 minimumFree = 0;
     qint64 dropped = 0;
     qint64 committed = 0;
-    int flushWaiters = 0;
+    // flush() asks for an attempt now; the writer answers every request it saw with one.
+    quint64 flushRequests = 0;
+    quint64 flushRequestsSeen = 0;
     quint64 attempts = 0;
     std::thread writer;
 };

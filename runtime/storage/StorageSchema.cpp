@@ -50,6 +50,8 @@ QString StorageSchema::statement(Statement statement)
             "SELECT seq, handler_index, tag_name, device_address, description, level, value,"
             " interest_values, set_time, clear_time, ack_time FROM alarm_event"
             " WHERE project = ? AND group_index = ? ORDER BY seq DESC LIMIT ?");
+    case DeleteAlarmEventsBefore:
+        return QStringLiteral("DELETE FROM alarm_event WHERE project = ? AND group_index = ? AND seq < ?");
     case InsertLogValue:
         return QStringLiteral("INSERT INTO log_value (project, model, sample, time, tag, num_value, text_value)"
                               " VALUES (?, ?, ?, ?, ?, ?, ?)");

@@ -18,6 +18,7 @@ public:
     enum Statement {
         UpsertAlarmEvent,
         SelectAlarmEvents,
+        DeleteAlarmEventsBefore,
         InsertLogValue,
         DeleteLogSamplesBefore,
         SelectLogValuesFrom,
