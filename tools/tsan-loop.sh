@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the ThreadSanitizer tree (build-tsan/, or $ORVAN_TSAN_BUILD_DIR) and runs the tests that
-# run scripts, tags and subscriptions across threads RUNS times in a row (default 20), stopping
+# run scripts, tags, subscriptions and storage writers across threads RUNS times in a row (default 20), stopping
 # at the first report or failure. A race that shows once in a few runs needs many runs to show.
 #   tools/tsan-loop.sh [RUNS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-20}
 build=${ORVAN_TSAN_BUILD_DIR:-$top/build-tsan}
-targets=(tst_scriptmanager tst_tags tst_subscriptions tst_alarms)
+targets=(tst_scriptmanager tst_tags tst_subscriptions tst_alarms tst_storage)
 tests="^($(IFS='|'; echo "${targets[*]}"))\$"
 
 "$top/tools/setup.sh"
