@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the ThreadSanitizer tree (build-tsan/, or $ORVAN_TSAN_BUILD_DIR) and runs the tests that
-# run scripts, tags, subscriptions and storage writers across threads RUNS times in a row (default 20), stopping
-# at the first report or failure. A race that shows once in a few runs needs many runs to show.
+# run scripts, tags, subscriptions and storage writers across threads RUNS times in a row
+# (default 20), stopping at the first report or failure. A race that shows once in a few runs
+# needs many runs to show.
 #   tools/tsan-loop.sh [RUNS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
