@@ -1,6 +1,7 @@
 #include "ProjectWatcher.h"
 
 #include "Panel.h"
+#include "ProjectReferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,6 +70,7 @@ void ProjectWatcher::start()
     seen = applied;
     watcher.addPath(directory);
     watchFiles();
+    findEmbeddedPages();
     report(QStringLiteral("watching ") + directory, false);
 }
 
@@ -92,6 +94,13 @@ void ProjectWatcher::watchFiles()
     }
 }
 
+void ProjectWatcher::findEmbeddedPages()
+{
+    ProjectReferences references(directory);
+    references.check();
+    embeddedPages = references.embeddedPages();
+}
+
 void ProjectWatcher::noteChange()
 {
     watchFiles();
@@ -111,10 +120,12 @@ void ProjectWatcher::settle()
     if (changed.isEmpty() || check.state() != QProcess::NotRunning)
         return;
     // Page files that were there and still are can be rebuilt alone; pages added or removed
-    // change the project's page set.
+    // change the project's page set, and a page shown inside others changes those too.
     bool pagesOnly = true;
-    for (const QString& fileName : changed)
-        pagesOnly = pagesOnly && isPageFile(fileName) && current.contains(fileName) && applied.contains(fileName);
+    for (const QString& fileName : changed) {
+        pagesOnly = pagesOnly && isPageFile(fileName) && current.contains(fileName) && applied.contains(fileName)
+                && !embeddedPages.contains(fileName.section(QLatin1Char('.'), 0, 0).toLower());
+    }
     applied = current;
     if (pagesOnly)
         rebuildPages(changed);
@@ -155,6 +166,8 @@ void ProjectWatcher::rebuildPages(const QStringList& pageFiles)
             emit changeRejected(fileName, problems);
         }
     }
+    // The rebuilt pages may link to other pages now.
+    findEmbeddedPages();
     if (!needProject.isEmpty())
         checkProject(needProject);
 }

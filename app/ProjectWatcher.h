@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -15,7 +16,8 @@ class Panel;
 // Follows the files of a running project (--watch). Changes are taken only once the files
 // have been quiet for a while, so a burst of writes, an editor's save through a rename or a
 // file still being written is taken once, whole. A changed page file is rebuilt in place; any
-// other change (a page file added or removed included) loads the whole project again, in a
+// other change (a page file added or removed, or one that page links show inside other pages,
+// included) loads the whole project again, in a
 // new process, once a headless check of the new version completes. A version that fails
 // leaves what runs on screen and puts its problems in the banner.
 class ProjectWatcher : public QObject
@@ -44,6 +46,7 @@ private:
 
     Snapshot takeSnapshot() const;
     void watchFiles();
+    void findEmbeddedPages();
     void noteChange();
     void settle();
     QStringList changedFiles(const Snapshot& current) const;
@@ -59,6 +62,8 @@ private:
     // The files as last taken, and as seen when the quiet period last ended.
     Snapshot applied;
     Snapshot seen;
+    // Lower-cased names of the pages that page links show inside other pages.
+    QSet<QString> embeddedPages;
     QProcess check;
     QStringList checkedFiles;
 };

@@ -43,6 +43,13 @@ const QRegularExpression& scriptTagPattern()
         QStringLiteral("tag\\s*\\.\\s*(?:getTag|setTag)\\s*\\(\\s*[\"']([a-zA-Z0-9_.]+)[\"']"));
     return pattern;
 }
+// The page names a script opens or closes.
+const QRegularExpression& scriptPagePattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("page\\s*\\.\\s*(?:openPage|closePage)\\s*\\(\\s*[\"']([^\"']+)[\"']"));
+    return pattern;
+}
 } // namespace
 
 ProjectReferences::ProjectReferences(const QString& projectDirectory)
@@ -193,23 +200,50 @@ void ProjectReferences::readElement(const QString& fileName, const QString& elem
         stringGroupUses.append(Use{value("StringGroupNo"), fileName, line});
 }
 
-void ProjectReferences::readScriptText(const QString& fileName, const QString& text, int line)
+template<typename UseMatch>
+void ProjectReferences::forEachScriptMatch(const QRegularExpression& pattern, const QString& text, int line,
+                                           UseMatch use)
 {
-    QRegularExpressionMatchIterator matches = scriptTagPattern().globalMatch(text);
+    QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
-        const int matchLine = line + text.leftRef(match.capturedStart()).count(QLatin1Char('\n'));
-        tagUses.append(Use{match.captured(1).toLower(), fileName, matchLine});
+        use(match.captured(1).toLower(), line + text.leftRef(match.capturedStart()).count(QLatin1Char('\n')));
     }
+}
+
+void ProjectReferences::readScriptText(const QString& fileName, const QString& text, int line)
+{
+    forEachScriptMatch(scriptTagPattern(), text, line,
+                       [&](const QString& name, int at) { tagUses.append(Use{name, fileName, at}); });
+    forEachScriptMatch(scriptPagePattern(), text, line,
+                       [&](const QString& name, int at) { pageUses.append(Use{name, fileName, at}); });
+}
+
+QSet<QString> ProjectReferences::embeddedPages() const
+{
+    QSet<QString> embedded;
+    for (const auto& link : pageLinkUses) {
+        const QHash<int, Use>& pages = link.second.first ? defined.basePages : defined.popupPages;
+        embedded.insert(pages.value(link.second.second).name.toLower());
+    }
+    for (const bool base : multiLinkLists) {
+        for (const Use& page : base ? defined.basePages : defined.popupPages)
+            embedded.insert(page.name.toLower());
+    }
+    embedded.remove(QString());
+    return embedded;
 }
 
 void ProjectReferences::readPageLink(const Use& where, const QXmlStreamAttributes& attributes)
 {
     const QString control = attributes.value(QLatin1String("ControlType")).toString();
-    // Only single links name one page; a multi link embeds the pages of its own list.
-    if (control != QLatin1String("SinglePageTag") && control != QLatin1String("AlwaysVisible"))
-        return;
     const bool base = attributes.value(QLatin1String("PageType")) == QLatin1String("general");
+    // Only single links name one page; a multi link embeds the pages of its own list.
+    if (control != QLatin1String("SinglePageTag") && control != QLatin1String("AlwaysVisible")) {
+        if (control == QLatin1String("MultiPageTag"))
+            multiLinkLists.insert(base);
+        return;
+    }
     const int number = attributes.value(QLatin1String("PageNum")).toInt();
     pageLinkUses.append(qMakePair(where, qMakePair(base, number)));
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QRegularExpression;
 class QXmlStreamAttributes;
 
 namespace orvan {
@@ -35,6 +36,8 @@ public:
     explicit ProjectReferences(const QString& projectDirectory);
 
     QList<Reference> check();
+    // After check: the lower-cased names of the pages that page links show inside other pages.
+    QSet<QString> embeddedPages() const;
 
 private:
     struct Use
@@ -62,6 +65,9 @@ private:
     void readElement(const QString& fileName, const QString& element, const QXmlStreamAttributes& attributes,
                      int line);
     void readScriptText(const QString& fileName, const QString& text, int line);
+    // Calls use(name, line) for the first capture of every match of pattern in a script.
+    template<typename Use>
+    static void forEachScriptMatch(const QRegularExpression& pattern, const QString& text, int line, Use use);
     void readPageLink(const Use& where, const QXmlStreamAttributes& attributes);
     void useCommand(const Use& where, const QString& index);
     void useImage(const QString& pageFile, const QString& relativePath, int line);
@@ -78,6 +84,8 @@ private:
     QList<Use> stringGroupUses;
     QList<Use> pageUses;
     QList<QPair<Use, QPair<bool, int>>> pageLinkUses; // base list?, page number
+    // The page lists (base?) that multi page links show whole.
+    QSet<bool> multiLinkLists;
     // Per element being read: the groups of the tag database and the objects of a page.
     QStringList groupPath;
     QString objectText;

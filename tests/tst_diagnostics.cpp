@@ -247,7 +247,8 @@ void tst_Diagnostics::referencesOfTheBrokenProject()
                               QStringLiteral("page trends Main.XPG.xml:197 warning"),
                               QStringLiteral("tag tank1.volume Main.XPG.xml:221 warning"),
                               QStringLiteral("page file Trends broken.PGS.xml:7 warning"),
-                              QStringLiteral("tag info.clicks broken.SIF.xml:31 warning")}));
+                              QStringLiteral("tag info.clicks broken.SIF.xml:31 warning"),
+                              QStringLiteral("page overview broken.SIF.xml:32 warning")}));
     }
 }
 
