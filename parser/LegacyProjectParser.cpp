@@ -396,6 +396,7 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
             continue;
         }
 
+        pageDocuments.releaseUnshared(absolute + QLatin1Char('/') + fileName);
         const QHash<QString, GUIObject*> pageTrendObjects = xpgParser.getTrendObjects();
         for (auto it = pageTrendObjects.cbegin(); it != pageTrendObjects.cend(); ++it)
             allTrendObjects.insert(it.key(), it.value());

@@ -12,6 +12,7 @@ QDomDocument PageDocuments::document(const QString& filePath, const Reader& read
     auto it = entries.find(key);
     if (it == entries.end()) {
         Entry entry;
+        ++reads;
         try {
             entry.document = reader(filePath);
         } catch (const QString& message) {
@@ -20,15 +21,25 @@ QDomDocument PageDocuments::document(const QString& filePath, const Reader& read
         }
         it = entries.insert(key, entry);
     }
+    ++it->requests;
     if (it->failed)
         throw it->error;
     return it->document;
 }
 
+void PageDocuments::releaseUnshared(const QString& filePath)
+{
+    const QString key = QFileInfo(filePath).absoluteFilePath();
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = entries.constFind(key);
+    if (it != entries.constEnd() && it->requests <= 1)
+        entries.erase(it);
+}
+
 int PageDocuments::readCount() const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return entries.size();
+    return reads;
 }
 
 } // namespace orvan

@@ -23,16 +23,23 @@ public:
     // How many files were read (failed reads included).
     int readCount() const;
 
+    // Forgets the document of the file unless it was asked for more than once: a page that
+    // only its own parse used costs no memory for the rest of the load. Asked for again (a
+    // later page links to it), it is read again.
+    void releaseUnshared(const QString& filePath);
+
 private:
     struct Entry
     {
         QDomDocument document;
         QString error;
         bool failed = false;
+        int requests = 0;
     };
 
     mutable std::mutex mutex;
     QHash<QString, Entry> entries;
+    int reads = 0;
 };
 
 } // namespace orvan

@@ -30,9 +30,15 @@ void DelayedItem::load()
     if (loaded || !object.getFactory())
         return;
     loaded = true;
+    const QList<QQuickItem*> members = childItems();
     content = object.getFactory()->createContent(object, this);
-    if (content)
-        emit contentChanged();
+    if (!content)
+        return;
+    // A container's members waited here; they go into its template, in their order, as they
+    // would have gone had it been made at once.
+    for (QQuickItem* member : members)
+        member->setParentItem(content);
+    emit contentChanged();
 }
 
 } // namespace orvan

@@ -91,8 +91,8 @@ QObject* GUIFactory::create(const QString& type, QObject* parent, bool delayLoad
     if (object->hasItemWhileShownOnly())
         return object;
 
-    QQuickItem* parentItem = qobject_cast<QQuickItem*>(parent);
-    if (delayLoading && !object->isContainer()) {
+    QQuickItem* parentItem = GUIObject::childLocation(qobject_cast<QQuickItem*>(parent));
+    if (delayLoading && object->mayDelayContent()) {
         // Thousands of objects wait on pages never shown: until then each has a bare item,
         // no context, no script and nothing of its template.
         auto* placeholder = new DelayedItem(*object);

@@ -106,8 +106,19 @@ bool GUIObject::setActive(bool value)
 void GUIObject::setObjectParentItem(QQuickItem* parentItem)
 {
     objectParentItem = parentItem;
-    if (item && parentItem && item->parentItem() != parentItem)
-        item->setParentItem(parentItem);
+    QQuickItem* location = childLocation(parentItem);
+    if (item && location && item->parentItem() != location)
+        item->setParentItem(location);
+}
+
+QQuickItem* GUIObject::childLocation(QQuickItem* parentItem)
+{
+    if (!parentItem)
+        return nullptr;
+    const QList<QQuickItem*> children = parentItem->childItems();
+    if (!children.isEmpty() && children.first()->objectName() == QLatin1String("placeholder"))
+        return children.first();
+    return parentItem;
 }
 
 QQuickItem* GUIObject::getObjectParentItem() const

@@ -56,6 +56,11 @@ public slots:
 
 public:
     void setObjectParentItem(QQuickItem* item);
+    // Where the items of objects placed under parentItem go: the page template keeps them in
+    // its first child item, "placeholder", and moves any item put under the page there from
+    // script. Going there at once saves that script (and the script wrappers of every item it
+    // touches) a run per object.
+    static QQuickItem* childLocation(QQuickItem* parentItem);
     QQuickItem* getObjectParentItem() const;
     void setName(const QString& name);
 
@@ -100,6 +105,9 @@ public:
     // Set by GUIFactory. Containers (pages, groups) always get their content at once,
     // because their item receives the items of their children.
     virtual bool isContainer() const { return false; }
+    // Whether delayed loading may leave the object without its template until first shown;
+    // a container that allows it receives its children's items in its stand-in meanwhile.
+    virtual bool mayDelayContent() const { return !isContainer(); }
     // Objects whose item exists only while shown (keypads, keyboards) get none at creation.
     virtual bool hasItemWhileShownOnly() const { return false; }
     void setTemplate(GUIFactory* factory, const QUrl& url);

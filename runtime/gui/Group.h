@@ -12,6 +12,8 @@ class Group : public GUIObject
 public:
     explicit Group(QObject* parent = nullptr);
     bool isContainer() const override { return true; }
+    // A group of a page not shown yet is as cheap as its members: no template either.
+    bool mayDelayContent() const override { return true; }
 };
 
 } // namespace orvan
