@@ -33,6 +33,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QThread>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -137,6 +138,18 @@ void Panel::load(const QString& projectDirectory)
     loader->setPersistentTrendManager(persistentTrendManager.get());
     loader->setLoadReport(&loadReport);
     loader->setContinueAfterStop(continueAfterStop);
+    // The references are read from the files by a reader of their own: on another thread,
+    // while the load runs.
+    QFuture<QList<ProjectReferences::Reference>> references;
+    if (checkReferences) {
+        references = QtConcurrent::run([this, projectDirectory] {
+            QElapsedTimer timer;
+            timer.start();
+            const QList<ProjectReferences::Reference> found = ProjectReferences(projectDirectory).check();
+            referencesTime = double(timer.nsecsElapsed()) / 1e6;
+            return found;
+        });
+    }
     try {
         loader->parse(projectDirectory);
     } catch (const QString& message) {
@@ -149,12 +162,8 @@ void Panel::load(const QString& projectDirectory)
         loadReport.failStep(message);
         addWarning(message);
     }
-    if (checkReferences) {
-        QElapsedTimer timer;
-        timer.start();
-        projectReferences = ProjectReferences(projectDirectory).check();
-        referencesTime = double(timer.nsecsElapsed()) / 1e6;
-    }
+    if (checkReferences)
+        projectReferences = references.result();
     projectUuid = loader->getUuid().isNull() ? QString()
                                              : loader->getUuid().toString(QUuid::WithoutBraces);
 }
