@@ -52,8 +52,10 @@ bool hasDisplay()
 
 QString defaultProject()
 {
-    // The demo ships next to the sources; an installed panel finds it beside the binary.
+    // An installed panel finds the demo where it was installed beside it; a build tree finds it
+    // next to the sources.
     const QStringList candidates = {
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1String("/" ORVAN_INSTALLED_DEMO_DIR)),
         QStringLiteral(ORVAN_DEMO_DIR),
         QCoreApplication::applicationDirPath() + QLatin1String("/examples/demo"),
     };
