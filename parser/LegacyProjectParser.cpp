@@ -373,7 +373,13 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     const QStringList pageFiles = findFiles(directory, QStringLiteral("*.XPG.xml"));
     if (pageFiles.isEmpty()) {
         beginStep(QStringLiteral("page"));
-        throw QStringLiteral("Invalid project name: Cannot open XPG.xml file");
+        const QString missing = QStringLiteral("Invalid project name: Cannot open XPG.xml file");
+        // This leaves parse(); a check that goes on after a stop reads the files after the pages.
+        if (!continueAfterStop)
+            throw missing;
+        if (loadReport)
+            loadReport->failStep(missing);
+        stopHere();
     }
     // What every page parser is given, kept for pages parsed again after the load.
     pageSetup = PageSetup{*commandScripts, *lampImages, selectorTagName, *basePages, *popupPages, *modelNames,
