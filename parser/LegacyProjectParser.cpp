@@ -136,8 +136,10 @@ Tag* LegacyProjectParser::tagOf(Subscription* subscription)
 void LegacyProjectParser::attachSubscription(Subscription* subscription)
 {
     // The manager owns every subscription handed over, served or skipped, unless the parser
-    // gave it a parent already.
-    subscriptionManager->addSubscription(subscription);
+    // gave it a parent already. One made by a manager's factory goes to that manager, so that
+    // it never outlives the manager it reaches back into (the trend pens' GUI subscriptions).
+    SubscriptionManager* owner = subscription->getManager() ? subscription->getManager() : subscriptionManager;
+    owner->addSubscription(subscription);
     if (Tag* tag = tagOf(subscription))
         tag->addSubscription(*subscription);
 }
