@@ -1,13 +1,14 @@
 #include "Panel.h"
 
-#include "tags/Tag.h"
-
+#include "LegacyGPSParser.h"
 #include "LegacyProjectParser.h"
+#include "LegacyXSVAParser.h"
 
 #include "alarms/AlarmManager.h"
 #include "buzzer/BuzzerHandler.h"
 #include "datalogger/DataLoggerManager.h"
 #include "devices/IODeviceManager.h"
+#include "devices/gpcomm/GPCommServerDevice.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIManager.h"
 #include "gui/ImageProvider.h"
@@ -24,6 +25,7 @@
 #include "trend/PersistentTrendManager.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
@@ -164,6 +166,8 @@ void Panel::load(const QString& projectDirectory)
     }
     if (checkReferences)
         projectReferences = references.result();
+    if (loadReport.isCompleted())
+        loadServerFiles(projectDirectory);
     projectUuid = loader->getUuid().isNull() ? QString()
                                              : loader->getUuid().toString(QUuid::WithoutBraces);
 }
@@ -198,8 +202,50 @@ bool Panel::reloadPage(const QString& fileName, QStringList* problems)
     return false;
 }
 
+template<typename Parser>
+void Panel::runServerFileStep(const QString& projectDirectory, const QString& step, const QString& pattern,
+                              Parser& parser)
+{
+    const QStringList files = QDir(projectDirectory).entryList({ pattern }, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        return;
+    loadReport.beginStep(step, files.first());
+    try {
+        parser.parse(QDir(projectDirectory).filePath(files.first()));
+    } catch (const QString& message) {
+        loadReport.failStep(message);
+        // As the loader words the failure of a step.
+        qWarning() << "Exception: " << message;
+    }
+    loadReport.endStep();
+}
+
+void Panel::loadServerFiles(const QString& projectDirectory)
+{
+    LegacyGPSParser servers;
+    servers.setTagManager(tagManager.get());
+    servers.setDeviceManager(ioDeviceManager.get());
+    runServerFileStep(projectDirectory, QStringLiteral("general-purpose server"), QStringLiteral("*.GPS.xml"), servers);
+    LegacyXSVAParser systemVariables;
+    systemVariables.setTagManager(tagManager.get());
+    runServerFileStep(projectDirectory, QStringLiteral("system variables"), QStringLiteral("*.XSVA.xml"),
+                      systemVariables);
+}
+
+void Panel::setServerAccess(const QHostAddress& listenAddress, const QByteArray& token)
+{
+    serverListenAddress = listenAddress;
+    serverToken = token;
+}
+
 void Panel::start()
 {
+    for (ClientDevice* device : ioDeviceManager->getDevices()) {
+        if (auto* server = qobject_cast<GPCommServerDevice*>(device)) {
+            server->setListenAddress(serverListenAddress);
+            server->setAccessToken(serverToken);
+        }
+    }
     scriptManager->start();
     // Devices talk only on a running panel, not for a report or a screenshot.
     ioDeviceManager->publishStatus(*tagManager);

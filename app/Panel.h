@@ -3,6 +3,8 @@
 #include "LoadReport.h"
 #include "ProjectReferences.h"
 
+#include <QByteArray>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
@@ -51,6 +53,8 @@ public:
     void start();
 
     bool openPage(const QString& name);
+    // Where the tag servers listen and the token that lets their clients write; before start().
+    void setServerAccess(const QHostAddress& listenAddress, const QByteArray& token);
     // Writes the text to the tag of that full name, converted by the tag's type; false with
     // the reason when there is no such tag or the tag refuses the value.
     bool writeTag(const QString& name, const QString& value, QString& error);
@@ -79,6 +83,12 @@ public:
 
 private:
     void wireRuntime();
+    // The general-purpose server and system variable files, which the loader does not read:
+    // each a step of the report, its failure a warning like the loader's.
+    void loadServerFiles(const QString& projectDirectory);
+    template<typename Parser>
+    void runServerFileStep(const QString& projectDirectory, const QString& step, const QString& pattern,
+                           Parser& parser);
 
     std::unique_ptr<TagManager> tagManager;
     std::unique_ptr<IODeviceManager> ioDeviceManager;
@@ -101,6 +111,8 @@ private:
     QStringList collectedWarnings;
     QString projectUuid;
     bool bannerEnabled = true;
+    QHostAddress serverListenAddress = QHostAddress::LocalHost;
+    QByteArray serverToken;
     bool continueAfterStop = false;
     bool checkReferences = false;
     QList<ProjectReferences::Reference> projectReferences;

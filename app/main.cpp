@@ -2,6 +2,7 @@
 
 #include "AuthorOptions.h"
 #include "Panel.h"
+#include "ServerOptions.h"
 #include "ReportSections.h"
 #include "StorageOptions.h"
 
@@ -176,6 +177,8 @@ int main(int argc, char* argv[])
     options.addOptions({check, json, screenshot, page, skipValidation, forceVirtual, fullscreen, set});
     orvan::AuthorOptions authorOptions;
     authorOptions.addTo(options);
+    orvan::ServerOptions serverOptions;
+    serverOptions.addTo(options);
     const orvan::StorageOptions storageOptions;
     storageOptions.addTo(options);
     options.process(app);
@@ -193,6 +196,11 @@ int main(int argc, char* argv[])
 
     const QFileInfo projectInfo(projectDirectory);
     const bool projectUsable = projectInfo.isDir() && projectInfo.isReadable() && projectInfo.isExecutable();
+    QString serverError;
+    if (!serverOptions.read(options, projectDirectory, serverError)) {
+        QTextStream(stderr) << "orvan-hmi: " << serverError << '\n';
+        return ProjectUnusable;
+    }
 
     orvan::Panel panel;
     if (!panel.createWindow()) {
@@ -205,6 +213,7 @@ int main(int argc, char* argv[])
         panel.showWindow();
     panel.setBannerEnabled(interactive);
     authorOptions.applyTo(panel, report);
+    serverOptions.applyTo(panel);
 
     // With a JSON report, standard output carries only the report: what the library prints
     // during the load (schema validation lines) goes to standard error instead.

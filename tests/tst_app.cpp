@@ -57,6 +57,10 @@ private slots:
     void screenshotOfDemoStartPage();
     void tagWritesBeforeTheScreenshot_data();
     void tagWritesBeforeTheScreenshot();
+    void serverFiles_data();
+    void serverFiles();
+    void serverTokenFile_data();
+    void serverTokenFile();
     void tagWritesThatFail_data();
     void tagWritesThatFail();
     void loggedDataSurvivesKillAndExports();
@@ -369,6 +373,120 @@ void tst_App::tagWritesThatFail()
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
     // Standard output carries no half report.
     QVERIFY(run.out.isEmpty());
+}
+
+void tst_App::serverFiles_data()
+{
+    QTest::addColumn<QString>("gps");
+    QTest::addColumn<QString>("xsva");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<QString>("warning");
+
+    const QString channel = QStringLiteral(
+        "<S><NumberOfChannels value=\"1\"><Channel index=\"0\" Socket=\"0\" ProtocolType=\"json\"/></NumberOfChannels>"
+        "<NumberOfTags value=\"1\"><Tag Address=\"c\" TagName=\"Counter\"/></NumberOfTags></S>");
+    const QString errors = QStringLiteral("<V><DTagLists values=\"1\"><Tag Address=\"0\" TagName=\"Counter\"/></DTagLists>"
+                                          "<STagLists values=\"0\"/></V>");
+    QTest::addRow("both files") << channel << errors
+                                << QStringList { "general-purpose server minimal.GPS.xml ok", "system variables minimal.XSVA.xml ok" }
+                                << 1 << QString();
+    QTest::addRow("neither file") << QString() << QString() << QStringList() << 0 << QString();
+    QTest::addRow("channel without protocol type")
+        << QStringLiteral("<S><NumberOfChannels value=\"1\"><Channel index=\"0\" Socket=\"0\"/></NumberOfChannels></S>")
+        << QString() << QStringList { "general-purpose server minimal.GPS.xml ProtocolType is NULL" } << 0
+        << QStringLiteral("Exception:  \"ProtocolType is NULL\"");
+    QTest::addRow("error list without its count")
+        << QString() << QStringLiteral("<V><DTagLists/><STagLists values=\"0\"/></V>")
+        << QStringList { "system variables minimal.XSVA.xml values is NULL" } << 0 << QStringLiteral("Exception:  \"values is NULL\"");
+}
+
+// The application reads the general-purpose server and system variable files after the load,
+// each a step of the report; a broken one is a warning and the load still completes.
+void tst_App::serverFiles()
+{
+    QFETCH(QString, gps);
+    QFETCH(QString, xsva);
+    QFETCH(QStringList, steps);
+    QFETCH(int, devices);
+    QFETCH(QString, warning);
+
+    QTemporaryDir dir;
+    QVERIFY(copyMinimal(dir.path()));
+    const auto write = [&dir](const QString& name, const QString& text) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+    };
+    if (!gps.isEmpty())
+        QVERIFY(write(QStringLiteral("minimal.GPS.xml"), gps));
+    if (!xsva.isEmpty())
+        QVERIFY(write(QStringLiteral("minimal.XSVA.xml"), xsva));
+
+    const Run run = runPanel({QStringLiteral("--check"), QStringLiteral("--json"), dir.path()});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject report = jsonOf(run);
+    QVERIFY(report.value(QStringLiteral("completed")).toBool());
+    QStringList serverSteps;
+    for (const QJsonValue& value : report.value(QStringLiteral("steps")).toArray()) {
+        const QJsonObject step = value.toObject();
+        const QString name = step.value(QStringLiteral("step")).toString();
+        if (name == QLatin1String("general-purpose server") || name == QLatin1String("system variables"))
+            serverSteps << name + QLatin1Char(' ') + step.value(QStringLiteral("file")).toString() + QLatin1Char(' ')
+                    + (step.value(QStringLiteral("ok")).toBool() ? QStringLiteral("ok")
+                                                                 : step.value(QStringLiteral("message")).toString());
+    }
+    QCOMPARE(serverSteps, steps);
+    QCOMPARE(report.value(QStringLiteral("counts")).toObject().value(QStringLiteral("devices")).toInt(), devices);
+    const QJsonArray warnings = report.value(QStringLiteral("warnings")).toArray();
+    if (warning.isEmpty()) {
+        // The minimal project's own warnings are about its optional files only.
+        for (const QJsonValue& value : warnings)
+            QVERIFY2(value.toString().contains(QLatin1String("Cannot open")), qPrintable(value.toString()));
+    } else
+        QVERIFY2(warnings.contains(warning), QJsonDocument(warnings).toJson().constData());
+}
+
+void tst_App::serverTokenFile_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    const int ownerOnly = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTest::addRow("owner only") << "outside" << ownerOnly << 0 << QString();
+    QTest::addRow("readable by others") << "outside" << int(ownerOnly | QFileDevice::ReadOther) << 2
+                                        << "can be read or written by others";
+    QTest::addRow("readable by the group") << "outside" << int(ownerOnly | QFileDevice::ReadGroup) << 2
+                                           << "can be read or written by others";
+    QTest::addRow("in the project") << "project" << ownerOnly << 2 << "must not lie in the project directory";
+    QTest::addRow("missing") << "missing" << ownerOnly << 2 << "is not a regular file";
+}
+
+void tst_App::serverTokenFile()
+{
+    QFETCH(QString, where);
+    QFETCH(int, permissions);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    QTemporaryDir project;
+    QTemporaryDir outside;
+    QVERIFY(copyMinimal(project.path()));
+    const QString path = (where == QLatin1String("project") ? project.filePath(QStringLiteral("token"))
+                                                            : outside.filePath(QStringLiteral("token")));
+    if (where != QLatin1String("missing")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("very-secret-token\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::Permissions(permissions)));
+    }
+    const Run run = runPanel({QStringLiteral("--check"), QStringLiteral("--server-token"), path, project.path()});
+    QCOMPARE(run.exitCode, status);
+    QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+    // The token itself is never shown.
+    QVERIFY(!run.out.contains("very-secret-token") && !run.err.contains("very-secret-token"));
 }
 
 QTEST_GUILESS_MAIN(tst_App)

@@ -3,6 +3,7 @@
 #include "devices/IODeviceConfiguration.h"
 #include "devices/IODeviceManager.h"
 #include "devices/ServerDevice.h"
+#include "devices/gpcomm/GPCommServerDevice.h"
 #include "devices/modbus/ModbusClientDevice.h"
 #include "devices/modbus/ModbusServerDevice.h"
 
@@ -58,6 +59,8 @@ ClientDevice* IODeviceFactory::createDevice(const QString& deviceType,
         device = ModbusClientDevice::createDevice(deviceType, *configuration);
     else if (ModbusServerDevice::isModbusServerType(deviceType))
         device = new ModbusServerDevice(deviceType, *configuration);
+    else if (GPCommServerDevice::isGPCommServerType(deviceType))
+        device = new GPCommServerDevice(deviceType, *configuration);
     else if (ServerDevice::isServerType(deviceType))
         device = new ServerDevice(deviceType, *configuration);
     else if (clientTypes().contains(deviceType))

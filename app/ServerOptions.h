@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCommandLineOption>
+#include <QHostAddress>
+#include <QString>
+
+class QCommandLineParser;
+
+namespace orvan {
+
+class Panel;
+
+// The options of the panel's tag servers: --listen ADDRESS (the loopback address when not
+// given) and --server-token FILE, a file only its owner can read, whose content is the token
+// that lets a client write tags. Without a token no client writes.
+class ServerOptions
+{
+public:
+    ServerOptions();
+
+    void addTo(QCommandLineParser& parser) const;
+    // False, with the reason, for an address that is none or a token file that cannot be used.
+    bool read(const QCommandLineParser& parser, const QString& projectDirectory, QString& error);
+    void applyTo(Panel& panel) const;
+
+    // The token in a file: a regular file, not readable or writable by group or others, and
+    // outside the project directory; trailing line ends are dropped.
+    static bool readTokenFile(const QString& path, const QString& projectDirectory, QByteArray& token, QString& error);
+
+private:
+    QCommandLineOption listenOption;
+    QCommandLineOption tokenOption;
+    QHostAddress listenAddress = QHostAddress::LocalHost;
+    QByteArray token;
+};
+
+} // namespace orvan

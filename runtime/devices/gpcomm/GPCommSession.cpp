@@ -1,0 +1,333 @@
+#include "devices/gpcomm/GPCommSession.h"
+
+#include "devices/gpcomm/GPCommServerDevice.h"
+#include "tags/Tag.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QWebSocket>
+
+#include <algorithm>
+
+namespace orvan {
+
+GPCommSession::GPCommSession(GPCommServerDevice& server, QTcpSocket* socket)
+    : server(server)
+    , tcp(socket)
+{
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, &GPCommSession::readLines);
+    connect(socket, &QTcpSocket::disconnected, this, &GPCommSession::finished);
+    connect(socket, &QTcpSocket::bytesWritten, this, &GPCommSession::resumeUpdates);
+    setUpUpdates();
+}
+
+GPCommSession::GPCommSession(GPCommServerDevice& server, QWebSocket* socket)
+    : server(server)
+    , webSocket(socket)
+{
+    socket->setParent(this);
+    socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
+    connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) { receive(text.toUtf8()); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, &GPCommSession::receive);
+    connect(socket, &QWebSocket::disconnected, this, &GPCommSession::finished);
+    connect(socket, &QWebSocket::bytesWritten, this, [this](qint64 bytes) {
+        webSocketBacklog = std::max<qint64>(0, webSocketBacklog - bytes);
+        resumeUpdates();
+    });
+    setUpUpdates();
+}
+
+void GPCommSession::setUpUpdates()
+{
+    rateClock.start();
+    updateTimer.setSingleShot(true);
+    updateTimer.setInterval(UpdateIntervalMs);
+    connect(&updateTimer, &QTimer::timeout, this, &GPCommSession::flushUpdates);
+}
+
+void GPCommSession::resumeUpdates()
+{
+    if (!changedTags.isEmpty() && !updateTimer.isActive())
+        updateTimer.start();
+}
+
+GPCommSession::~GPCommSession()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(tagConnections))
+        disconnect(connection);
+    // The socket's last signals must not reach a session that is going away.
+    if (tcp) {
+        tcp->disconnect(this);
+        tcp->abort();
+    }
+    if (webSocket) {
+        webSocket->disconnect(this);
+        webSocket->abort();
+    }
+}
+
+void GPCommSession::readLines()
+{
+    if (!tcp)
+        return;
+    pendingInput += tcp->readAll();
+    int start = 0;
+    for (int end = pendingInput.indexOf('\n'); end >= 0 && !closing; end = pendingInput.indexOf('\n', start)) {
+        const QByteArray line = pendingInput.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (!line.isEmpty())
+            receive(line);
+    }
+    pendingInput.remove(0, start);
+    if (!closing && pendingInput.size() > MaxMessageBytes)
+        disconnectClient(QStringLiteral("message longer than 64 KiB"));
+}
+
+void GPCommSession::receive(const QByteArray& message)
+{
+    if (closing)
+        return;
+    if (message.size() > MaxMessageBytes) {
+        disconnectClient(QStringLiteral("message longer than 64 KiB"));
+        return;
+    }
+    send(handleMessage(message));
+}
+
+QJsonObject GPCommSession::handleMessage(const QByteArray& message)
+{
+    QJsonObject answer;
+    if (!withinRate()) {
+        countError(answer, QStringLiteral("too many messages"));
+        return answer;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(message, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        countError(answer, QStringLiteral("malformed message: a JSON object is expected"));
+        return answer;
+    }
+    const QJsonObject request = document.object();
+    if (request.contains(QLatin1String("id")))
+        answer.insert(QStringLiteral("id"), request.value(QLatin1String("id")));
+
+    bool handled = false;
+    if (request.contains(QLatin1String("auth"))) {
+        authenticated = server.acceptsToken(request.value(QLatin1String("auth")).toString().toUtf8());
+        answer.insert(QStringLiteral("auth"), authenticated);
+        handled = true;
+    }
+    const auto merge = [&answer](const QJsonObject& part) {
+        for (auto it = part.constBegin(); it != part.constEnd(); ++it)
+            answer.insert(it.key(), it.value());
+    };
+    if (request.contains(QLatin1String("read"))) {
+        merge(read(request.value(QLatin1String("read")), false));
+        handled = true;
+    }
+    if (request.contains(QLatin1String("subscribe"))) {
+        merge(read(request.value(QLatin1String("subscribe")), true));
+        handled = true;
+    }
+    if (request.contains(QLatin1String("unsubscribe"))) {
+        merge(unsubscribe(request.value(QLatin1String("unsubscribe"))));
+        handled = true;
+    }
+    if (request.contains(QLatin1String("write"))) {
+        merge(write(request.value(QLatin1String("write"))));
+        handled = true;
+    }
+    if (!handled)
+        countError(answer, QStringLiteral("unknown request: auth, read, subscribe, unsubscribe or write is expected"));
+    return answer;
+}
+
+bool GPCommSession::withinRate()
+{
+    allowance = std::min<double>(MessagesPerSecond, allowance + rateClock.restart() * MessagesPerSecond / 1000.0);
+    if (allowance < 1.0)
+        return false;
+    allowance -= 1.0;
+    return true;
+}
+
+bool GPCommSession::countError(QJsonObject& answer, const QString& text)
+{
+    answer.insert(QStringLiteral("error"), text);
+    if (++errors < MaxErrors)
+        return true;
+    send(answer);
+    disconnectClient(QStringLiteral("too many bad messages"));
+    return false;
+}
+
+bool GPCommSession::takeAddressList(const QJsonValue& addresses, QJsonObject& answer, QJsonArray& list)
+{
+    if (!addresses.isArray()) {
+        countError(answer, QStringLiteral("a list of addresses is expected"));
+        return false;
+    }
+    list = addresses.toArray();
+    return true;
+}
+
+QJsonObject GPCommSession::read(const QJsonValue& addresses, bool subscribe)
+{
+    QJsonObject answer;
+    QJsonArray list;
+    if (!takeAddressList(addresses, answer, list))
+        return answer;
+    QJsonObject values;
+    QJsonArray unknown;
+    for (const QJsonValue& entry : list) {
+        const QString address = entry.toString();
+        Tag* tag = address.isEmpty() ? nullptr : server.boundTag(address);
+        if (!tag) {
+            unknown.append(entry);
+            continue;
+        }
+        values.insert(address, QJsonValue::fromVariant(tag->getValue()));
+        if (subscribe && !subscribedAddresses.contains(tag, address)) {
+            subscribedAddresses.insert(tag, address);
+            if (!tagConnections.contains(tag))
+                tagConnections.insert(tag, connect(tag, &Tag::valueChanged, this, [this, tag] { tagChanged(tag); },
+                                                   Qt::QueuedConnection));
+        }
+    }
+    answer.insert(QStringLiteral("values"), values);
+    if (!unknown.isEmpty())
+        answer.insert(QStringLiteral("unknown"), unknown);
+    return answer;
+}
+
+QJsonObject GPCommSession::unsubscribe(const QJsonValue& addresses)
+{
+    QJsonObject answer;
+    QJsonArray list;
+    if (!takeAddressList(addresses, answer, list))
+        return answer;
+    QJsonArray done;
+    for (const QJsonValue& entry : list) {
+        const QString address = entry.toString();
+        Tag* tag = server.boundTag(address);
+        if (!tag || !subscribedAddresses.contains(tag, address))
+            continue;
+        subscribedAddresses.remove(tag, address);
+        if (!subscribedAddresses.contains(tag)) {
+            disconnect(tagConnections.take(tag));
+            changedTags.remove(tag);
+        }
+        done.append(address);
+    }
+    answer.insert(QStringLiteral("unsubscribed"), done);
+    return answer;
+}
+
+QJsonObject GPCommSession::write(const QJsonValue& values)
+{
+    QJsonObject answer;
+    if (!values.isObject()) {
+        countError(answer, QStringLiteral("an object of address and value pairs is expected"));
+        return answer;
+    }
+    const QJsonObject writes = values.toObject();
+    QJsonArray written;
+    QJsonArray unknown;
+    QJsonArray refused;
+    for (auto it = writes.constBegin(); it != writes.constEnd(); ++it) {
+        Tag* tag = server.boundTag(it.key());
+        if (!tag)
+            unknown.append(it.key());
+        else if (!authenticated || !tag->setValue(it.value().toVariant()))
+            refused.append(it.key());
+        else
+            written.append(it.key());
+    }
+    answer.insert(QStringLiteral("written"), written);
+    if (!unknown.isEmpty())
+        answer.insert(QStringLiteral("unknown"), unknown);
+    if (!refused.isEmpty())
+        answer.insert(QStringLiteral("refused"), refused);
+    if (!authenticated && !writes.isEmpty())
+        answer.insert(QStringLiteral("error"), QStringLiteral("writes need an authenticated client"));
+    return answer;
+}
+
+void GPCommSession::tagChanged(Tag* tag)
+{
+    if (!subscribedAddresses.contains(tag))
+        return;
+    changedTags.insert(tag);
+    if (!updateTimer.isActive())
+        updateTimer.start();
+}
+
+void GPCommSession::flushUpdates()
+{
+    if (closing || changedTags.isEmpty())
+        return;
+    // A client that reads slowly gets the latest values once it has caught up.
+    if (backlog() > UpdateBacklogBytes)
+        return;
+    QJsonObject values;
+    for (Tag* tag : qAsConst(changedTags)) {
+        const QJsonValue value = QJsonValue::fromVariant(tag->getValue());
+        const QList<QString> addresses = subscribedAddresses.values(tag);
+        for (const QString& address : addresses)
+            values.insert(address, value);
+    }
+    changedTags.clear();
+    send(QJsonObject { { QStringLiteral("values"), values } });
+}
+
+void GPCommSession::send(const QJsonObject& answer)
+{
+    if (closing)
+        return;
+    if (backlog() > MaxBacklogBytes) {
+        disconnectClient(QStringLiteral("the client does not read its answers"));
+        return;
+    }
+    const QByteArray text = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    if (tcp)
+        tcp->write(text + '\n');
+    else if (webSocket)
+        webSocketBacklog += webSocket->sendTextMessage(QString::fromUtf8(text));
+}
+
+qint64 GPCommSession::backlog() const
+{
+    if (tcp)
+        return tcp->bytesToWrite();
+    return webSocketBacklog;
+}
+
+void GPCommSession::disconnectClient(const QString& reason)
+{
+    if (closing)
+        return;
+    const QByteArray text = QJsonDocument(QJsonObject { { QStringLiteral("error"), reason } }).toJson(QJsonDocument::Compact);
+    closing = true;
+    updateTimer.stop();
+    // The session ends when the socket has sent its last words and closed; a peer that does
+    // not let it close is cut off.
+    if (tcp) {
+        tcp->write(text + '\n');
+        tcp->disconnectFromHost();
+    } else if (webSocket) {
+        webSocket->sendTextMessage(QString::fromUtf8(text));
+        webSocket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+    }
+    QTimer::singleShot(5000, this, [this] {
+        if (tcp)
+            tcp->abort();
+        if (webSocket)
+            webSocket->abort();
+        emit finished();
+    });
+}
+
+} // namespace orvan

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMultiHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QVariant>
+
+class QIODevice;
+class QTcpSocket;
+class QWebSocket;
+
+namespace orvan {
+
+class GPCommServerDevice;
+class Tag;
+
+// One client of the tag server. Requests are JSON objects, one per line over TCP or one per
+// WebSocket message; each gets one answer object, which repeats the request's "id":
+//   {"auth": TOKEN}                  -> {"auth": true|false}
+//   {"read": [ADDRESS, ...]}         -> {"values": {ADDRESS: VALUE, ...}, "unknown": [...]}
+//   {"subscribe": [ADDRESS, ...]}    -> the same, then {"values": {...}} as the tags change,
+//                                       at most once per tag in 50 ms
+//   {"unsubscribe": [ADDRESS, ...]}  -> {"unsubscribed": [...]}
+//   {"write": {ADDRESS: VALUE, ...}} -> {"written": [...], "unknown": [...], "refused": [...]}
+// A malformed or oversized message, or more messages than the rate allows, is answered with
+// {"error": TEXT}; past a limit of those the client is disconnected. A client that does not
+// read never makes the panel hold more than the latest value per subscribed tag.
+class GPCommSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxMessageBytes = 64 * 1024;
+    static constexpr int UpdateIntervalMs = 50;
+    static constexpr int MessagesPerSecond = 200;
+    static constexpr int MaxErrors = 20;
+    // Unsent output past which updates wait, and past which a client that does not read is
+    // dropped.
+    static constexpr qint64 UpdateBacklogBytes = 64 * 1024;
+    static constexpr qint64 MaxBacklogBytes = 1024 * 1024;
+
+    GPCommSession(GPCommServerDevice& server, QTcpSocket* socket);
+    GPCommSession(GPCommServerDevice& server, QWebSocket* socket);
+    ~GPCommSession() override;
+
+    // Handles one request as received, and returns the answer sent.
+    QJsonObject handleMessage(const QByteArray& message);
+    // Output waiting to be sent, in bytes.
+    qint64 backlog() const;
+
+signals:
+    void finished();
+
+private:
+    void setUpUpdates();
+    void resumeUpdates();
+    bool takeAddressList(const QJsonValue& addresses, QJsonObject& answer, QJsonArray& list);
+    void readLines();
+    void receive(const QByteArray& message);
+    void send(const QJsonObject& answer);
+    void disconnectClient(const QString& reason);
+    bool countError(QJsonObject& answer, const QString& text);
+    bool withinRate();
+
+    QJsonObject read(const QJsonValue& addresses, bool subscribe);
+    QJsonObject unsubscribe(const QJsonValue& addresses);
+    QJsonObject write(const QJsonValue& values);
+    void tagChanged(Tag* tag);
+    void flushUpdates();
+
+    GPCommServerDevice& server;
+    QPointer<QTcpSocket> tcp;
+    QPointer<QWebSocket> webSocket;
+    // WebSocket output not yet written, as counted by the socket's bytesWritten.
+    qint64 webSocketBacklog = 0;
+    QByteArray pendingInput;
+    bool authenticated = false;
+    int errors = 0;
+    bool closing = false;
+
+    // Rate: a bucket of messages refilled at MessagesPerSecond.
+    double allowance = MessagesPerSecond;
+    QElapsedTimer rateClock;
+
+    QMultiHash<Tag*, QString> subscribedAddresses;
+    QHash<Tag*, QMetaObject::Connection> tagConnections;
+    QSet<Tag*> changedTags;
+    QTimer updateTimer;
+};
+
+} // namespace orvan
