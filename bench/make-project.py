@@ -2,9 +2,10 @@
 """Writes a synthetic project of N pages and T tags, built from the demo project's file kinds.
 
 Every page holds 62 objects: shapes of each kind, texts, a clock, multi-language strings,
-tag values with their controls, bitmaps, and a group holding a group; each page reads
-10 tags. The other files are the demo's, with the tag database, the page list and the
-start page widened to the generated pages and tags.
+tag values with their controls, bitmaps, a group holding a group, and a page link that
+embeds a shared header page; and one switch lamp. Each page reads 10 tags. The other files
+are the demo's, with the tag database, the page list and the start page widened to the
+generated pages and tags.
 
     bench/make-project.py OUT_DIR PAGES [TAGS]
 """
@@ -135,9 +136,10 @@ class Page:
 
     def xml(self):
         name = page_name(self.number)
+        # The header page is the last page of the list.
         objects = self.obj(0, 0, 800, 44, "Header",
-                           '<RectDetails PenColor="#1f3b5a" BackgroundColor="#1f3b5a" BackgroundMode="fill" '
-                           'PenType="0" PenWidth="1"/>')
+                           '<PageLinkDetails ControlType="AlwaysVisible" BackgroundShow="visible" '
+                           'PageType="general" PageNum="%d" UsePosCtrl="false"/>' % (self.pages + 1))
         objects += self.bitmap(6, 2, "Logo")
         objects += self.obj(56, 0, 300, 44, "Title",
                             '<TextDetails ObjectText="%s" %s/>' % (name, FONT))
@@ -164,10 +166,59 @@ class Page:
         return ('<?xml version="1.0" encoding="UTF-8"?>\n<ZolmetPageFile>\n'
                 '  <FileInformation FileName="%s" X1="0" Y1="0" X2="800" Y2="480" PageType="Base" '
                 'PageColor="#dfe5eb" OpenCommandIndex="-1" CloseCommandIndex="-1" Level="0"/>\n'
-                '  <NumberOfObjectBase>\n%s  </NumberOfObjectBase>\n  <SwitchLampObjInfos/>\n'
+                '  <NumberOfObjectBase>\n%s  </NumberOfObjectBase>\n  <SwitchLampObjInfos>\n%s  </SwitchLampObjInfos>\n'
                 '  <NumberOfFullTagInfo value="%d">\n%s  </NumberOfFullTagInfo>\n'
                 '  <NumberOfRearTagInfo/>\n</ZolmetPageFile>\n'
-                % (name, objects, TAGS_PER_PAGE, tag_infos))
+                % (name, objects, LAMP, TAGS_PER_PAGE, tag_infos))
+
+
+# A switch lamp that shows tag 1 of its page and writes it when touched.
+LAMP = ('''    <SwitchLampObjInfo Height="40" Width="72" Left="700" Top="300" DelayTime="0" UseDisplayDelay="false"
+                       TouchDelay="0" TouchType="0" UseLamp="true" NoShape="false" TouchSecurity="0" TouchCondition="-1"
+                       Point1Index="1" Point2Index="-1" Point3Index="-1" Point4Index="-1" SubType="0" LampType="0">
+      <DownTouchInfo>
+        <TagWriteDetails PointIndex="1" WriteType="1" WriteValue="0"/>
+      </DownTouchInfo>
+      <UpTouchInfo/>
+      <StatusCount>
+        <Status index="0" value="0"/>
+        <Status index="1" value="1"/>
+      </StatusCount>
+      <TextObjectCount>
+        <TextObject index="0" StringData="OFF" FontColor="#ffffff" FontName="DejaVu Sans" FontWeight="true" FontItalic="false"
+                    FontUnderline="false" FontSize="9" FontStanding="5" StringGroupNo="-1" StringIndex="-1"/>
+        <TextObject index="1" StringData="ON" FontColor="#ffffff" FontName="DejaVu Sans" FontWeight="true" FontItalic="false"
+                    FontUnderline="false" FontSize="9" FontStanding="5" StringGroupNo="-1" StringIndex="-1"/>
+      </TextObjectCount>
+    </SwitchLampObjInfo>
+''')
+
+HEADER = '''<?xml version="1.0" encoding="UTF-8"?>
+<ZolmetPageFile>
+  <FileInformation FileName="Header" X1="0" Y1="0" X2="800" Y2="44" PageType="Base"
+                   PageColor="#1f3b5a" OpenCommandIndex="-1" CloseCommandIndex="-1" Level="0"/>
+  <NumberOfObjectBase>
+    <ObjectBase index="1" ObjectX1="0" ObjectY1="0" ObjectX2="800" ObjectY2="44" ObjectText="Bar">
+      <RectDetails PenColor="#1f3b5a" BackgroundColor="#1f3b5a" BackgroundMode="fill" PenType="0" PenWidth="1"/>
+    </ObjectBase>
+    <ObjectBase index="2" ObjectX1="600" ObjectY1="0" ObjectX2="792" ObjectY2="44" ObjectText="Plant">
+      <TextDetails ObjectText="BENCH PLANT" %s/>
+    </ObjectBase>
+  </NumberOfObjectBase>
+  <SwitchLampObjInfos/>
+  <NumberOfFullTagInfo value="0"/>
+  <NumberOfRearTagInfo/>
+</ZolmetPageFile>
+''' % FONT.replace('#2c3e50', '#ffffff')
+
+
+def find_bitmap(folder):
+    """A logo of the demo (any of its bitmaps if it has none)."""
+    found = []
+    for root, _, files in sorted(os.walk(folder)):
+        found += [os.path.join(root, name) for name in sorted(files) if name.endswith(".bmp")]
+    logos = [path for path in found if os.path.basename(path).startswith("Logo")]
+    return (logos or found)[0]
 
 
 def write(path, text):
@@ -193,7 +244,7 @@ def main():
         if entry.endswith(".xml") and not entry.endswith(".XPG.xml"):
             shutil.copy(os.path.join(DEMO, entry), out)
     shutil.copytree(os.path.join(DEMO, "img", "lamps"), os.path.join(out, "img", "lamps"))
-    logo = os.path.join(DEMO, "img", "Main", "Logo_2.bmp")
+    logo = find_bitmap(os.path.join(DEMO, "img"))
 
     database = os.path.join(out, "demo.DBX.xml")
     bench_tags = "".join(
@@ -207,8 +258,9 @@ def main():
     write(os.path.join(out, "demo.PGS.xml"),
           '<?xml version="1.0" encoding="UTF-8"?>\n<ZolmetPageFiles>\n  <BasePageList count="%d">\n%s'
           '  </BasePageList>\n  <PopupPageList count="0"/>\n  <KeypadPageList/>\n</ZolmetPageFiles>\n'
-          % (pages, "".join('    <Page key="%d" value="%s"/>\n' % (n, page_name(n))
-                            for n in range(1, pages + 1))))
+          % (pages + 1, "".join('    <Page key="%d" value="%s"/>\n' % (n, page_name(n))
+                                for n in range(1, pages + 1)) + '    <Page key="%d" value="Header"/>\n' % (pages + 1)))
+    write(os.path.join(out, "Header.XPG.xml"), HEADER)
     project = os.path.join(out, "demo.XPR.xml")
     write(project, read(project).replace('InitPage="Main.XPG"', 'InitPage="%s.XPG"' % page_name(1)))
 
