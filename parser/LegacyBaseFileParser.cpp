@@ -45,9 +45,12 @@ QString LegacyBaseFileParser::locatedAt(const QDomNode& node, const QString& mes
     LoadReport* report = LoadReport::active();
     if (!report)
         return message;
-    const int line = node.isElement() ? LoadReport::startTagLine(documentPath, node.lineNumber(), node.columnNumber())
-                                      : node.lineNumber();
-    report->noteThrowSite(message, documentPath, line, node.isElement() ? 0 : node.columnNumber());
+    // A node made by a streaming parser has no place of its own: it stands where the reader was.
+    const bool placed = node.lineNumber() >= 0;
+    const int nodeLine = placed ? node.lineNumber() : streamedLine;
+    const int nodeColumn = placed ? node.columnNumber() : streamedColumn;
+    const int line = node.isElement() ? LoadReport::startTagLine(documentPath, nodeLine, nodeColumn) : nodeLine;
+    report->noteThrowSite(message, documentPath, line, node.isElement() ? 0 : nodeColumn);
     return message;
 }
 
@@ -136,12 +139,25 @@ void LegacyBaseFileParser::validateOrThrow(const QString& filePath)
 
 void LegacyBaseFileParser::loadDocument(QFile& file)
 {
+    document = QDomDocument();
+    if (std::shared_ptr<ProjectFile> content = loadCheckedFile(file))
+        document = content->takeDocument();
+}
+
+QByteArray LegacyBaseFileParser::loadCheckedBytes(QFile& file)
+{
+    document = QDomDocument();
+    std::shared_ptr<ProjectFile> content = loadCheckedFile(file);
+    return content ? content->takeBytes() : QByteArray();
+}
+
+std::shared_ptr<ProjectFile> LegacyBaseFileParser::loadCheckedFile(QFile& file)
+{
     const QString path = file.fileName();
     std::shared_ptr<ProjectFile> content = std::move(currentFile);
     if (!content || content->path() != path)
         content = acquireFile(path);
     documentPath = path;
-    document = QDomDocument();
     if (content->readStatus() == ProjectFile::Missing)
         throw QStringLiteral("Project file does not exist");
     if (content->readStatus() == ProjectFile::CannotOpen) {
@@ -151,7 +167,7 @@ void LegacyBaseFileParser::loadDocument(QFile& file)
     }
     if (!content->isSafe()) {
         qCWarning(parser).noquote() << path << "declares a DTD or nests too deep";
-        return;
+        return nullptr;
     }
     // Only an unvalidated file can get here broken: it reads as empty, but not silently.
     if (!content->isWellFormed()) {
@@ -163,9 +179,9 @@ void LegacyBaseFileParser::loadDocument(QFile& file)
         if (LoadReport* report = LoadReport::active())
             report->addValidationMessage(path, int(content->errorLine()), int(content->errorColumn()),
                                          QStringLiteral("error"), content->syntaxError());
-        return;
+        return nullptr;
     }
-    document = content->takeDocument();
+    return content;
 }
 
 QDomNode LegacyBaseFileParser::firstElement(const QString& tagName) const

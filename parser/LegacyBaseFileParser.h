@@ -51,8 +51,13 @@ protected:
     // regular file, or too large). A document that is not well formed (with a warning naming the
     // file, line and column), declares a DTD or nests absurdly deep leaves it empty.
     void loadDocument(QFile& file);
+    // The same checks and warnings, for a parser that streams the bytes instead of loading
+    // them: the bytes of a safe, well-formed file, else none (the document stays empty).
+    QByteArray loadCheckedBytes(QFile& file);
     // The file read once: the one the load's file pool prepared for that path, else read now.
     static std::shared_ptr<ProjectFile> acquireFile(const QString& path);
+    // The file checked for loading (throws or warns as loadDocument does); null when it reads as empty.
+    std::shared_ptr<ProjectFile> loadCheckedFile(QFile& file);
     // Notes, for the load report, that the message about to be thrown is about that node
     // (its file and line); returns the message unchanged.
     QString locatedAt(const QDomNode& node, const QString& message) const;
@@ -103,6 +108,9 @@ protected:
     QString documentPath;
     // The file being parsed, read once for validation and the DOM.
     std::shared_ptr<ProjectFile> currentFile;
+    // Where a streaming parser's reader stands, for nodes it made itself (which have no place).
+    int streamedLine = -1;
+    int streamedColumn = -1;
     QFileInfo fileInfo;
     XmlValidationMessageHandler messageHandler;
 };

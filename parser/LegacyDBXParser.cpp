@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QXmlStreamReader>
 #include <QtMath>
 
 #include <memory>
@@ -76,10 +77,79 @@ void LegacyDBXParser::parse(const QString& filePath)
 {
     validateOrThrow(filePath);
     QFile file(filePath);
-    loadDocument(file);
+    // Streamed rather than loaded: a database of a million tags would cost gigabytes as a DOM.
+    const QByteArray data = loadCheckedBytes(file);
     if (!deviceManager)
         throw QStringLiteral("LegacyDBXParser not initialized correctly");
-    parseTagList(firstElement(QStringLiteral("TagLists")));
+    if (!data.isEmpty())
+        streamTagList(data);
+}
+
+void LegacyDBXParser::streamTagList(const QByteArray& data)
+{
+    QXmlStreamReader reader(data);
+    // Names as written, as the DOM has them without namespace processing.
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement
+            && reader.qualifiedName() == QLatin1String("TagLists")) {
+            streamChildren(reader, QString());
+            return;
+        }
+    }
+}
+
+void LegacyDBXParser::streamChildren(QXmlStreamReader& reader, const QString& groupPath)
+{
+    // Each child node in turn as parseChildren sees it in the DOM: groups as groups, every other
+    // node (comments, text, processing instructions included) as a tag. Only the node itself is
+    // made, in a scratch document; a tag's own child elements are not read.
+    QDomDocument scratch;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        streamedLine = int(reader.lineNumber());
+        streamedColumn = int(reader.columnNumber());
+        switch (token) {
+        case QXmlStreamReader::EndElement:
+            return;
+        case QXmlStreamReader::StartElement: {
+            QDomElement element = scratch.createElement(reader.qualifiedName().toString());
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            if (element.tagName() == QLatin1String("Group")) {
+                streamChildren(reader, groupPathOf(element, groupPath));
+            } else {
+                reader.skipCurrentElement();
+                parseTag(element, groupPath);
+            }
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            // The DOM keeps no text that is only white space.
+            if (reader.isWhitespace())
+                break;
+            parseTag(reader.isCDATA() ? QDomNode(scratch.createCDATASection(reader.text().toString()))
+                                      : QDomNode(scratch.createTextNode(reader.text().toString())),
+                     groupPath);
+            break;
+        case QXmlStreamReader::Comment:
+            parseTag(scratch.createComment(reader.text().toString()), groupPath);
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            parseTag(scratch.createProcessingInstruction(reader.processingInstructionTarget().toString(),
+                                                         reader.processingInstructionData().toString()),
+                     groupPath);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+QString LegacyDBXParser::groupPathOf(const QDomNode& group, const QString& parentPath)
+{
+    const QString name = parseAttribute(group, QStringLiteral("Name"));
+    return parentPath.isEmpty() ? name : parentPath + QLatin1Char('.') + name;
 }
 
 void LegacyDBXParser::parseTagList(const QDomNode& tagLists)
@@ -89,9 +159,7 @@ void LegacyDBXParser::parseTagList(const QDomNode& tagLists)
 
 void LegacyDBXParser::parseGroup(const QDomNode& group, QString groupPath)
 {
-    const QString name = parseAttribute(group, QStringLiteral("Name"));
-    groupPath = groupPath.isEmpty() ? name : groupPath + QLatin1Char('.') + name;
-    parseChildren(group, groupPath);
+    parseChildren(group, groupPathOf(group, groupPath));
 }
 
 void LegacyDBXParser::parseChildren(const QDomNode& parent, const QString& groupPath)

@@ -109,6 +109,13 @@ void ProjectFile::buildDocument()
         document = QDomDocument();
 }
 
+QByteArray ProjectFile::takeBytes()
+{
+    QByteArray taken = bytes;
+    bytes = QByteArray();
+    return taken;
+}
+
 QDomDocument ProjectFile::takeDocument()
 {
     buildDocument();

@@ -47,6 +47,8 @@ public:
     // not well formed. Taking it drops the bytes and the document.
     void buildDocument();
     QDomDocument takeDocument();
+    // The bytes, for a caller that reads them itself; they are not kept.
+    QByteArray takeBytes();
 
     // The safety scan: true when the bytes hold no DTD and nest no deeper than the limit; also
     // tells whether they are well-formed XML, and where the first syntax error is.
