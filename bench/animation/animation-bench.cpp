@@ -243,8 +243,10 @@ int main(int argc, char* argv[])
         out << row.name << '\t' << QString::number(row.phase.framesPerSecond, 'f', 1) << '\t'
             << QString::number(row.phase.guiCpuPerFrameMs, 'f', 2) << '\t'
             << QString::number(row.phase.applyPerFrameMs, 'f', 2) << '\n';
-    out << "paced frame rate busy/idle\t" << QString::number(rows[1].phase.framesPerSecond / rows[0].phase.framesPerSecond, 'f', 3)
-        << '\n';
+    // Paced, a changing page also asks for frames of its own, so only the unpaced rows compare
+    // what the page can sustain.
+    out << "unpaced frame rate busy/idle\t"
+        << QString::number(rows[3].phase.framesPerSecond / rows[2].phase.framesPerSecond, 'f', 3) << '\n';
     qDeleteAll(parser.getSubscriptions());
     return 0;
 }
