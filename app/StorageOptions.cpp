@@ -43,7 +43,8 @@ StorageOptions::StorageOptions()
               QStringLiteral("Folder of a storage medium (internal, usb or sd), for example usb=/media/usb0; repeatable."),
               QStringLiteral("medium=dir"))
     , database(QStringLiteral("database"),
-               QStringLiteral("Keep the history on a PostgreSQL server: postgresql://user@host:port/database."),
+               QStringLiteral("Keep the history on a PostgreSQL server: postgresql://user@host:port/database "
+                              "(a password belongs in ~/.pgpass or PGPASSFILE, not on the command line)."),
                QStringLiteral("url"))
     , exportLog(QStringLiteral("export-log"), QStringLiteral("Print the stored rows of a data logger model as CSV."),
                 QStringLiteral("model"))

@@ -507,7 +507,10 @@ void tst_App::loggedDataSurvivesKillAndExports()
     QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
     log.write(text);
     log.close();
-    const QStringList where { QStringLiteral("--storage"), QStringLiteral("internal=") + storage.path() };
+    // Every medium in the temporary folder: the run leaves nothing in the user's data folder.
+    const QStringList where { QStringLiteral("--storage"), QStringLiteral("internal=") + storage.path(),
+                              QStringLiteral("--storage"), QStringLiteral("usb=") + storage.path(),
+                              QStringLiteral("--storage"), QStringLiteral("sd=") + storage.path() };
 
     QProcess panel;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -428,25 +428,32 @@ void tst_Storage::trendHistorySurvivesRestart()
         manager.appendPersistentTrendObject(*trend);
         return trend;
     };
-    QVector<QPointF> before;
+    // Two pages with a trend of the same name: each keeps its own samples.
+    QVector<QPointF> before[2];
     {
         PersistentTrendManager manager;
-        QScopedPointer<TrendContainer> trend(makeTrend(manager));
+        QScopedPointer<TrendContainer> first(makeTrend(manager));
+        QScopedPointer<TrendContainer> second(makeTrend(manager));
         StorageWatcher::instance()->initializeAllStorage();
         for (int i = 0; i < 3; ++i) {
-            trend->getTrendTags().first()->setValue(10.5 * i);
-            trend->sample();
+            first->getTrendTags().first()->setValue(10.5 * i);
+            second->getTrendTags().first()->setValue(100 + i);
+            first->sample();
+            second->sample();
             QThread::msleep(2);
         }
-        before = trend->getTrendTags().first()->getSamples();
-        QCOMPARE(before.size(), 3);
+        before[0] = first->getTrendTags().first()->getSamples();
+        before[1] = second->getTrendTags().first()->getSamples();
+        QCOMPARE(before[0].size(), 3);
         QVERIFY(fixture.flush());
     }
     fixture.restart();
     PersistentTrendManager manager;
-    QScopedPointer<TrendContainer> trend(makeTrend(manager));
+    QScopedPointer<TrendContainer> first(makeTrend(manager));
+    QScopedPointer<TrendContainer> second(makeTrend(manager));
     StorageWatcher::instance()->initializeAllStorage();
-    QCOMPARE(trend->getTrendTags().first()->getSamples(), before);
+    QCOMPARE(first->getTrendTags().first()->getSamples(), before[0]);
+    QCOMPARE(second->getTrendTags().first()->getSamples(), before[1]);
 }
 
 void tst_Storage::csvFilePerLogMode_data()

@@ -13,15 +13,6 @@
 
 namespace orvan {
 
-namespace {
-
-QString storageName(const TrendContainer& container)
-{
-    return container.getName().toLower();
-}
-
-} // namespace
-
 PersistentTrendManager::PersistentTrendManager(QObject* parent)
     : QObject(parent)
 {
@@ -49,16 +40,21 @@ QList<TrendContainer*> PersistentTrendManager::getPersistentTrendObjects() const
 
 void PersistentTrendManager::attachStorage()
 {
-    for (TrendContainer* container : getPersistentTrendObjects())
-        attach(*container);
+    // Pages of one project may hold trends of the same name: each keeps its own samples, told
+    // apart by the order the pages were loaded in.
+    QHash<QString, int> seen;
+    for (TrendContainer* container : getPersistentTrendObjects()) {
+        const QString name = container->getName().toLower();
+        const int occurrence = ++seen[name];
+        attach(*container, occurrence == 1 ? name : name + QStringLiteral("#%1").arg(occurrence));
+    }
 }
 
-void PersistentTrendManager::attach(TrendContainer& container)
+void PersistentTrendManager::attach(TrendContainer& container, const QString& name)
 {
     QPointer<StorageMedium> medium = StorageWatcher::instance()->medium(container.getStorageType());
     if (!medium)
         return;
-    const QString name = storageName(container);
     const qint64 since = QDateTime::currentMSecsSinceEpoch() - container.keptSpanMsecs();
     // What is older than the display range is of no use to anyone any more.
     medium->write(StorageSchema::DeleteTrendSamplesBefore, { name, since });

@@ -29,7 +29,8 @@ public slots:
     void attachStorage();
 
 private:
-    void attach(TrendContainer& container);
+    // name: the container's key in the database.
+    void attach(TrendContainer& container, const QString& name);
 
     QList<QPointer<TrendContainer>> containers;
 };
