@@ -131,3 +131,12 @@ private:
     QTemporaryDir dir;
     PeerProcess socat;
 };
+
+// The pymodbus RTU server of modbus_peer.py on a serial device, for the given units.
+inline std::unique_ptr<PeerProcess> startRtuPeer(const QString& device, const QString& units, const QJsonObject& initial)
+{
+    return std::make_unique<PeerProcess>(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList { modbusPeerScript(), QStringLiteral("server"), QStringLiteral("rtu"), device, units,
+                      QString::fromUtf8(QJsonDocument(initial).toJson(QJsonDocument::Compact)) });
+}

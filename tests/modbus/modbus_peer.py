@@ -1,12 +1,14 @@
 """Modbus peer for the device tests, on pymodbus (run with /usr/bin/python3).
 
-  modbus_peer.py server tcp PORT UNIT [JSON]      serve on 127.0.0.1:PORT
-  modbus_peer.py server rtu DEVICE UNIT [JSON]    serve on a serial device (a pty)
+  modbus_peer.py server tcp PORT UNITS [JSON]     serve on 127.0.0.1:PORT
+  modbus_peer.py server rtu DEVICE UNITS [JSON]   serve on a serial device (a pty) at 19200 8N1
   modbus_peer.py client tcp PORT UNIT OP ...      one request to 127.0.0.1:PORT
   modbus_peer.py client rtu DEVICE UNIT OP ...    one request on a serial device
 
 JSON holds the tables' first values: {"hr": {"ADDRESS": [values...]}, "co": ..., "ir": ..., "di": ...}.
-Every table has 10000 entries from address 0; reading past them gives an illegal data address.
+UNITS is a unit id or a comma-separated list; every unit holds the same values, except its
+last holding register (9999), which holds its own id. Every table has 10000 entries from
+address 0; reading past them gives an illegal data address.
 Client operations: read-hr|read-ir|read-co|read-di ADDRESS COUNT, write-hr|write-co ADDRESS VALUE...
 A client prints one JSON line: {"values": [...]} or {"exception": CODE} or {"error": TEXT}.
 """
@@ -19,7 +21,7 @@ logging.basicConfig(level=logging.CRITICAL)
 SIZE = 10000
 
 
-def context(unit, initial):
+def context(units, initial):
     from pymodbus.datastore import ModbusSequentialDataBlock, ModbusServerContext, ModbusSlaveContext
 
     def block(key):
@@ -29,8 +31,12 @@ def context(unit, initial):
                 values[int(address) + i] = int(value)
         return ModbusSequentialDataBlock(0, values)
 
-    slave = ModbusSlaveContext(di=block("di"), co=block("co"), hr=block("hr"), ir=block("ir"), zero_mode=True)
-    return ModbusServerContext(slaves={unit: slave}, single=False)
+    def slave(unit):
+        holding = block("hr")
+        holding.setValues(SIZE - 1, [unit])  # the last register names the unit
+        return ModbusSlaveContext(di=block("di"), co=block("co"), hr=holding, ir=block("ir"), zero_mode=True)
+
+    return ModbusServerContext(slaves={unit: slave(unit) for unit in units}, single=False)
 
 
 def allow_restart_on_the_same_port():
@@ -47,12 +53,12 @@ def allow_restart_on_the_same_port():
     asyncio.BaseEventLoop.create_server = reusing
 
 
-def serve(kind, where, unit, initial):
+def serve(kind, where, units, initial):
     from pymodbus.server import StartSerialServer, StartTcpServer
     from pymodbus.transaction import ModbusRtuFramer
 
     allow_restart_on_the_same_port()
-    ctx = context(unit, initial)
+    ctx = context(units, initial)
     if kind == "tcp":
         StartTcpServer(context=ctx, address=("127.0.0.1", int(where)))
     else:
@@ -97,11 +103,11 @@ def request(kind, where, unit, op, args):
 
 
 def main(argv):
-    role, kind, where, unit = argv[1], argv[2], argv[3], int(argv[4])
+    role, kind, where, units = argv[1], argv[2], argv[3], [int(u) for u in argv[4].split(",")]
     if role == "server":
-        serve(kind, where, unit, json.loads(argv[5]) if len(argv) > 5 else {})
+        serve(kind, where, units, json.loads(argv[5]) if len(argv) > 5 else {})
         return 0
-    print(json.dumps(request(kind, where, unit, argv[5], argv[6:])), flush=True)
+    print(json.dumps(request(kind, where, units[0], argv[5], argv[6:])), flush=True)
     return 0
 
 
