@@ -17,6 +17,7 @@ import logging
 import sys
 
 logging.basicConfig(level=logging.CRITICAL)
+logging.getLogger("pymodbus").setLevel(logging.CRITICAL)
 
 SIZE = 10000
 
