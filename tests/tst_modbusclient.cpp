@@ -38,30 +38,31 @@ struct ReadCase
 const QVector<ReadCase>& readCases()
 {
     static const QVector<ReadCase> cases = {
-        { "unsigned 16", TagDataType::UInt16, "400000", "hr", { 1234 }, "", 0, 1234 },
-        { "signed 16", TagDataType::Int16, "400001", "hr", { 0xFFFE }, "", 0, -2 },
-        { "unsigned 8: low byte", TagDataType::UInt8, "400002", "hr", { 0x12AB }, "", 0, 0xAB },
-        { "signed 8", TagDataType::Int8, "400003", "hr", { 0x00FF }, "", 0, -1 },
-        { "unsigned 32, high word first", TagDataType::UInt32, "400004", "hr", { 1, 2 }, "", 0, 65538 },
-        { "unsigned 32, Swap32", TagDataType::UInt32, "400006", "hr", { 2, 1 }, "32", 0, 65538 },
-        { "signed 32", TagDataType::Int32, "400008", "hr", { 0xFFFF, 0xFFFE }, "", 0, -2 },
-        { "float", TagDataType::Float, "400010", "hr", { 0x4148, 0 }, "", 0, 12.5 },
-        { "float, Swap32", TagDataType::Float, "400012", "hr", { 0, 0x4148 }, "32", 0, 12.5 },
-        { "float, Swap16", TagDataType::Float, "400014", "hr", { 0x4841, 0 }, "16", 0, 12.5 },
-        { "unsigned BCD 16", TagDataType::UBcd16, "400016", "hr", { 0x1234 }, "", 0, 1234 },
-        { "signed BCD 16, sign nibble", TagDataType::SBcd16, "400017", "hr", { 0xF123 }, "", 0, -123 },
-        { "unsigned BCD 32", TagDataType::UBcd32, "400018", "hr", { 0x0012, 0x3456 }, "", 0, 123456 },
-        { "unsigned BCD 8", TagDataType::UBcd8, "400020", "hr", { 0x0042 }, "", 0, 42 },
-        { "string, first character high", TagDataType::String, "400021", "hr", { 0x4865, 0x6C6C, 0x6F00 }, "", 5, QStringLiteral("Hello") },
-        { "string, SwapString", TagDataType::String, "400024", "hr", { 0x6548, 0x6C6C, 0x006F }, "s", 5, QStringLiteral("Hello") },
-        { "bit 3 of a register", TagDataType::Bool, "400027.3", "hr", { 0x0008 }, "", 0, true },
-        { "bit 2 of the same register", TagDataType::Bool, "400027.2", "hr", {}, "", 0, false },
-        { "bit 9 with Swap16", TagDataType::Bool, "400028.1", "hr", { 0x0002 }, "16", 0, false },
-        { "coil", TagDataType::Bool, "000005", "co", { 1 }, "", 0, true },
-        { "discrete input", TagDataType::Bool, "100006", "di", { 1 }, "", 0, true },
-        { "input register", TagDataType::UInt16, "300007", "ir", { 77 }, "", 0, 77 },
-        { "five-digit holding register", TagDataType::UInt16, "40029", "hr", { 99 }, "", 0, 99 },
-        { "scaled: raw 0..4000 to 0..100", TagDataType::UInt16, "400030", "hr", { 2000 }, "", 0, 50.0 },
+        { "unsigned 16", TagDataType::UInt16, "400001", "hr", { 1234 }, "", 0, 1234 },
+        { "signed 16", TagDataType::Int16, "400002", "hr", { 0xFFFE }, "", 0, -2 },
+        { "unsigned 8: low byte", TagDataType::UInt8, "400003", "hr", { 0x12AB }, "", 0, 0xAB },
+        { "signed 8", TagDataType::Int8, "400004", "hr", { 0x00FF }, "", 0, -1 },
+        { "unsigned 32, high word first", TagDataType::UInt32, "400005", "hr", { 1, 2 }, "", 0, 65538 },
+        { "unsigned 32, Swap32", TagDataType::UInt32, "400007", "hr", { 2, 1 }, "32", 0, 65538 },
+        { "signed 32", TagDataType::Int32, "400009", "hr", { 0xFFFF, 0xFFFE }, "", 0, -2 },
+        { "float", TagDataType::Float, "400011", "hr", { 0x4148, 0 }, "", 0, 12.5 },
+        { "float, Swap32", TagDataType::Float, "400013", "hr", { 0, 0x4148 }, "32", 0, 12.5 },
+        { "float, Swap16", TagDataType::Float, "400015", "hr", { 0x4841, 0 }, "16", 0, 12.5 },
+        { "unsigned BCD 16", TagDataType::UBcd16, "400017", "hr", { 0x1234 }, "", 0, 1234 },
+        { "signed BCD 16, sign nibble", TagDataType::SBcd16, "400018", "hr", { 0xF123 }, "", 0, -123 },
+        { "unsigned BCD 32", TagDataType::UBcd32, "400019", "hr", { 0x0012, 0x3456 }, "", 0, 123456 },
+        { "unsigned BCD 8", TagDataType::UBcd8, "400021", "hr", { 0x0042 }, "", 0, 42 },
+        { "string, first character high", TagDataType::String, "400022", "hr", { 0x4865, 0x6C6C, 0x6F00 }, "", 5, QStringLiteral("Hello") },
+        { "string, SwapString", TagDataType::String, "400025", "hr", { 0x6548, 0x6C6C, 0x006F }, "s", 5, QStringLiteral("Hello") },
+        { "bit 3 of a register", TagDataType::Bool, "400028.3", "hr", { 0x0008 }, "", 0, true },
+        { "bit 2 of the same register", TagDataType::Bool, "400028.2", "hr", {}, "", 0, false },
+        { "bit 1 with Swap16: bit 9 on the wire", TagDataType::Bool, "400029.1", "hr", { 0x0002 }, "16", 0, false },
+        { "coil", TagDataType::Bool, "000006", "co", { 1 }, "", 0, true },
+        { "discrete input", TagDataType::Bool, "100007", "di", { 1 }, "", 0, true },
+        { "input register", TagDataType::UInt16, "300008", "ir", { 77 }, "", 0, 77 },
+        { "400000 taken as the first register", TagDataType::UInt16, "400000", "hr", {}, "", 0, 1234 },
+        { "five-digit holding register", TagDataType::UInt16, "40030", "hr", { 99 }, "", 0, 99 },
+        { "scaled: raw 0..4000 to 0..100", TagDataType::UInt16, "400031", "hr", { 2000 }, "", 0, 50.0 },
     };
     return cases;
 }
@@ -76,7 +77,9 @@ QJsonObject peerTables()
         QJsonArray values;
         for (int value : c.registers)
             values.append(value);
-        table.insert(QString::number(QString::fromLatin1(c.address).left(6).mid(1).toInt()), values);
+        // Register numbers count from 1: the peer holds number n at address n - 1.
+        const QString number = QString::fromLatin1(c.address).section(QLatin1Char('.'), 0, 0).mid(1);
+        table.insert(QString::number(number.toInt() - 1), values);
         tables.insert(QLatin1String(c.table), table);
     }
     return tables;
@@ -213,15 +216,15 @@ void tst_ModbusClient::writesAndShowsTheConfirmedValue_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QVariantList>("inPeer");
 
-    QTest::addRow("unsigned 16") << int(TagDataType::UInt16) << "400100" << "" << QVariant(4321) << QVariant(4321) << "read-hr" << QVariantList { 4321 };
-    QTest::addRow("signed 32") << int(TagDataType::Int32) << "400101" << "" << QVariant(-2) << QVariant(-2) << "read-hr" << QVariantList { 0xFFFF, 0xFFFE };
-    QTest::addRow("float, Swap32") << int(TagDataType::Float) << "400103" << "32" << QVariant(12.5) << QVariant(12.5) << "read-hr" << QVariantList { 0, 0x4148 };
-    QTest::addRow("signed BCD 16") << int(TagDataType::SBcd16) << "400105" << "" << QVariant(-45) << QVariant(-45) << "read-hr" << QVariantList { 0xF045 };
-    QTest::addRow("scaled: 50 is raw 2000") << int(TagDataType::UInt16) << "400106" << "scaled" << QVariant(50) << QVariant(50.0) << "read-hr" << QVariantList { 2000 };
-    QTest::addRow("scaled and clipped: 150 is 100, raw 4000") << int(TagDataType::UInt16) << "400107" << "scaled" << QVariant(150) << QVariant(100.0) << "read-hr" << QVariantList { 4000 };
-    QTest::addRow("string of 3, SwapString") << int(TagDataType::String) << "400108" << "s" << QVariant("abc") << QVariant("abc") << "read-hr" << QVariantList { 0x6261, 0x0063 };
-    QTest::addRow("bit 1 of a register") << int(TagDataType::Bool) << "400110.1" << "" << QVariant(true) << QVariant(true) << "read-hr" << QVariantList { 2 };
-    QTest::addRow("coil") << int(TagDataType::Bool) << "000050" << "" << QVariant(true) << QVariant(true) << "read-co" << QVariantList { 1 };
+    QTest::addRow("unsigned 16") << int(TagDataType::UInt16) << "400101" << "" << QVariant(4321) << QVariant(4321) << "read-hr" << QVariantList { 4321 };
+    QTest::addRow("signed 32") << int(TagDataType::Int32) << "400102" << "" << QVariant(-2) << QVariant(-2) << "read-hr" << QVariantList { 0xFFFF, 0xFFFE };
+    QTest::addRow("float, Swap32") << int(TagDataType::Float) << "400104" << "32" << QVariant(12.5) << QVariant(12.5) << "read-hr" << QVariantList { 0, 0x4148 };
+    QTest::addRow("signed BCD 16") << int(TagDataType::SBcd16) << "400106" << "" << QVariant(-45) << QVariant(-45) << "read-hr" << QVariantList { 0xF045 };
+    QTest::addRow("scaled: 50 is raw 2000") << int(TagDataType::UInt16) << "400107" << "scaled" << QVariant(50) << QVariant(50.0) << "read-hr" << QVariantList { 2000 };
+    QTest::addRow("scaled and clipped: 150 is 100, raw 4000") << int(TagDataType::UInt16) << "400108" << "scaled" << QVariant(150) << QVariant(100.0) << "read-hr" << QVariantList { 4000 };
+    QTest::addRow("string of 3, SwapString") << int(TagDataType::String) << "400109" << "s" << QVariant("abc") << QVariant("abc") << "read-hr" << QVariantList { 0x6261, 0x0063 };
+    QTest::addRow("bit 1 of a register") << int(TagDataType::Bool) << "400111.1" << "" << QVariant(true) << QVariant(true) << "read-hr" << QVariantList { 2 };
+    QTest::addRow("coil") << int(TagDataType::Bool) << "000051" << "" << QVariant(true) << QVariant(true) << "read-co" << QVariantList { 1 };
 }
 
 void tst_ModbusClient::writesAndShowsTheConfirmedValue()
@@ -247,7 +250,7 @@ void tst_ModbusClient::writesAndShowsTheConfirmedValue()
 
     const int number = address.left(6).mid(1).toInt();
     const QJsonObject answer = peerRequest(QStringLiteral("tcp"), QString::number(port), 1,
-                                           { table, QString::number(number), QString::number(inPeer.size()) });
+                                           { table, QString::number(number - 1), QString::number(inPeer.size()) });
     QCOMPARE(answer.value(QStringLiteral("values")).toArray().toVariantList(), inPeer);
     device->stop();
 }
@@ -257,7 +260,7 @@ void tst_ModbusClient::onlySubscribedTagsArePolled()
     ModbusClientDevice* device = newDevice(port);
     QVariant init(7);
     auto* quiet = new AnalogTag(QStringLiteral("quiet"), TagDataType::UInt16, init, false,
-                                QStringLiteral("400000"), 0, 0, false, false, 0, 0);
+                                QStringLiteral("400001"), 0, 0, false, false, 0, 0);
     tags.append(quiet);
     quiet->setDevice(device);
     device->start();
@@ -331,7 +334,7 @@ void tst_ModbusClient::pollsFourBlocksOf500InSixteenRequests()
     device->setPollPeriod(0);
     for (int block = 0; block < 4; ++block) {
         for (int i = 0; i < 500; ++i)
-            subscribed(newTag(TagDataType::UInt16, QStringLiteral("4%1").arg(2000 * block + i, 5, 10, QLatin1Char('0'))))->setDevice(device);
+            subscribed(newTag(TagDataType::UInt16, QStringLiteral("4%1").arg(2000 * block + i + 1, 5, 10, QLatin1Char('0'))))->setDevice(device);
     }
     device->start();
     QTRY_VERIFY(device->getStatistics().cycles >= 2);
@@ -349,7 +352,7 @@ void tst_ModbusClient::peerStoppedAndRestarted()
     std::unique_ptr<PeerProcess> ownPeer = startTcpPeer(ownPort, 1, peerTables());
     QVERIFY(tcpPortAnswers(ownPort));
     ModbusClientDevice* device = newDevice(ownPort);
-    Tag* tag = subscribed(newTag(TagDataType::UInt16, QStringLiteral("400000")));
+    Tag* tag = subscribed(newTag(TagDataType::UInt16, QStringLiteral("400001")));
     tag->setDevice(device);
 
     DynamicTag shown;
@@ -384,7 +387,7 @@ void tst_ModbusClient::peerStoppedAndRestarted()
 void tst_ModbusClient::exceptionMarksTheTagsNotValid()
 {
     ModbusClientDevice* device = newDevice(port);
-    Tag* good = subscribed(newTag(TagDataType::UInt16, QStringLiteral("400000")));
+    Tag* good = subscribed(newTag(TagDataType::UInt16, QStringLiteral("400001")));
     Tag* outside = subscribed(newTag(TagDataType::UInt16, QStringLiteral("420000"))); // past the peer's table
     good->setDevice(device);
     outside->setDevice(device);
@@ -489,7 +492,7 @@ void tst_ModbusClient::misbehavingPeer()
     QFETCH(int, code);
     MisbehavingPeer misbehaving { MisbehavingPeer::Mode(mode) };
     ModbusClientDevice* device = newDevice(misbehaving.port(), QString(), QStringLiteral("0.2"));
-    Tag* tag = subscribed(newTag(TagDataType::UInt16, QStringLiteral("400000")));
+    Tag* tag = subscribed(newTag(TagDataType::UInt16, QStringLiteral("400001")));
     tag->setDevice(device);
     device->start();
 

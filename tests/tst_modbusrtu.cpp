@@ -103,10 +103,10 @@ void tst_ModbusRtu::stationsShareTheLine()
     QVERIFY(!a->getByteOrder().swap32 && b->getByteOrder().swap32);
     QCOMPARE(a->getLink(), b->getLink());
 
-    Tag* unitOfA = subscribedTag(QStringLiteral("a.unit"), TagDataType::UInt16, QStringLiteral("409999"));
-    Tag* unitOfB = subscribedTag(QStringLiteral("b.unit"), TagDataType::UInt16, QStringLiteral("409999"));
-    Tag* floatOfA = subscribedTag(QStringLiteral("a.float"), TagDataType::Float, QStringLiteral("400000"));
-    Tag* floatOfB = subscribedTag(QStringLiteral("b.float"), TagDataType::Float, QStringLiteral("400000"));
+    Tag* unitOfA = subscribedTag(QStringLiteral("a.unit"), TagDataType::UInt16, QStringLiteral("410000"));
+    Tag* unitOfB = subscribedTag(QStringLiteral("b.unit"), TagDataType::UInt16, QStringLiteral("410000"));
+    Tag* floatOfA = subscribedTag(QStringLiteral("a.float"), TagDataType::Float, QStringLiteral("400001"));
+    Tag* floatOfB = subscribedTag(QStringLiteral("b.float"), TagDataType::Float, QStringLiteral("400001"));
     unitOfA->setDevice(a);
     floatOfA->setDevice(a);
     unitOfB->setDevice(b);
@@ -137,7 +137,7 @@ void tst_ModbusRtu::peerStoppedAndRestarted()
     configuration->setParameter(QStringLiteral("StationName"), QStringLiteral("s"));
     configuration->setParameter(QStringLiteral("StationNumber"), QStringLiteral("7"));
     ClientDevice* line = manager->getFactory().createDevice(QStringLiteral("modbusrtu"), configuration);
-    Tag* unit = subscribedTag(QStringLiteral("unit"), TagDataType::UInt16, QStringLiteral("409999"));
+    Tag* unit = subscribedTag(QStringLiteral("unit"), TagDataType::UInt16, QStringLiteral("410000"));
     unit->setDevice(manager->getDevice(QStringLiteral("line"), QString())); // the line speaks for its first station
     QCOMPARE(unit->getDevice(), line);
     manager->startAll();
@@ -166,8 +166,8 @@ void tst_ModbusRtu::slaveServesTheTags()
     QVariant off(false);
     AnalogTag level(QStringLiteral("level"), TagDataType::UInt16, value, false, QString(), 0, 0, false, false, 0, 0);
     DigitalTag pump(QStringLiteral("pump"), TagDataType::Bool, off, false, QString());
-    slave->bindTag(QStringLiteral("400010"), &level);
-    slave->bindTag(QStringLiteral("000002"), &pump);
+    slave->bindTag(QStringLiteral("400011"), &level);
+    slave->bindTag(QStringLiteral("000003"), &pump);
     slave->start();
     QVERIFY(slave->isListening());
 

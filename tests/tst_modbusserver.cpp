@@ -56,9 +56,9 @@ void tst_ModbusServer::initTestCase()
     level = new AnalogTag(QStringLiteral("tank.level"), TagDataType::UInt16, zero, false, QString(), 0, 0, false, false, 0, 0, this);
     flow = new AnalogTag(QStringLiteral("tank.flow"), TagDataType::Float, zero, false, QString(), 0, 0, false, false, 0, 0, this);
     pump = new DigitalTag(QStringLiteral("tank.pump"), TagDataType::Bool, off, false, QString(), this);
-    QVERIFY(server->bindTag(QStringLiteral("400000"), level));
-    QVERIFY(server->bindTag(QStringLiteral("400002"), flow)); // 400002 and 400003
-    QVERIFY(server->bindTag(QStringLiteral("000001"), pump));
+    QVERIFY(server->bindTag(QStringLiteral("400001"), level));
+    QVERIFY(server->bindTag(QStringLiteral("400003"), flow)); // 400003 and 400004: addresses 2 and 3
+    QVERIFY(server->bindTag(QStringLiteral("000002"), pump));
     server->start();
     QVERIFY(server->isListening());
     QCOMPARE(server->errorCode(), 0);

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     for (int block = 0; block < blocks; ++block) {
         for (int i = 0; i < perBlock; ++i) {
             QVariant zero(0);
-            const QString address = QStringLiteral("4%1").arg(2000 * block + i, 5, 10, QLatin1Char('0'));
+            const QString address = QStringLiteral("4%1").arg(2000 * block + i + 1, 5, 10, QLatin1Char('0'));
             auto* tag = new AnalogTag(QStringLiteral("t") + address, TagDataType::UInt16, zero, false, address,
                                       0, 0, false, false, 0, 0);
             auto* subscription = new Subscription(tag->getName(), nullptr);

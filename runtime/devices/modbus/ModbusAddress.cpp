@@ -46,7 +46,7 @@ ModbusAddress ModbusAddress::parse(const QString& text)
     if ((number.size() != 5 && number.size() != 6) || !allDigits(number))
         return ModbusAddress();
     const QModbusDataUnit::RegisterType table = tableOfDigit(number.at(0));
-    const int address = number.mid(1).toInt();
+    const int address = qMax(0, number.mid(1).toInt() - 1);
     if (table == QModbusDataUnit::Invalid || address > 0xFFFF)
         return ModbusAddress();
     int bit = -1;

@@ -5,11 +5,11 @@
 
 namespace orvan {
 
-// A tag address in register notation: a table digit and the protocol address, 0xxxxx coils,
-// 1xxxxx discrete inputs, 3xxxxx input registers, 4xxxxx holding registers (the five-digit
-// form 4xxxx too), with ".b" naming bit b (0 to 15) of a register. The number after the
-// table digit is the address on the wire, so 400000 is the first holding register, as the
-// server's 400000 + address gives.
+// A tag address in register notation: a table digit and a register number counted from 1,
+// 0xxxxx coils, 1xxxxx discrete inputs, 3xxxxx input registers, 4xxxxx holding registers
+// (the five-digit form 4xxxx too), with ".b" naming bit b (0 to 15) of a register. So
+// 400001 (or 40001) is the first holding register, address 0 on the wire. Number 0, which
+// a server binding at 400000 + 0 gives, is taken as the first register too.
 class ModbusAddress
 {
 public:
@@ -21,6 +21,7 @@ public:
 
     bool isValid() const { return table != QModbusDataUnit::Invalid; }
     QModbusDataUnit::RegisterType getTable() const { return table; }
+    // The address on the wire (0 to 65535).
     int getAddress() const { return address; }
     // -1 when the address names a whole register.
     int getBit() const { return bit; }
