@@ -113,7 +113,7 @@ void tst_ModbusRtu::stationsShareTheLine()
     floatOfB->setDevice(b);
     manager->startAll();
 
-    QTRY_VERIFY_WITH_TIMEOUT(unitOfA->isValid() && unitOfB->isValid(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(unitOfA->isValid() && unitOfB->isValid() && floatOfA->isValid() && floatOfB->isValid(), 15000);
     QCOMPARE(unitOfA->getValue().toInt(), 1);
     QCOMPARE(unitOfB->getValue().toInt(), 2);
     QCOMPARE(floatOfA->getValue().toDouble(), 12.5);
