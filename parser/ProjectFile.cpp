@@ -39,8 +39,10 @@ void ProjectFile::read()
         problem = QStringLiteral("%1: %2").arg(filePath, file.errorString());
         return;
     }
-    // The file may have grown since its size was read.
-    bytes = file.read(MaximumSize + 1);
+    // The size as listed, and one byte more to see whether the file has grown since.
+    bytes = file.read(info.size() + 1);
+    if (bytes.size() > info.size())
+        bytes += file.read(MaximumSize + 1 - bytes.size());
     if (bytes.size() > MaximumSize) {
         bytes.clear();
         problem = tooLarge;
