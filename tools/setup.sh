@@ -13,6 +13,7 @@ packages=(
     libqt5sql5-sqlite libqt5sql5-psql postgresql
     libqt5websockets5-dev libqt5serialbus5-dev libqt5serialport5-dev python3-pymodbus python3-serial-asyncio mbpoll socat
     dpkg-dev file
+    time
 )
 
 missing=()
