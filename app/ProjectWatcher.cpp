@@ -120,8 +120,9 @@ void ProjectWatcher::settle()
     if (changed.isEmpty() || check.state() != QProcess::NotRunning)
         return;
     // Page files that were there and still are can be rebuilt alone; pages added or removed
-    // change the project's page set, and a page shown inside others changes those too.
-    bool pagesOnly = true;
+    // change the project's page set, and a page shown inside others changes those too. A load
+    // that stopped is done again whatever changed.
+    bool pagesOnly = panel.report().isCompleted();
     for (const QString& fileName : changed) {
         pagesOnly = pagesOnly && isPageFile(fileName) && current.contains(fileName) && applied.contains(fileName)
                 && !embeddedPages.contains(fileName.section(QLatin1Char('.'), 0, 0).toLower());

@@ -49,8 +49,10 @@ QString LegacyBaseFileParser::locatedAt(const QDomNode& node, const QString& mes
     const bool placed = node.lineNumber() >= 0;
     const int nodeLine = placed ? node.lineNumber() : streamedLine;
     const int nodeColumn = placed ? node.columnNumber() : streamedColumn;
-    const int line = node.isElement() ? LoadReport::startTagLine(documentPath, nodeLine, nodeColumn) : nodeLine;
-    report->noteThrowSite(message, documentPath, line, node.isElement() ? 0 : nodeColumn);
+    const QPair<int, int> position = node.isElement()
+            ? LoadReport::startTagPosition(documentPath, nodeLine, nodeColumn)
+            : qMakePair(nodeLine, nodeColumn);
+    report->noteThrowSite(message, documentPath, position.first, position.second);
     return message;
 }
 

@@ -1,7 +1,9 @@
 #include "LoadReport.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 
@@ -74,27 +76,56 @@ QString LoadReport::relativeFile(const QString& filePath) const
     return relative.startsWith(QLatin1String("..")) ? filePath : relative;
 }
 
-int LoadReport::startTagLine(const QString& filePath, int line, int column)
+QPair<int, int> LoadReport::startTagPosition(const QString& filePath, int line, int column)
 {
+    const QPair<int, int> unchanged(qMax(line, 0), qMax(column, 0));
     if (line <= 0)
-        return 0;
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return line;
-    QList<QByteArray> lines;
-    while (lines.size() < line && !file.atEnd())
-        lines.append(file.readLine());
+        return unchanged;
+    // The lines of the last file asked about, on this thread, while it stays as it was.
+    struct Lines
+    {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        QList<QByteArray> lines;
+    };
+    thread_local Lines cache;
+    const QFileInfo info(filePath);
+    if (cache.path != filePath || cache.modified != info.lastModified() || cache.size != info.size()) {
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return unchanged;
+        cache = Lines{filePath, info.lastModified(), info.size(), file.readAll().split('\n')};
+    }
+    const QList<QByteArray>& lines = cache.lines;
     if (lines.size() < line)
-        return line;
-    // "<" cannot stand inside a start tag (attribute values escape it), so the first one
-    // found going back is the tag's own.
+        return unchanged;
+    // Both the DOM and the validators place an element at the end of its start tag: the ">"
+    // that ends it is at the position, or just before or after it. Going back from there, a
+    // "<" before any other ">" is the tag's own ("<" cannot stand inside a start tag, attribute
+    // values escape it); a ">" first means the place was not in a start tag.
+    const QByteArray& last = lines.at(line - 1);
+    int end = -1;
+    for (int i = qMax(column - 2, 0); i <= qMin(column, int(last.size()) - 1) && end < 0; ++i) {
+        if (last.at(i) == '>')
+            end = i;
+    }
+    // Anywhere else (a syntax error, say) the position itself is the one to give.
+    if (end < 0)
+        return unchanged;
+    int at = end - 1;
+    if (at >= 0 && last.at(at) == '/')
+        --at;
     for (int current = line; current >= 1; --current) {
         const QByteArray& text = lines.at(current - 1);
-        const int from = current == line ? qBound(0, column - 1, text.size() - 1) : text.size() - 1;
-        if (text.lastIndexOf('<', from) >= 0)
-            return current;
+        for (int i = current == line ? at : text.size() - 1; i >= 0; --i) {
+            if (text.at(i) == '<')
+                return qMakePair(current, i + 1);
+            if (text.at(i) == '>')
+                return unchanged;
+        }
     }
-    return line;
+    return unchanged;
 }
 
 void LoadReport::beginStep(const QString& step, const QString& file)
@@ -175,8 +206,9 @@ void LoadReport::addValidationMessage(const QString& filePath, int line, int col
                                       const QString& severity, const QString& text)
 {
     Diagnostic diagnostic;
-    diagnostic.line = line;
-    diagnostic.column = column;
+    const QPair<int, int> position = startTagPosition(filePath, line, column);
+    diagnostic.line = position.first;
+    diagnostic.column = position.second;
     diagnostic.severity = severity;
     diagnostic.message = text;
     {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <mutex>
@@ -121,9 +122,10 @@ public:
         QElapsedTimer timer;
     };
 
-    // The DOM gives an element the line where its start tag ends; this is the line of the
-    // start tag's "<", read back from that position in the file (0 when unknown).
-    static int startTagLine(const QString& filePath, int line, int column);
+    // The DOM and the validators give an element the line where its start tag ends; this is
+    // the line and column of the start tag's "<", read back from that position in the file
+    // (the position itself when it is not at a start tag; 0 when unknown).
+    static QPair<int, int> startTagPosition(const QString& filePath, int line, int column);
 
     // The file as the report names it: relative to the project directory when inside it.
     QString relativeFile(const QString& filePath) const;

@@ -174,6 +174,7 @@ void tst_Diagnostics::checkAllReportsEveryProblemInOneRun()
     QCOMPARE(diagnosticKeys(diagnostics),
              (QStringList{QStringLiteral("invalid-broken.DBX.xml:10 error [tags]"),
                           QStringLiteral("invalid-broken.DBX.xml:0 error [tags]"),
+                          QStringLiteral("invalid-Alarms.XPG.xml:3 error [page]"),
                           QStringLiteral("invalid-Alarms.XPG.xml:22 error [page]"),
                           QStringLiteral("invalid-Alarms.XPG.xml:0 error [page]"),
                           QStringLiteral("Tank.XPG.xml:3 error [page]")}));
@@ -181,6 +182,9 @@ void tst_Diagnostics::checkAllReportsEveryProblemInOneRun()
     QCOMPARE(messageAt(diagnostics, QStringLiteral("invalid-broken.DBX.xml"), 0),
              absolute + QStringLiteral("/invalid-broken.DBX.xml is not valid"));
     QVERIFY(messageAt(diagnostics, QStringLiteral("invalid-Alarms.XPG.xml"), 22).contains(QLatin1String("PenColor")));
+    // The validator places the missing "PageColor" where the two-line start tag ends; the
+    // report, where it begins.
+    QVERIFY(messageAt(diagnostics, QStringLiteral("invalid-Alarms.XPG.xml"), 3).contains(QLatin1String("PageColor")));
     // The start tag of "FileInformation" spans lines 3 and 4: the line is where it begins.
     QCOMPARE(messageAt(diagnostics, QStringLiteral("Tank.XPG.xml"), 3), QStringLiteral("Tank:FileInformation:Level is NULL"));
     QVERIFY(diagnostics.at(0).toObject().value(QStringLiteral("column")).toInt() > 0);
@@ -204,7 +208,7 @@ void tst_Diagnostics::checkAllReportsEveryProblemInOneRun()
     // The text report says the same.
     const PanelRun text = runPanel({QStringLiteral("--check"), QStringLiteral("--all"), brokenProject()});
     QCOMPARE(text.exitCode, 1);
-    QVERIFY(text.out.contains("Tank.XPG.xml:3: error: Tank:FileInformation:Level is NULL  [page]"));
+    QVERIFY(text.out.contains("Tank.XPG.xml:3:3: error: Tank:FileInformation:Level is NULL  [page]"));
     QVERIFY(text.out.contains("Reached only because of --all: scripts broken.SIF.xml"));
 }
 
@@ -230,8 +234,11 @@ void tst_Diagnostics::parserMessagesHaveTheirElementsLine()
     const QJsonArray diagnostics = section(jsonOf(run), "diagnostics");
     QCOMPARE(diagnosticKeys(diagnostics),
              (QStringList{QStringLiteral("invalid-broken.DBX.xml:10 error [tags]"),
+                          QStringLiteral("invalid-Alarms.XPG.xml:3 error [page]"),
                           QStringLiteral("Tank.XPG.xml:3 error [page]")}));
     QCOMPARE(messageAt(diagnostics, QStringLiteral("invalid-broken.DBX.xml"), 10), QStringLiteral("Unknown Tag Data Type"));
+    QCOMPARE(messageAt(diagnostics, QStringLiteral("invalid-Alarms.XPG.xml"), 3),
+             QStringLiteral("invalid-Alarms:FileInformation:PageColor is NULL"));
 }
 
 void tst_Diagnostics::referencesOfTheBrokenProject()
