@@ -64,6 +64,7 @@ Panel::Panel(QObject* parent)
     qmlEngine.rootContext()->setContextProperty(QStringLiteral("Buzzer"), BuzzerHandler::instance());
     guiFactory->setEngine(&qmlEngine);
     scriptManager->setTagManager(tagManager.get());
+    scriptManager->setDeviceManager(ioDeviceManager.get());
     wireRuntime();
 }
 

@@ -6,12 +6,14 @@
 #include "devices/modbus/ModbusClientDevice.h"
 #include "devices/modbus/ModbusPollPlan.h"
 #include "gui/DynamicTag.h"
+#include "scripts/ScriptManager.h"
 #include "subscriptions/GUISubscription.h"
 #include "subscriptions/Subscription.h"
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"
 #include "tags/StringTag.h"
 #include "tags/TagDataType.h"
+#include "tags/TagManager.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -123,6 +125,7 @@ private slots:
     void exceptionMarksTheTagsNotValid();
     void misbehavingPeer_data();
     void misbehavingPeer();
+    void errorTagsFollowTheDevices();
 
 private:
     ModbusClientDevice* newDevice(quint16 port, const QString& swaps = QString(), const QString& waitTime = QStringLiteral("0.3"));
@@ -398,6 +401,20 @@ void tst_ModbusClient::exceptionMarksTheTagsNotValid()
     QVERIFY(good->isValid());
     QCOMPARE(good->getValue().toInt(), 1234);
     QVERIFY(device->getStatistics().exceptions >= 1);
+
+    // Scripts read which device is down.
+    TagManager registry;
+    QVariant zero(0);
+    registry.init({ new AnalogTag(QStringLiteral("status"), TagDataType::Int32, zero, false, QString(), 0, 0, false, false, 0, 0),
+                    new AnalogTag(QStringLiteral("unknown"), TagDataType::Int32, zero, false, QString(), 0, 0, false, false, 0, 0) });
+    ScriptManager scripts;
+    scripts.setTagManager(&registry);
+    scripts.setDeviceManager(manager);
+    scripts.runCmd(QStringLiteral("tag.setTag('status', system.deviceStatus('%1')); tag.setTag('unknown', system.deviceStatus('no.such'))")
+                       .arg(device->getName().toUpper()),
+                   QString());
+    QCOMPARE(registry.getTag(QStringLiteral("status"))->getValue().toInt(), int(DeviceError::ExceptionResponse));
+    QCOMPARE(registry.getTag(QStringLiteral("unknown"))->getValue().toInt(), -1);
     device->stop();
 }
 
@@ -508,6 +525,31 @@ void tst_ModbusClient::misbehavingPeer()
     const ModbusClientDevice::Statistics statistics = device->getStatistics();
     QVERIFY(statistics.timeouts + statistics.malformed >= 2);
     device->stop();
+}
+
+void tst_ModbusClient::errorTagsFollowTheDevices()
+{
+    // The first communicating device answers; the second has nothing listening on its port.
+    ModbusClientDevice* working = newDevice(port);
+    ModbusClientDevice* down = newDevice(freeTcpPort());
+    Tag* polled = subscribed(newTag(TagDataType::UInt16, QStringLiteral("400001")));
+    polled->setDevice(working);
+
+    TagManager registry;
+    QVariant zero(0);
+    registry.init({ new AnalogTag(QStringLiteral("err.a"), TagDataType::Int32, zero, false, QString(), 0, 0, false, false, 0, 0),
+                    new AnalogTag(QStringLiteral("err.b"), TagDataType::Int32, zero, false, QString(), 0, 0, false, false, 0, 0) });
+    registry.setErrorTags({ QStringLiteral("err.a"), QStringLiteral("err.b") });
+    IODeviceManager own;
+    IODeviceConfiguration copy = working->getConfiguration();
+    own.getFactory().createDevice(QStringLiteral("modbustcp"), &copy);
+    copy = down->getConfiguration();
+    own.getFactory().createDevice(QStringLiteral("modbustcp"), &copy);
+    own.publishStatus(registry);
+    own.startAll();
+    QTRY_COMPARE(registry.getTag(QStringLiteral("err.b"))->getValue().toInt(), int(DeviceError::ConnectFailed));
+    QCOMPARE(registry.getTag(QStringLiteral("err.a"))->getValue().toInt(), 0);
+    own.stopAll();
 }
 
 QTEST_GUILESS_MAIN(tst_ModbusClient)

@@ -41,7 +41,8 @@ public:
     // Starts and stops the communication of every device (once the project is loaded).
     void startAll();
     void stopAll();
-    // The error code of the named device (case-insensitive); -1 when there is none.
+    // The error code of the named device (case-insensitive); -1 when there is none. Safe
+    // from any thread once the project is loaded.
     int deviceStatus(const QString& name) const;
     // The devices whose health the error tags show, in their order: every device that
     // communicates, in registration order.

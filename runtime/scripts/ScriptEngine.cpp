@@ -1,5 +1,6 @@
 #include "scripts/ScriptEngine.h"
 
+#include "devices/IODeviceManager.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
 #include "tags/Tag.h"
@@ -119,6 +120,12 @@ void PageHost::openPopupByIndex(int index, int x, int y) const
 QJSValue SystemHost::runScript(const QString& name) const
 {
     return engine->runGlobal(name);
+}
+
+int SystemHost::deviceStatus(const QString& name) const
+{
+    const orvan::IODeviceManager* devices = engine->getManager()->getDeviceManager();
+    return devices ? devices->deviceStatus(name) : -1;
 }
 
 void KeyboardHost::sendKeyEvent(int key) const

@@ -74,6 +74,9 @@ public:
     using ScriptHost::ScriptHost;
     // Runs the global script of that name in the calling engine and gives its result.
     Q_INVOKABLE QJSValue runScript(const QString& name) const;
+    // The error code of the named device (docs/device-error-codes.md): 0 while it works,
+    // -1 for a name no device has.
+    Q_INVOKABLE int deviceStatus(const QString& name) const;
 };
 
 class KeyboardHost : public ScriptHost

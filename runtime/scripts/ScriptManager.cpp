@@ -137,6 +137,7 @@ struct PeriodicRun
 struct ScriptManager::Private
 {
     std::atomic<orvan::TagManager*> tagManager{nullptr};
+    std::atomic<orvan::IODeviceManager*> deviceManager{nullptr};
 
     mutable std::mutex scriptsMutex;
     QList<Script*> scripts;
@@ -213,6 +214,16 @@ void ScriptManager::setTagManager(orvan::TagManager* tagManager)
 orvan::TagManager* ScriptManager::getTagManager() const
 {
     return d->tagManager.load();
+}
+
+void ScriptManager::setDeviceManager(orvan::IODeviceManager* deviceManager)
+{
+    d->deviceManager.store(deviceManager);
+}
+
+orvan::IODeviceManager* ScriptManager::getDeviceManager() const
+{
+    return d->deviceManager.load();
 }
 
 void ScriptManager::addScript(Script& script)

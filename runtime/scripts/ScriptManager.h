@@ -12,6 +12,7 @@
 class Script;
 
 namespace orvan {
+class IODeviceManager;
 class ScriptEngine;
 class TagManager;
 }
@@ -37,6 +38,9 @@ public:
     // Set once before scripts run.
     void setTagManager(orvan::TagManager* tagManager);
     orvan::TagManager* getTagManager() const;
+    // The device registry that `system.deviceStatus(name)` asks; set once before scripts run.
+    void setDeviceManager(orvan::IODeviceManager* deviceManager);
+    orvan::IODeviceManager* getDeviceManager() const;
 
     // Registers a global script (not owned); a later script with the same name replaces the
     // earlier one. Scripts that are not command scripts and have a period run periodically
