@@ -251,9 +251,11 @@ def main():
         '      <Tag Name="%s" index="%d" DataType="Float" InitValue="0" SaveElement="false" Address="" '
         'EngMin="0" EngMax="100" ClippingMode="false" SetScale="false" Device="" RealPoint="false"/>\n'
         % (tag_name(i), 100 + i) for i in range(tags))
-    text = read(database).replace("  </TagLists>",
+    text = read(database)
+    demo_tags = len(re.findall(r"<Tag ", text))
+    text = text.replace("  </TagLists>",
                                   '    <Group Name="Bench">\n%s    </Group>\n  </TagLists>' % bench_tags)
-    write(database, re.sub(r'<TotalTags value="\d+"/>', '<TotalTags value="%d"/>' % (tags + 12), text))
+    write(database, re.sub(r'<TotalTags value="\d+"/>', '<TotalTags value="%d"/>' % (tags + demo_tags), text))
 
     write(os.path.join(out, "demo.PGS.xml"),
           '<?xml version="1.0" encoding="UTF-8"?>\n<ZolmetPageFiles>\n  <BasePageList count="%d">\n%s'

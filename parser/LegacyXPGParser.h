@@ -375,6 +375,9 @@ protected:
     void setupPageLinkPage(Page& page, int x, int y, int w, int h, int index);
     // The page list a link's "PageType" names: "general" the base pages, anything else the popups.
     const QHash<int, QString>& pageLinkList(const QString& pageType) const;
+    // Whether this parser builds page links at all: not beyond the depth limit, nor beyond the
+    // depth its project page's plan allows.
+    bool buildsPageLinks();
     // Whether this parser may build one more embedded page for its project page.
     bool mayEmbedPage();
     // Takes the document of the page file, validated and read at most once per load.

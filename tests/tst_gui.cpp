@@ -179,7 +179,10 @@ void tst_GUI::factoryCreatesRegisteredClass()
 
     QQuickItem* content = object->getContentItem();
     QVERIFY(content);
-    if (type != QLatin1String("popup"))
+    // A page's objects go into its "placeholder", a popup's into its "childLocation".
+    if (qobject_cast<Page*>(object) && type != QLatin1String("popup"))
+        QCOMPARE(object->getItem(), content->findChild<QQuickItem*>(QStringLiteral("placeholder")));
+    else if (type != QLatin1String("popup"))
         QCOMPARE(object->getItem(), content);
     QCOMPARE(content->parentItem(), &parentItem);
     QCOMPARE(qmlContext(content)->contextProperty(QStringLiteral("obj")).value<QObject*>(), object);

@@ -422,8 +422,8 @@ void tst_XPGPageLinks::manyLinkedPagesAreCapped()
     for (int number = 1; number <= 6; ++number)
         project.addPage(number, QStringLiteral("P%1").arg(number), pageXml(multiLink(1)));
 
-    QTest::ignoreMessage(QtWarningMsg, "P1: its page links would embed more than 1000 pages; pages are embedded 4 "
-                                       "levels deep only");
+    QTest::ignoreMessage(QtWarningMsg, "P1: its page links would embed more than 1000 pages; links are followed 4 deep "
+                                       "only");
     QCOMPARE(project.parse(QStringLiteral("P1")), QString());
     QCOMPARE(project.pagesMade(), 1 + 780);
     // The levels kept are whole: the project page's own link holds every other page.

@@ -52,7 +52,7 @@ GUIObject* LegacyXPGParser::parseSinglePageLinkDetails(const QDomNode& details, 
                                                        int y, int w, int h, int index)
 {
     const int depth = getPageLinkDepth();
-    if (depth > LastPageLinkDepth)
+    if (!buildsPageLinks())
         return nullptr;
 
     const QString backgroundShow = parseAttribute(details, QStringLiteral("BackgroundShow"));
@@ -84,7 +84,7 @@ GUIObject* LegacyXPGParser::parseMultiPageLinkDetails(const QDomNode& details, Q
                                                       int y, int w, int h, int index)
 {
     const int depth = getPageLinkDepth();
-    if (depth > LastPageLinkDepth)
+    if (!buildsPageLinks())
         return nullptr;
 
     const QString backgroundShow = parseAttribute(details, QStringLiteral("BackgroundShow"));
@@ -250,13 +250,19 @@ LegacyXPGParser::PageLinkPlan* LegacyXPGParser::pageLinkPlan()
     return sharedPageLinkPlan ? sharedPageLinkPlan : &ownPageLinkPlan;
 }
 
-bool LegacyXPGParser::mayEmbedPage()
+bool LegacyXPGParser::buildsPageLinks()
 {
+    if (getPageLinkDepth() > LastPageLinkDepth)
+        return false;
     PageLinkPlan* plan = pageLinkPlan();
     if (!plan->planned)
         planPageLinks(*plan);
-    if (getPageLinkDepth() > plan->lastDepth)
-        return false;
+    return getPageLinkDepth() <= plan->lastDepth;
+}
+
+bool LegacyXPGParser::mayEmbedPage()
+{
+    PageLinkPlan* plan = pageLinkPlan();
     if (plan->embedded >= MaximumEmbeddedPages) {
         // Only when even the links of the project page itself are too many.
         if (!plan->capWarned)
@@ -282,7 +288,7 @@ void LegacyXPGParser::planPageLinks(PageLinkPlan& plan)
         if (lastDepth < LastPageLinkDepth)
             qCWarning(XPGParser).noquote()
                 << pageName + QLatin1String(": its page links would embed more than") << MaximumEmbeddedPages
-                << "pages; pages are embedded" << lastDepth - depth + 1 << "levels deep only";
+                << "pages; links are followed" << lastDepth - depth + 1 << "deep only";
         return;
     }
     plan.lastDepth = depth;

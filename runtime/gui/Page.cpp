@@ -14,6 +14,13 @@ Page::Page(QObject* parent)
     setVisible(false);
 }
 
+QQuickItem* Page::getItem() const
+{
+    if (QQuickItem* placeholder = findNamedItem(QStringLiteral("placeholder")))
+        return placeholder;
+    return GUIObject::getItem();
+}
+
 void Page::setSecurityLevel(int level)
 {
     securityLevel = level;

@@ -30,6 +30,9 @@ public:
 
     virtual Type getType() const { return Base; }
     bool isContainer() const override { return true; }
+    // The template's "placeholder", where the items of the page's objects go straight away
+    // (not moved there one by one by the template's script).
+    QQuickItem* getItem() const override;
 
     qreal getScaleOriginX() const { return scaleOriginX; }
     qreal getScaleOriginY() const { return scaleOriginY; }

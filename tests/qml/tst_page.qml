@@ -22,9 +22,11 @@ Item {
 
         function test_page_is_a_clipped_scaled_rectangle_holding_children() {
             var page = makePage("page")
-            var item = GuiTest.item(page)
-            // Pages get their item at once, even when their objects are delay-loaded.
-            verify(item === GuiTest.content(page))
+            var item = GuiTest.content(page)
+            // Pages get their item at once, even when their objects are delay-loaded; the
+            // items of their objects go straight into its placeholder.
+            verify(item)
+            verify(GuiTest.item(page) === findChild(item, "placeholder"))
             verify(!item.visible)
             page.visible = true
             verify(item.visible)
