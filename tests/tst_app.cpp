@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,6 +34,26 @@ using Run = PanelRun;
 bool copyMinimal(const QString& target)
 {
     return copyProjectFiles(minimalProject(), target);
+}
+
+// How many data logger samples the databases in the folder hold.
+int committedSamples(const QString& folder)
+{
+    int samples = 0;
+    for (const QString& name : QDir(folder).entryList({ QStringLiteral("*.sqlite") }, QDir::Files)) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+            db.setDatabaseName(QDir(folder).filePath(name));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                if (query.exec(QStringLiteral("SELECT count(DISTINCT sample) FROM log_value")) && query.next())
+                    samples += query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    }
+    return samples;
 }
 
 QJsonObject lastStep(const QJsonObject& report)
@@ -518,7 +540,8 @@ void tst_App::loggedDataSurvivesKillAndExports()
     panel.setProcessEnvironment(environment);
     panel.start(QStringLiteral(ORVAN_HMI_PATH), where + QStringList { project.path() });
     QVERIFY(panel.waitForStarted());
-    QTest::qWait(3600);
+    // Killed once the database holds three samples, read beside the running writer.
+    QTRY_VERIFY_WITH_TIMEOUT(committedSamples(storage.path()) >= 3, 30000);
     ::kill(pid_t(panel.processId()), SIGKILL);
     QVERIFY(panel.waitForFinished(10000));
 
