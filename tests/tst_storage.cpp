@@ -209,6 +209,7 @@ private slots:
     void fullMediumStopsAndResumes();
     void unusableDatabaseIsMovedAside_data();
     void unusableDatabaseIsMovedAside();
+    void lockedDatabaseIsLeftInPlace();
     void newerServerSchemaKeepsNoHistory();
     void oldAlarmEventsAreDropped();
     void killedWriterLosesNoCommittedRow();
@@ -665,6 +666,36 @@ void tst_Storage::unusableDatabaseIsMovedAside()
     logger.sample(1, QStringLiteral("new"));
     QVERIFY(fixture.flush());
     QCOMPARE(logger.model->readStoredRows(QDateTime::fromMSecsSinceEpoch(0), QDateTime::currentDateTime()).size(), 1);
+}
+
+// A database that another program holds locked is not to blame: it stays where it is and
+// this run keeps no history there.
+void tst_Storage::lockedDatabaseIsLeftInPlace()
+{
+    StorageFixture fixture;
+    fixture.start();
+    QVERIFY(StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory)->hasDatabase());
+    StorageWatcher::instance()->close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        db.setDatabaseName(fixture.databaseFile());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+        QVERIFY(query.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(query.exec(QStringLiteral("UPDATE schema_version SET version = 1")));
+        StorageWarnings warnings;
+        fixture.start();
+        StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
+        QVERIFY(!internal->hasDatabase());
+        QCOMPARE(warnings.matching(QStringLiteral("locked")).size(), 1);
+        QCOMPARE(warnings.matching(QStringLiteral("moved")).size(), 0);
+        StorageWatcher::instance()->close();
+        query.exec(QStringLiteral("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    const QStringList files = QDir(fixture.folder(PersistentDataHandler::InternalMemory)).entryList(QDir::Files);
+    QVERIFY2(files.filter(QStringLiteral("unusable")).isEmpty(), qPrintable(files.join(QLatin1Char(' '))));
 }
 
 // A server whose tables are of a newer version is left alone: no history, and why.

@@ -21,6 +21,14 @@ QString errorText(const QSqlError& error)
     return error.text().trimmed();
 }
 
+// Whether SQLite failed because of what is in the file (not a database, damaged pages),
+// rather than because it is busy or cannot be reached: only such a file is moved aside.
+bool blamesTheFile(const QString& error)
+{
+    return error.contains(QLatin1String("not a database"), Qt::CaseInsensitive)
+            || error.contains(QLatin1String("malformed"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 StorageLocation StorageLocation::sqliteFile(const QString& filePath)
@@ -176,13 +184,17 @@ bool StorageDatabase::openChecked(QString* notice, QString* error)
     const bool existed = location.dialect == StorageSchema::SQLite && QFileInfo::exists(location.filePath);
     if (!open(error)) {
         // A file that is no database fails already at setting up the journal.
-        if (!existed)
+        if (!existed || !blamesTheFile(*error))
             return false;
         if (!moveAside(QStringLiteral("is not a database (%1)").arg(*error), notice, error))
             return false;
         return open(error) && migrate(error);
     }
-    const QString unfit = checkFitness();
+    const QString unfit = checkFitness(error);
+    if (!error->isEmpty()) {
+        close();
+        return false;
+    }
     if (!unfit.isEmpty()) {
         if (location.dialect != StorageSchema::SQLite) {
             *error = unfit;
@@ -201,12 +213,18 @@ bool StorageDatabase::openChecked(QString* notice, QString* error)
     return true;
 }
 
-QString StorageDatabase::checkFitness()
+QString StorageDatabase::checkFitness(QString* error)
 {
+    error->clear();
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
     if (location.dialect == StorageSchema::SQLite) {
-        if (!query.exec(QStringLiteral("PRAGMA quick_check")))
-            return QStringLiteral("is damaged (%1)").arg(errorText(query.lastError()));
+        if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+            const QString failure = errorText(query.lastError());
+            if (blamesTheFile(failure))
+                return QStringLiteral("is damaged (%1)").arg(failure);
+            *error = failure;
+            return QString();
+        }
         if (!query.next() || query.value(0).toString() != QLatin1String("ok"))
             return QStringLiteral("is damaged (%1)").arg(query.value(0).toString());
         query.finish();

@@ -66,8 +66,9 @@ public:
 private:
     bool connect(QString* error);
     bool configure(QString* error);
-    // Empty when the database is fit; otherwise why not.
-    QString checkFitness();
+    // Empty when the database is fit; otherwise why it is to be moved aside. A check that
+    // could not run (the file busy or unreachable) sets error instead.
+    QString checkFitness(QString* error);
     bool migrate(QString* error);
     int storedVersion(bool* ok);
     bool moveAside(const QString& reason, QString* notice, QString* error);
