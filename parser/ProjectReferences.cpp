@@ -36,6 +36,15 @@ const QStringList& commandAttributes()
     return names;
 }
 
+// Attributes of page controls and lamps that hold an index into the page's tag list; a
+// negative index names none.
+const QRegularExpression& tagIndexAttribute()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:Point(?:Idx|Index|PageNum|PosX|PosY|Visible)|Point[0-9]+Index|OffsetPointIndex)$"));
+    return pattern;
+}
+
 // The tag names a script reads or writes.
 const QRegularExpression& scriptTagPattern()
 {
@@ -102,6 +111,8 @@ void ProjectReferences::readFile(const QString& fileName)
     else if (hasSuffix(fileName, "PGS"))
         defined.hasPageList = true;
     groupPath.clear();
+    pageTagIndexes.clear();
+    tagIndexUses.clear();
 
     QXmlStreamReader reader(&file);
     reader.setNamespaceProcessing(false);
@@ -120,6 +131,17 @@ void ProjectReferences::readFile(const QString& fileName)
             readScriptText(fileName, reader.text().toString(), line);
         }
         line = int(reader.lineNumber());
+    }
+    if (hasSuffix(fileName, "XPG"))
+        resolveTagIndexes();
+}
+
+void ProjectReferences::resolveTagIndexes()
+{
+    for (const Use& use : qAsConst(tagIndexUses)) {
+        if (!pageTagIndexes.contains(use.name.toInt()))
+            addMissing(QStringLiteral("tag index"), use,
+                       QStringLiteral("Tag index %1 is not in the page's tag list").arg(use.name));
     }
 }
 
@@ -164,6 +186,12 @@ void ProjectReferences::readElement(const QString& fileName, const QString& elem
 
     if (!value("TagName").isEmpty())
         tagUses.append(Use{value("TagName").toLower(), fileName, line});
+    if (element == QLatin1String("TagInfo"))
+        pageTagIndexes.insert(value("index").toInt());
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        if (attribute.value().toInt() >= 0 && tagIndexAttribute().match(attribute.name()).hasMatch())
+            tagIndexUses.append(Use{attribute.value().toString(), fileName, line});
+    }
     for (const QString& attribute : commandAttributes()) {
         if (attributes.hasAttribute(attribute))
             useCommand(where, attributes.value(attribute).toString());

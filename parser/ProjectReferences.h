@@ -23,8 +23,9 @@ class ProjectReferences
 public:
     struct Reference
     {
-        // "tag", "command", "image", "string group", "page", "page link", "page file" (a listed
-        // page without one), "page list" (a page file the list lacks), "unused tag"
+        // "tag", "tag index" (a page's control naming no entry of the page's tag list),
+        // "command", "image", "string group", "page", "page link", "page file" (a listed page
+        // without one), "page list" (a page file the list lacks), "unused tag"
         QString kind;
         QString name;
         QString file; // relative to the project directory
@@ -71,6 +72,8 @@ private:
     void readPageLink(const Use& where, const QXmlStreamAttributes& attributes);
     void useCommand(const Use& where, const QString& index);
     void useImage(const QString& pageFile, const QString& relativePath, int line);
+    // The tag indexes a page's controls name, against the page's own tag list.
+    void resolveTagIndexes();
 
     void addMissing(const QString& kind, const Use& use, const QString& message);
     void resolveTags();
@@ -91,6 +94,9 @@ private:
     QString objectText;
     QString objectIndex;
     int pageListKind = 0; // 1 inside the base page list, 2 inside the popup list
+    // Of the page file being read: its tag list's indexes and the indexes its controls name.
+    QSet<int> pageTagIndexes;
+    QList<Use> tagIndexUses;
     QList<Reference> references;
 };
 

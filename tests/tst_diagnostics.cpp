@@ -251,6 +251,7 @@ void tst_Diagnostics::referencesOfTheBrokenProject()
                  (QStringList{QStringLiteral("command 7 Main.XPG.xml:3 warning"),
                               QStringLiteral("image img/Main/Logo_2.bmp Main.XPG.xml:10 warning"),
                               QStringLiteral("string group 9 Main.XPG.xml:102 warning"),
+                              QStringLiteral("tag index 42 Main.XPG.xml:149 warning"),
                               QStringLiteral("page trends Main.XPG.xml:197 warning"),
                               QStringLiteral("tag tank1.volume Main.XPG.xml:221 warning"),
                               QStringLiteral("page file Trends broken.PGS.xml:7 warning"),
