@@ -134,6 +134,7 @@ private slots:
     void linkAttributes_data();
     void linkAttributes();
     void multiLinkHoldsTheOtherPages();
+    void linkedPageSubscriptionsAndTrendsJoinTheHost();
     void nesting_data();
     void nesting();
     void linkedFileFailures_data();
@@ -270,6 +271,40 @@ void tst_XPGPageLinks::multiLinkHoldsTheOtherPages()
     container->setTagValue(3);
     QVERIFY(!container->getPage(1)->isVisible());
     QVERIFY(container->getPage(3)->isVisible());
+}
+
+void tst_XPGPageLinks::linkedPageSubscriptionsAndTrendsJoinTheHost()
+{
+    XPGTestHarness harness;
+    LinkProject project(harness);
+    const QString trend = QStringLiteral(
+        "<ObjectBase index=\"%1\" ObjectX1=\"0\" ObjectY1=\"0\" ObjectX2=\"40\" ObjectY2=\"40\" ObjectText=\"Trend\">"
+        "<TrendDetails DisplayRangeMinute=\"10\" GridColor=\"#808080\" TrendBackgroundColor=\"#000000\" "
+        "BackgroundColor=\"#ffffff\" RightBasis=\"true\" XGridNo=\"4\" YGridNo=\"4\" ToolOK=\"true\" GridOK=\"true\" "
+        "LegendOK=\"true\" LegendDateOK=\"false\" DateType=\"yy/MM/dd\" ShowYAxisLabels=\"true\" "
+        "ShowXAxisLabels=\"true\"/></ObjectBase>");
+    const QString shown = QStringLiteral(
+        "<ObjectBase index=\"2\" ObjectX1=\"0\" ObjectY1=\"50\" ObjectX2=\"40\" ObjectY2=\"90\" ObjectText=\"Shown\">"
+        "<RectDetails PenColor=\"#000000\" BackgroundColor=\"#000000\" BackgroundMode=\"fill\"/>%1</ObjectBase>")
+        .arg(controlXml(2, QStringLiteral("Show"), QStringLiteral("PointIndex=\"1\" Condition=\"0\"")));
+    project.addPage(1, QStringLiteral("Host"), pageXml(trend.arg(1) + singleLink(3, 2)));
+    project.addPage(2, QStringLiteral("Child"),
+                    pageXml(trend.arg(1) + shown, QStringLiteral("Base"), QStringLiteral("#ffffff"),
+                            QStringLiteral("<TagInfo index=\"1\" TagName=\"Child.Show\" DataType=\"Bit\"/>")));
+
+    QCOMPARE(project.parse(QStringLiteral("Host")), QString());
+    // Both trends of the name stay, the host's and the linked page's.
+    using Trends = QMultiHash<QString, GUIObject*>;
+    QCOMPARE(Trends(harness.parser->getTrendObjects()).values(QStringLiteral("trend")).size(), 2);
+    // The linked page's subscription is the host's now, bound to the linked page's object.
+    QCOMPARE(harness.parser->getSubscriptions().size(), 1);
+    auto* show = qobject_cast<GUISubscription*>(harness.parser->getSubscriptions().first());
+    QVERIFY(show);
+    QCOMPARE(show->getTagName(), QStringLiteral("child.show"));
+    QCOMPARE(harness.guiManager.getGUIObjects(QStringLiteral("shown")), QList<GUIObject*>{ show->getGUIObject() });
+    show->update(false);
+    show->applyPendingValue();
+    QVERIFY(!show->getGUIObject()->isVisible());
 }
 
 void tst_XPGPageLinks::nesting_data()
