@@ -422,7 +422,7 @@ void tst_ModbusClient::exceptionMarksTheTagsNotValid()
 class MisbehavingPeer : public QObject
 {
 public:
-    enum Mode { Silent, Late, WrongTransaction, WrongFunction, ByteCountPastTheFrame, ShortValues };
+    enum Mode { Silent, Late, WrongTransaction, WrongFunction, ByteCountPastTheFrame, ShortValues, LengthPastTheFrame };
 
     explicit MisbehavingPeer(Mode mode)
         : mode(mode)
@@ -460,7 +460,8 @@ private:
             pdu = QByteArray::fromHex("040200ff");
             break;
         case ByteCountPastTheFrame:
-            pdu = QByteArray::fromHex("03fa00ff");
+        case LengthPastTheFrame:
+            pdu = QByteArray::fromHex(mode == LengthPastTheFrame ? "030200ff" : "03fa00ff");
             break;
         case ShortValues:
         case Late:
@@ -473,7 +474,7 @@ private:
         QByteArray frame;
         frame.append(char(sentTransaction >> 8)).append(char(sentTransaction & 0xFF));
         frame.append('\0').append('\0');
-        const int length = pdu.size() + 1;
+        const int length = pdu.size() + 1 + (mode == LengthPastTheFrame ? 200 : 0);
         frame.append(char(length >> 8)).append(char(length & 0xFF)).append(char(unit));
         frame.append(pdu);
         if (mode == Late) {
@@ -500,6 +501,7 @@ void tst_ModbusClient::misbehavingPeer_data()
     QTest::addRow("transaction id never sent") << int(MisbehavingPeer::WrongTransaction) << int(DeviceError::Timeout);
     QTest::addRow("wrong function") << int(MisbehavingPeer::WrongFunction) << int(DeviceError::MalformedResponse);
     QTest::addRow("byte count past the frame") << int(MisbehavingPeer::ByteCountPastTheFrame) << int(DeviceError::MalformedResponse);
+    QTest::addRow("header length past the frame") << int(MisbehavingPeer::LengthPastTheFrame) << int(DeviceError::Timeout);
     QTest::addRow("fewer values than asked for") << int(MisbehavingPeer::ShortValues) << int(DeviceError::MalformedResponse);
 }
 

@@ -92,6 +92,8 @@ ModbusClientDevice::ModbusClientDevice(const QString& deviceType,
         setPollPeriod(period);
     pollTimer.setSingleShot(true);
     connect(&pollTimer, &QTimer::timeout, this, &ModbusClientDevice::poll);
+    cycleWatchdog.setSingleShot(true);
+    connect(&cycleWatchdog, &QTimer::timeout, this, &ModbusClientDevice::abandonCycle);
 }
 
 ModbusClientDevice::~ModbusClientDevice()
@@ -223,6 +225,7 @@ void ModbusClientDevice::stop()
         station->stop();
     running = false;
     pollTimer.stop();
+    cycleWatchdog.stop();
     ++cycleGeneration;
     repliesAwaited = 0;
     if (link)
@@ -249,6 +252,7 @@ void ModbusClientDevice::onConnectedChanged(bool connected)
     ++cycleGeneration;
     repliesAwaited = 0;
     pollTimer.stop();
+    cycleWatchdog.stop();
     invalidateTags();
 }
 
@@ -277,8 +281,28 @@ void ModbusClientDevice::poll()
     }
     cycleFailure = DeviceError::None;
     repliesAwaited = requests.size();
+    cycleWatchdog.start(link->requestDeadline() + 1000);
     for (int i = 0; i < requests.size() && running; ++i)
         sendRead(i);
+}
+
+// A peer can hold a reply open past its timeout, with a frame header announcing more bytes
+// than ever come. The cycle is then given up and the connection made again, which drops
+// what the peer sent.
+void ModbusClientDevice::abandonCycle()
+{
+    if (repliesAwaited == 0)
+        return;
+    ++statistics.timeouts;
+    ++cycleGeneration;
+    repliesAwaited = 0;
+    for (const ModbusPollPlan::Request& request : qAsConst(requests))
+        failRead(request, DeviceError::Timeout);
+    const int failure = cycleFailure;
+    endCycle();
+    setErrorCode(failure);
+    if (link)
+        link->reconnect(DeviceError::Timeout);
 }
 
 void ModbusClientDevice::replan(const QVector<int>& polled)
@@ -386,6 +410,7 @@ void ModbusClientDevice::failRead(const ModbusPollPlan::Request& request, int co
 
 void ModbusClientDevice::endCycle()
 {
+    cycleWatchdog.stop();
     ++statistics.cycles;
     if (link && link->isConnected())
         setErrorCode(cycleFailure);

@@ -89,6 +89,7 @@ private:
     void applyRead(const ModbusPollPlan::Request& request, const QVector<quint16>& values);
     void failRead(const ModbusPollPlan::Request& request, int code);
     void endCycle();
+    void abandonCycle();
     void sendWrite(Tag* tag, const QVariant& value);
     void writeBit(Tag* tag, int address, int bit, bool on);
     void finishWrite(Tag* tag, QModbusReply* reply, const QVariant& confirmed);
@@ -111,6 +112,7 @@ private:
     int cycleFailure = 0;
     QElapsedTimer cycleClock;
     QTimer pollTimer;
+    QTimer cycleWatchdog;
     Statistics statistics;
 };
 

@@ -60,6 +60,19 @@ void ModbusLink::stop()
     modbus->disconnectDevice();
 }
 
+void ModbusLink::reconnect(int reason)
+{
+    if (!running)
+        return;
+    dropReason = reason;
+    modbus->disconnectDevice();
+}
+
+int ModbusLink::requestDeadline() const
+{
+    return modbus->timeout() * (modbus->numberOfRetries() + 1);
+}
+
 void ModbusLink::connectNow()
 {
     if (!running)
@@ -86,7 +99,8 @@ void ModbusLink::onStateChanged(QModbusDevice::State state)
     const bool wasConnected = connected;
     connected = false;
     if (running) {
-        setCode(wasConnected ? DeviceError::ConnectionLost : DeviceError::ConnectFailed);
+        setCode(dropReason ? dropReason : wasConnected ? DeviceError::ConnectionLost : DeviceError::ConnectFailed);
+        dropReason = 0;
         if (!retryTimer.isActive()) {
             retryTimer.start(retryDelay);
             retryDelay = qMin(retryDelay * 2, lastRetryDelay);

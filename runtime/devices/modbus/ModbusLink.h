@@ -30,6 +30,11 @@ public:
 
     void start();
     void stop();
+    // Drops the connection and connects again, after the usual delay: for a stream that
+    // stopped making sense. The link reports `reason` while it is down.
+    void reconnect(int reason);
+    // The longest a request may take, its retries included.
+    int requestDeadline() const;
 
     // "WaitTime" in milliseconds: a number up to 60 counts as seconds (fractions allowed),
     // a larger one as milliseconds; 1 s when it is not a positive number.
@@ -53,6 +58,7 @@ private:
     bool running = false;
     bool connected = false;
     int code = 0;
+    int dropReason = 0;
 };
 
 } // namespace orvan
