@@ -36,7 +36,7 @@ ProjectFilePool::ProjectFilePool(const QString& schemaPath, bool validate)
     , previous(activePool)
 {
     threads.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
-    window = 2 * threads.maxThreadCount();
+    window = threads.maxThreadCount() + 2;
     activePool = this;
 }
 

@@ -175,6 +175,7 @@ private slots:
     void unopenableFileIsRefusedUnread();
     void brokenFileWithoutValidationWarnsWhere();
     void utf16WithCrlfReadsTheValidatedBytes();
+    void fileChangedAfterValidationLoadsTheValidatedBytes();
 
 private:
     QTemporaryDir temp;
@@ -616,6 +617,24 @@ void tst_BaseParser::utf16WithCrlfReadsTheValidatedBytes()
     DocParser::forEachChildElement(parser.firstElement(QStringLiteral("doc")), QStringLiteral("item"),
                                    [&](const QDomElement& item) { values << item.attribute(QStringLiteral("value")); });
     QCOMPARE(values, QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+// One read: a file rewritten between its validation and its load is loaded as it was validated.
+void tst_BaseParser::fileChangedAfterValidationLoadsTheValidatedBytes()
+{
+    QVERIFY(temp.isValid());
+    const QString path = temp.filePath(QStringLiteral("changing.xml"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("doc.xml")), path));
+    DocParser parser;
+    QVERIFY(parser.validateXmlSchema(path, false, QStringLiteral("output.log")));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<?xml version=\"1.0\"?>\n<doc name=\"changed\"><item value=\"x\"/></doc>\n");
+    }
+    QFile file(path);
+    parser.loadDocument(file);
+    QCOMPARE(parser.document.documentElement().attribute(QStringLiteral("name")), QStringLiteral("plain"));
 }
 
 QTEST_GUILESS_MAIN(tst_BaseParser)
