@@ -6,6 +6,7 @@
 #include "tags/StringTag.h"
 #include "tags/TagDataType.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -87,7 +88,11 @@ void LegacyDBXParser::parse(const QString& filePath)
 
 void LegacyDBXParser::streamTagList(const QByteArray& data)
 {
-    QXmlStreamReader reader(data);
+    // Through a device, so that the reader decodes a few kilobytes at a time, not the whole file.
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&buffer);
     // Names as written, as the DOM has them without namespace processing.
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {

@@ -2,6 +2,7 @@
 
 #include "LoadReport.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -54,7 +55,11 @@ void ProjectFile::read()
 bool ProjectFile::scan(const QByteArray& data, bool* isWellFormed, QString* syntaxError, qint64* errorLine,
                        qint64* errorColumn)
 {
-    QXmlStreamReader reader(data);
+    // Through a device: handed a byte array, the reader would decode all of it at once.
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&buffer);
     // Like the DOM load, which does no namespace processing: an undeclared prefix is no fault.
     reader.setNamespaceProcessing(false);
     int depth = 0;
