@@ -500,6 +500,9 @@ void tst_Storage::csvFilePerLogMode()
     QVERIFY(fixture.flush());
     const QDir csv(QDir(fixture.folder(PersistentDataHandler::StorageType(medium))).filePath(QStringLiteral("csv")));
     QCOMPARE(csv.entryList(QDir::Files, QDir::Name), files);
+    // A medium that only takes CSV files gets no database.
+    if (medium != DataLoggerModel::CSVInternalMemory)
+        QVERIFY(QDir(fixture.folder(PersistentDataHandler::StorageType(medium))).entryList({ QStringLiteral("*.sqlite*") }).isEmpty());
     for (int i = 0; i < files.size(); ++i) {
         const QStringList lines = fileLines(csv.filePath(files.at(i)));
         QCOMPARE(lines.value(0), QStringLiteral("Time,Temperature,\"Level, tank 1\""));

@@ -215,7 +215,8 @@ void DataLoggerModel::attachCSV()
         qCWarning(storage).noquote() << QStringLiteral("Data logger model %1: no CSV files: the CSV medium is unknown").arg(name);
         return;
     }
-    csvMedium = StorageWatcher::instance()->medium(static_cast<PersistentDataHandler::StorageType>(csvStorageType));
+    csvMedium = StorageWatcher::instance()->medium(static_cast<PersistentDataHandler::StorageType>(csvStorageType),
+                                                   StorageWatcher::FilesOnly);
     if (!csvMedium)
         return;
     csvFile = std::make_unique<DataLoggerCsvFile>(QDir(csvMedium->directory()).filePath(QStringLiteral("csv")), name,

@@ -70,35 +70,48 @@ void StorageMedium::open()
 {
     if (running)
         return;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        setState(Missing, folder.isEmpty() ? QStringLiteral("%1: no folder is set; nothing is stored there").arg(name())
+                                           : QStringLiteral("%1 is missing: %2").arg(name(), folder));
+    std::lock_guard<std::mutex> lock(mutex);
+    running = true;
+    stopping = false;
+    writer = std::thread([this] { run(); });
+}
+
+void StorageMedium::openDatabase()
+{
+    if (databaseOpened)
+        return;
+    databaseOpened = true;
     const bool sqlite = location.dialect == StorageSchema::SQLite;
+    bool wanted = false;
     if (!sqlite && location.databaseName.isEmpty()) {
         setState(DatabaseFailed, QStringLiteral("%1: no history is kept: the database URL is not usable").arg(name()));
     } else if (sqlite && (folder.isEmpty() || !QFileInfo(folder).isDir())) {
-        // A stick that is not plugged in yet: its database is made when it appears.
-        databaseWanted = !folder.isEmpty();
-        setState(Missing, folder.isEmpty() ? QStringLiteral("%1: no folder is set; nothing is stored there").arg(name())
-                                           : QStringLiteral("%1 is missing: %2").arg(name(), folder));
+        // A stick that is not plugged in yet: the writer makes its database when it appears.
+        wanted = !folder.isEmpty();
     } else {
-        databaseWanted = true;
         auto database = std::make_unique<StorageDatabase>(
                 location, QStringLiteral("orvan-storage-%1-reader-%2").arg(int(mediumType)).arg(quintptr(this)));
         QString notice;
         QString error;
         if (database->openChecked(&notice, &error)) {
             reader = std::move(database);
+            wanted = true;
             if (!notice.isEmpty())
                 qCWarning(storage).noquote() << name() + QStringLiteral(": ") + notice;
         } else {
-            // A server that is down comes back; a file that cannot be replaced does not.
-            databaseWanted = !sqlite;
+            // A server that is down comes back; a file that cannot be used does not.
+            wanted = !sqlite;
             setState(DatabaseFailed, QStringLiteral("%1: no history is kept in %2: %3")
                                              .arg(name(), location.description(), error));
         }
     }
+    // Writes of history are taken from now on; the reader's check is done, so the writer
+    // never checks the same file at the same time.
     std::lock_guard<std::mutex> lock(mutex);
-    running = true;
-    stopping = false;
-    writer = std::thread([this] { run(); });
+    databaseWanted = wanted;
 }
 
 void StorageMedium::close()

@@ -36,9 +36,12 @@ public:
                   QObject* parent = nullptr);
     ~StorageMedium() override;
 
-    // Opens the database for the calling thread's reads and starts the writer. Called once,
-    // on the thread that reads the history back (the GUI thread, during the load).
+    // Starts the writer: files can be appended from now on.
     void open();
+    // Opens (checks, makes) the database for the calling thread's reads; history is written
+    // from then on. Called once, on the thread that reads the history back (the GUI thread,
+    // during the load). A medium that only takes files never gets a database.
+    void openDatabase();
     // Writes what is queued and ends the writer; the medium takes no writes afterwards.
     void close();
 
@@ -115,6 +118,7 @@ private:
     State currentState = Ready;
     QString currentMessage;
     bool databaseWanted = false;
+    bool databaseOpened = false;
     qint64 available = -1;
     qint64 minimumFree = 0;
     qint64 dropped = 0;

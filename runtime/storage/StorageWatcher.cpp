@@ -21,12 +21,20 @@ void StorageWatcher::setSettings(const StorageSettings& newSettings)
     settings = newSettings;
 }
 
-StorageMedium* StorageWatcher::medium(PersistentDataHandler::StorageType type)
+StorageMedium* StorageWatcher::medium(PersistentDataHandler::StorageType type, Use use)
 {
     if (!settings.isEnabled())
         return nullptr;
-    if (StorageMedium* open = media.value(type))
-        return open;
+    StorageMedium* open = media.value(type);
+    if (!open)
+        open = openMedium(type);
+    if (use == History)
+        open->openDatabase();
+    return open;
+}
+
+StorageMedium* StorageWatcher::openMedium(PersistentDataHandler::StorageType type)
+{
     auto* created = new StorageMedium(type, settings, this);
     connect(created, &StorageMedium::stateChanged, this,
             [this](StorageMedium::State state, const QString& message) {

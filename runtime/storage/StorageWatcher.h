@@ -27,8 +27,10 @@ public:
     StorageSettings getSettings() const { return settings; }
     bool isEnabled() const { return settings.isEnabled(); }
 
-    // The medium of that type, opened on the first call; null when storage is off.
-    StorageMedium* medium(PersistentDataHandler::StorageType type);
+    enum Use { History, FilesOnly };
+    // The medium of that type, opened on the first call, with its database unless only files
+    // are written there; null when storage is off.
+    StorageMedium* medium(PersistentDataHandler::StorageType type, Use use = History);
     QList<StorageMedium*> openMedia() const { return media.values(); }
 
     void initializeAllStorage();
@@ -53,6 +55,8 @@ signals:
 private:
     StorageWatcher() = default;
     ~StorageWatcher() override;
+
+    StorageMedium* openMedium(PersistentDataHandler::StorageType type);
 
     StorageSettings settings;
     QHash<PersistentDataHandler::StorageType, StorageMedium*> media;
