@@ -26,6 +26,7 @@ private slots:
     void pymodbusReadsAndWritesWholeValues();
     void unboundAddressesAreRefused_data();
     void unboundAddressesAreRefused();
+    void overlappingBindingsAreWarned();
 
 private:
     QStringList mbpoll(const QStringList& arguments);
@@ -156,6 +157,18 @@ void tst_ModbusServer::unboundAddressesAreRefused()
     const QJsonObject answer = peerRequest(QStringLiteral("tcp"), QString::number(port), 1, operation);
     QCOMPARE(answer.value(QStringLiteral("exception")).toInt(), 2); // illegal data address
     QCOMPARE(flow->getValue().toDouble(), before);
+}
+
+void tst_ModbusServer::overlappingBindingsAreWarned()
+{
+    // A float takes two registers: a tag bound at the next number shares the second one.
+    IODeviceConfiguration configuration(QStringLiteral("modbustcpserver"));
+    configuration.setParameter(QStringLiteral("Name"), QStringLiteral("overlap"));
+    ModbusServerDevice overlap(QStringLiteral("modbustcpserver"), configuration);
+    QVERIFY(overlap.bindTag(QStringLiteral("400001"), flow));
+    QTest::ignoreMessage(QtWarningMsg, "Tag tank.level at \"400002\" of server overlap shares a register with tag tank.flow; tank.level serves it");
+    QVERIFY(overlap.bindTag(QStringLiteral("400002"), level));
+    QVERIFY(overlap.bindTag(QStringLiteral("400003"), pump));
 }
 
 QTEST_GUILESS_MAIN(tst_ModbusServer)

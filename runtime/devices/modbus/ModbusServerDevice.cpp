@@ -150,11 +150,17 @@ bool ModbusServerDevice::bindTag(const QString& address, Tag* tag)
         return false;
     }
     for (int i = 0; i < count; ++i) {
+        const Key key(parsed.getTable(), parsed.getAddress() + i);
+        const Tag* earlier = served.value(key).tag;
+        if (earlier && earlier != tag) {
+            qWarning().noquote() << QStringLiteral("Tag %1 at \"%2\" of server %3 shares a register with tag %4; %1 serves it")
+                                        .arg(tag->getName(), address, getName(), earlier->getName());
+        }
         Served slot;
         slot.tag = tag;
         slot.index = bits ? -1 : i;
         slot.bit = parsed.getBit();
-        served.insert(Key(parsed.getTable(), parsed.getAddress() + i), slot);
+        served.insert(key, slot);
     }
     return true;
 }
