@@ -20,8 +20,6 @@ const QString TagReadPattern =
 // have always been scanned this way.
 const QString ProgramRunPattern =
     QStringLiteral("(?:system\\s*.\\s*runScript\\s*\\(\\s*\")([a-zA-Z0-9_.]+)(?:\"\\s*\\))");
-// Greedy: on one line only the first identifier before "(" counts.
-const QString AnyCallPattern = QStringLiteral("(\\w+)(?:\\s*\\(\\s*.*\\))");
 
 // Command scripts always run once, on demand.
 constexpr int CommandScriptMode = 1;
@@ -50,6 +48,65 @@ QStringList firstCaptures(const QRegularExpression& expression, const QString& t
     return captures;
 }
 
+// The characters of the pattern classes \w and \s, which match ASCII only.
+bool isWordChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+bool isSpaceChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == ' ' || (u >= '\t' && u <= '\r');
+}
+
+// The names the pattern (\w+)(?:\s*\(\s*.*\)) captures, matched globally, found in one pass
+// instead of by the pattern, whose backtracking is quadratic on long lines ("a(a(a(...").
+// A match is a whole run of word characters, blanks (newlines too), "(", blanks, and then
+// anything up to the last ")" of the line those blanks end on; the next match starts after it.
+QStringList calledNames(const QString& source)
+{
+    const int size = source.size();
+    // For each position, the last ")" at or after it on the same line, or -1.
+    QVector<int> lastCloseOnLine(size + 1, -1);
+    int lastClose = -1;
+    for (int i = size - 1; i >= 0; --i) {
+        if (source.at(i) == QLatin1Char('\n'))
+            lastClose = -1;
+        else if (lastClose < 0 && source.at(i) == QLatin1Char(')'))
+            lastClose = i;
+        lastCloseOnLine[i] = lastClose;
+    }
+
+    QStringList names;
+    int position = 0;
+    while (position < size) {
+        if (!isWordChar(source.at(position))) {
+            ++position;
+            continue;
+        }
+        const int nameStart = position;
+        while (position < size && isWordChar(source.at(position)))
+            ++position;
+        const int nameEnd = position;
+        int next = nameEnd;
+        while (next < size && isSpaceChar(source.at(next)))
+            ++next;
+        if (next == size || source.at(next) != QLatin1Char('('))
+            continue;
+        ++next;
+        while (next < size && isSpaceChar(source.at(next)))
+            ++next;
+        const int close = lastCloseOnLine[next];
+        if (close < 0)
+            continue;
+        names.append(source.mid(nameStart, nameEnd - nameStart));
+        position = close + 1;
+    }
+    return names;
+}
+
 } // namespace
 
 QStringList runRegEx(const QString& pattern, const QString& text)
@@ -57,7 +114,7 @@ QStringList runRegEx(const QString& pattern, const QString& text)
     return firstCaptures(QRegularExpression(pattern), text);
 }
 
-// The three patterns are compiled once: every script of a project is scanned with them.
+// The two patterns are compiled once: every script of a project is scanned with them.
 QStringList getDependentTags(const QString& source)
 {
     static const QRegularExpression tagRead(TagReadPattern);
@@ -67,8 +124,7 @@ QStringList getDependentTags(const QString& source)
 QStringList getDependentPrograms(const QString& source)
 {
     static const QRegularExpression programRun(ProgramRunPattern);
-    static const QRegularExpression anyCall(AnyCallPattern);
-    return firstCaptures(programRun, source) + firstCaptures(anyCall, source);
+    return firstCaptures(programRun, source) + calledNames(source);
 }
 
 LegacySIFParser::LegacySIFParser() = default;

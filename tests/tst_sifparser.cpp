@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using orvan::LegacySIFParser;
@@ -54,6 +55,7 @@ private slots:
     void dependentTags();
     void dependentPrograms_data();
     void dependentPrograms();
+    void callScanAgreesWithPattern();
 
     void readsProgramsAndCommands();
     void closesTagsOverCallGraph_data();
@@ -128,6 +130,40 @@ void tst_SIFParser::dependentPrograms()
     QFETCH(QString, source);
     QFETCH(QStringList, programs);
     QCOMPARE(orvan::getDependentPrograms(source), programs);
+}
+
+// The call scan replaces the pattern (\w+)(?:\s*\(\s*.*\)), whose backtracking took seconds
+// on a line of many "a(": it must find exactly what the pattern finds, on the cases above,
+// on blanks and line ends around the parentheses, and on random texts of those characters.
+void tst_SIFParser::callScanAgreesWithPattern()
+{
+    const QString programRun = QStringLiteral("(?:system\\s*.\\s*runScript\\s*\\(\\s*\")([a-zA-Z0-9_.]+)(?:\"\\s*\\))");
+    const QString anyCall = QStringLiteral("(\\w+)(?:\\s*\\(\\s*.*\\))");
+    const auto byPattern = [&](const QString& source) {
+        return orvan::runRegEx(programRun, source) + orvan::runRegEx(anyCall, source);
+    };
+    QStringList sources{
+        "system.runScript(\"Helper\");", "x = Foo(1); Bar(2)", "Foo(1);\nBar(2);", "Foo(1,\n2)",
+        "a(); system.runScript(\"B\")\nsystem.runScript(\"C\")", "Foo (\n\n 2)", "Foo\n(x)",
+        "Foo(x\r)", "Foo(\r\n)", "a(b(c(d)", "a(b(c(", "f() g()\nh()", "x.y(z) w()", "\u00e9t\u00e9(1)",
+        "a\t(\v)", "(a)(b)", "a()b()", "_1(2)3(4)", ""
+    };
+    QString many;
+    for (int i = 0; i < 200; ++i)
+        many += QStringLiteral("a(");
+    sources << many << many + QLatin1Char(')');
+    // Random texts over the characters that matter to the pattern.
+    const QString alphabet = QStringLiteral("ab_1 \t\n\r()().\"\u00e9");
+    QRandomGenerator random(8);
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        const int length = random.bounded(24);
+        for (int c = 0; c < length; ++c)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        sources << text;
+    }
+    for (const QString& source : qAsConst(sources))
+        QVERIFY2(orvan::getDependentPrograms(source) == byPattern(source), qPrintable(source));
 }
 
 void tst_SIFParser::readsProgramsAndCommands()
