@@ -5,6 +5,7 @@
 
 #include "LegacyProjectParser.h"
 #include "LoadReport.h"
+#include "LoaderRuntime.h"
 #include "ParserTestSupport.h"
 #include "ProjectFiles.h"
 
@@ -180,34 +181,14 @@ private:
     QTemporaryDir dir;
 };
 
-// One set of runtime managers, wired as the panel application wires them, with the test window.
-struct Runtime
+// The runtime managers of the panel application, with the test window.
+struct Runtime : LoaderRuntime
 {
     Runtime()
     {
-        imageProvider = new ImageProvider;
-        engine.addImageProvider(QStringLiteral("bitmaps"), imageProvider);
-        engine.rootContext()->setContextProperty(QStringLiteral("Buzzer"), BuzzerHandler::instance());
-        guiFactory.setEngine(&engine);
-        scriptManager.setTagManager(&tagManager);
         QObject::connect(&scriptManager, &::ScriptManager::openPageRequested, &pageManager,
                          [this](const QString& name) { pageManager.openPage(name); }, Qt::QueuedConnection);
         QObject::connect(&pageManager, &PageManager::runCmd, &scriptManager, &::ScriptManager::runCmd);
-
-        loader.setAlarmManager(&alarmManager);
-        loader.setDataLoggerManager(&dataLoggerManager);
-        loader.setIODeviceManager(&ioDeviceManager);
-        loader.setSubscriptionManager(&subscriptionManager);
-        loader.setGUIFactory(&guiFactory);
-        loader.setGUIManager(&guiManager);
-        loader.setGUISubscriptionManager(&guiSubscriptionManager);
-        loader.setPageManager(&pageManager);
-        loader.setTagManager(&tagManager);
-        loader.setSecurityManager(&securityManager);
-        loader.setScriptManager(&scriptManager);
-        loader.setStringTable(&stringTable);
-        loader.setImageProvider(imageProvider);
-        loader.setPersistentTrendManager(&persistentTrendManager);
     }
 
     bool loadWindow(const QByteArray& qml = TestWindowQml)
@@ -251,23 +232,6 @@ struct Runtime
         return found;
     }
 
-    // Declared before the engine, so the engine's window and pages go first, as in the app.
-    TagManager tagManager;
-    IODeviceManager ioDeviceManager;
-    SubscriptionManager subscriptionManager;
-    GUISubscriptionManager guiSubscriptionManager;
-    ::ScriptManager scriptManager;
-    SecurityManager securityManager;
-    StringTable stringTable;
-    AlarmManager alarmManager;
-    DataLoggerManager dataLoggerManager;
-    GUIFactory guiFactory;
-    GUIManager guiManager;
-    PageManager pageManager;
-    PersistentTrendManager persistentTrendManager;
-    ImageProvider* imageProvider = nullptr; // owned by the engine
-    QQmlApplicationEngine engine;
-    LegacyProjectParser loader{&engine};
     RecordingWindow* window = nullptr;
 };
 
