@@ -226,13 +226,15 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     dbxParser.setTagManager(tagManager);
     dbxParser.setDeviceManager(ioDeviceManager);
     beginStep(QStringLiteral("tags"));
-    if (!guarded(DBXParser, ExceptionPrefix, [&] {
-            dbxParser.parse(findFile(directory, QStringLiteral("*.DBX.xml"),
-                                     QStringLiteral("Invalid project name: Cannot open DBX.xml file")));
-        }) && stopHere())
+    const bool tagsRead = guarded(DBXParser, ExceptionPrefix, [&] {
+        dbxParser.parse(findFile(directory, QStringLiteral("*.DBX.xml"),
+                                 QStringLiteral("Invalid project name: Cannot open DBX.xml file")));
+    });
+    // The tag registry owns every tag read, those of a file that failed half-way too.
+    tagManager->init(dbxParser.getTagList());
+    if (!tagsRead && stopHere())
         return;
     setProgressBar(3);
-    tagManager->init(dbxParser.getTagList());
 
     // 6. Scripts; every tag a running global script reads is served from the start.
     LegacySIFParser sifParser;
