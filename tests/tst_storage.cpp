@@ -4,6 +4,7 @@
 // read-only or full, unusable database files, and a writer killed in the middle of logging.
 
 #include "StorageTestSupport.h"
+#include "LegacyAIFParser.h"
 
 #include "alarms/AlarmEventHandler.h"
 #include "alarms/AlarmEventHandlerGroup.h"
@@ -12,6 +13,10 @@
 #include "datalogger/DataLoggerManager.h"
 #include "datalogger/DataLoggerModel.h"
 #include "datalogger/DataLoggerTagModel.h"
+#include "scripts/ScriptManager.h"
+#include "strings/StringTable.h"
+#include "subscriptions/Subscription.h"
+#include "subscriptions/SubscriptionManager.h"
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"
 #include "tags/TagDataType.h"
@@ -196,6 +201,7 @@ private slots:
     void cleanupTestCase();
     void alarmHistorySurvivesRestart_data();
     void alarmHistorySurvivesRestart();
+    void alarmFileGroupsReadTheirSavedEvents();
     void loggedRowsSurviveRestartWithinBlocks_data();
     void loggedRowsSurviveRestartWithinBlocks();
     void retainedTagsSurviveRestart_data();
@@ -257,6 +263,42 @@ bool tst_Storage::useBackend(StorageFixture& fixture)
 #define USE_BACKEND(fixture)                                                                       \
     if (!useBackend(fixture))                                                                      \
         QSKIP(qPrintable(QStringLiteral("No PostgreSQL server could be started: ") + postgresProblem));
+
+// The alarm file's groups show their saved events after a restart: the parser ties each
+// complete group to its storage and reads the group's rows back.
+void tst_Storage::alarmFileGroupsReadTheirSavedEvents()
+{
+    StorageFixture fixture;
+    fixture.start();
+    {
+        AlarmSetup earlier;
+        earlier.group->setGroupIndex(0); // the first group of the file, which saves its events
+        earlier.handler->updateValue(80.5);
+        QVERIFY(fixture.flush());
+    }
+    fixture.restart();
+    AlarmManager alarms;
+    SubscriptionManager subscriptions;
+    ScriptManager scripts;
+    StringTable strings;
+    const QHash<int, Script*> commands;
+    LegacyAIFParser parser;
+    parser.setAlarmManager(alarms);
+    parser.setScriptManager(scripts);
+    parser.setStringTable(&strings);
+    parser.setSubscriptionFactory(subscriptions.getFactory());
+    parser.insertCommandScripts(commands);
+    parser.parse(QStringLiteral(ORVAN_FIXTURES "/aif/alarms.AIF.xml"));
+    for (Subscription* subscription : parser.getAlarmSubscriptions())
+        subscriptions.addSubscription(subscription);
+
+    AlarmSummaryGroup* tanks = alarms.getAlarmSummaryGroup(0);
+    QVERIFY(tanks);
+    QVERIFY(tanks->isSavingToDb());
+    QCOMPARE(tanks->rowCount(), 1);
+    QCOMPARE(tanks->getRows().at(0).description, QStringLiteral("Tank 'high', \"really\""));
+    QCOMPARE(alarms.getAlarmSummaryGroup(1)->rowCount(), 0);
+}
 
 void tst_Storage::alarmHistorySurvivesRestart_data()
 {
