@@ -649,6 +649,8 @@ void tst_Storage::unusableDatabaseIsMovedAside_data()
     QTest::addRow("not a database") << QStringLiteral("text") << QStringLiteral("is not a database");
     QTest::addRow("damaged pages") << QStringLiteral("damage") << QStringLiteral("is damaged");
     QTest::addRow("newer schema") << QStringLiteral("newer") << QStringLiteral("written by a newer version");
+    // The writer leaves this note when it meets damage in a file too large to check at start.
+    QTest::addRow("found damaged by the writer") << QStringLiteral("marker") << QStringLiteral("found damaged while writing");
 }
 
 // The file is kept byte for byte under a time-stamped name, the reason is warned about, and
@@ -681,6 +683,9 @@ void tst_Storage::unusableDatabaseIsMovedAside()
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
+        } else if (fault == QLatin1String("marker")) {
+            QFile marker(file + QStringLiteral(".damaged"));
+            QVERIFY(marker.open(QIODevice::WriteOnly));
         } else {
             QFile pages(file);
             QVERIFY(pages.open(QIODevice::ReadWrite));
@@ -705,6 +710,7 @@ void tst_Storage::unusableDatabaseIsMovedAside()
     QFile kept(QDir(fixture.folder(PersistentDataHandler::InternalMemory)).filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), bytes);
+    QVERIFY(!QFile::exists(file + QStringLiteral(".damaged")));
     LoggerSetup logger(QStringLiteral("line1"), 0, 0);
     StorageWatcher::instance()->initializeAllStorage();
     QCOMPARE(logger.model->getRowCount(), 0);

@@ -14,8 +14,9 @@ namespace orvan {
 
 namespace {
 
-// Without a block limit, a restart reads back at most this many samples.
-constexpr qint64 UnlimitedRestoreSamples = 10000;
+// A restart reads back at most this many samples (the newest); the database keeps the rest
+// of the blocks for the export.
+constexpr qint64 MaximumRestoredSamples = 10000;
 
 } // namespace
 
@@ -192,8 +193,7 @@ void DataLoggerModel::attachStorage()
         const QList<QVariantList> last = medium->select(StorageSchema::SelectLastLogSample, { name });
         if (!last.isEmpty() && !last.first().value(0).isNull()) {
             const qint64 lastSample = last.first().value(0).toLongLong();
-            const qint64 from = blockCount > 0 && blockSize > 0 ? firstKeptSample(lastSample)
-                                                               : qMax<qint64>(0, lastSample + 1 - UnlimitedRestoreSamples);
+            const qint64 from = qMax(firstKeptSample(lastSample), lastSample + 1 - MaximumRestoredSamples);
             const QList<DataLoggerRow> restored = rowsFromRecords(medium->select(StorageSchema::SelectLogValuesFrom,
                                                                                  { name, from }));
             {

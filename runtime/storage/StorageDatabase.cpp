@@ -15,21 +15,25 @@ namespace {
 // Every panel migrating a shared server takes this lock first, so two panels starting at
 // once do not both create the tables.
 constexpr qint64 MigrationLockKey = 0x6f7276616e;
+// A full check of a file this large would hold the start for minutes: such a file gets the
+// check of its header and schema, and damage further in is found by the writer.
+constexpr qint64 FullCheckLimitBytes = 256 * 1024 * 1024;
 
 QString errorText(const QSqlError& error)
 {
     return error.text().trimmed();
 }
 
-// Whether SQLite failed because of what is in the file (not a database, damaged pages),
-// rather than because it is busy or cannot be reached: only such a file is moved aside.
-bool blamesTheFile(const QString& error)
+
+} // namespace
+
+// SQLite failed because of what is in the file, rather than because it is busy or cannot be
+// reached: only such a file is moved aside.
+bool StorageDatabase::blamesTheFile(const QString& error)
 {
     return error.contains(QLatin1String("not a database"), Qt::CaseInsensitive)
             || error.contains(QLatin1String("malformed"), Qt::CaseInsensitive);
 }
-
-} // namespace
 
 StorageLocation StorageLocation::sqliteFile(const QString& filePath)
 {
@@ -178,10 +182,30 @@ bool StorageDatabase::isOpen() const
     return QSqlDatabase::contains(connectionName) && QSqlDatabase::database(connectionName, false).isOpen();
 }
 
+QString StorageDatabase::damageMarkerPath() const
+{
+    return location.filePath + QStringLiteral(".damaged");
+}
+
+void StorageDatabase::markDamaged() const
+{
+    if (location.dialect != StorageSchema::SQLite)
+        return;
+    QFile marker(damageMarkerPath());
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write("The writer found this database damaged; the next start moves it aside.\n");
+}
+
 bool StorageDatabase::openChecked(QString* notice, QString* error)
 {
     notice->clear();
     const bool existed = location.dialect == StorageSchema::SQLite && QFileInfo::exists(location.filePath);
+    if (existed && QFileInfo::exists(damageMarkerPath())) {
+        if (!moveAside(QStringLiteral("was found damaged while writing"), notice, error))
+            return false;
+        QFile::remove(damageMarkerPath());
+        return open(error) && migrate(error);
+    }
     if (!open(error)) {
         // A file that is no database fails already at setting up the journal.
         if (!existed || !blamesTheFile(*error))
@@ -218,7 +242,8 @@ QString StorageDatabase::checkFitness(QString* error)
     error->clear();
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
     if (location.dialect == StorageSchema::SQLite) {
-        if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+        const bool full = QFileInfo(location.filePath).size() <= FullCheckLimitBytes;
+        if (!query.exec(full ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("SELECT 'ok' FROM sqlite_master LIMIT 1"))) {
             const QString failure = errorText(query.lastError());
             if (blamesTheFile(failure))
                 return QStringLiteral("is damaged (%1)").arg(failure);

@@ -62,6 +62,10 @@ public:
                                QString* error = nullptr);
 
     QString lastError() const;
+    // Whether an error names damage in the file (not a database, malformed pages).
+    static bool blamesTheFile(const QString& error);
+    // Leaves a note beside the file, so that the next start moves it aside.
+    void markDamaged() const;
 
 private:
     bool connect(QString* error);
@@ -72,6 +76,7 @@ private:
     bool migrate(QString* error);
     int storedVersion(bool* ok);
     bool moveAside(const QString& reason, QString* notice, QString* error);
+    QString damageMarkerPath() const;
     QSqlQuery* prepared(StorageSchema::Statement statement, QString* error);
 
     StorageLocation location;

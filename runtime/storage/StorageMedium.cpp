@@ -282,8 +282,13 @@ void StorageMedium::writeBatch(std::deque<Record>& batch, StorageDatabase& datab
     bool ok = true;
     if (!sql.empty() && !writeSql(sql, database)) {
         ok = false;
-        // The transaction was rolled back: all of it is tried again.
-        batch = std::move(sql);
+        std::lock_guard<std::mutex> lock(mutex);
+        // The transaction was rolled back: all of it is tried again, unless the database is
+        // given up.
+        if (databaseWanted)
+            batch = std::move(sql);
+        else
+            dropped += qint64(sql.size());
     }
     for (const QString& path : qAsConst(paths)) {
         if (writeFile(files.value(path)))
@@ -316,6 +321,19 @@ bool StorageMedium::writeSql(const std::deque<Record>& sql, StorageDatabase& dat
         // A lost server connection is opened again on the next try.
         if (location.dialect == StorageSchema::PostgreSQL)
             database.close();
+        if (StorageDatabase::blamesTheFile(error)) {
+            // Writing on would not help; the next start puts the file aside and begins anew.
+            database.markDamaged();
+            database.close();
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                databaseWanted = false;
+            }
+            setState(DatabaseFailed, QStringLiteral("%1: %2 is damaged (%3): no history is written until the "
+                                                    "next start, which moves it aside")
+                                             .arg(name(), location.description(), error));
+            return false;
+        }
         const bool full = error.contains(QLatin1String("full"), Qt::CaseInsensitive);
         setState(full ? Full : Unwritable,
                  QStringLiteral("%1: writing stopped: %2").arg(name(), error));
