@@ -27,6 +27,7 @@ private slots:
     void unboundAddressesAreRefused_data();
     void unboundAddressesAreRefused();
     void overlappingBindingsAreWarned();
+    void scaledTagsAreServedInEngineeringUnits();
 
 private:
     QStringList mbpoll(const QStringList& arguments);
@@ -169,6 +170,19 @@ void tst_ModbusServer::overlappingBindingsAreWarned()
     QTest::ignoreMessage(QtWarningMsg, "Tag tank.level at \"400002\" of server overlap shares a register with tag tank.flow; tank.level serves it");
     QVERIFY(overlap.bindTag(QStringLiteral("400002"), level));
     QVERIFY(overlap.bindTag(QStringLiteral("400003"), pump));
+}
+
+void tst_ModbusServer::scaledTagsAreServedInEngineeringUnits()
+{
+    // Raw 0..4000 is 0..100 on the link to the tag's device; a master reads the panel's 25.
+    QVariant init(25);
+    AnalogTag percent(QStringLiteral("percent"), TagDataType::UInt16, init, false, QString(), 0, 100, true, true, 0.025, 0);
+    QVERIFY(server->bindTag(QStringLiteral("400010"), &percent));
+    QCOMPARE(peerRequest(QStringLiteral("tcp"), QString::number(port), 1, { QStringLiteral("read-hr"), QStringLiteral("9"), QStringLiteral("1") })
+                 .value(QStringLiteral("values")).toArray().toVariantList(),
+             (QVariantList { 25 }));
+    peerRequest(QStringLiteral("tcp"), QString::number(port), 1, { QStringLiteral("write-hr"), QStringLiteral("9"), QStringLiteral("40") });
+    QCOMPARE(percent.getValue().toDouble(), 40.0);
 }
 
 QTEST_GUILESS_MAIN(tst_ModbusServer)

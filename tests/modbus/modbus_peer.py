@@ -40,28 +40,15 @@ def context(units, initial):
     return ModbusServerContext(slaves={unit: slave(unit) for unit in units}, single=False)
 
 
-def allow_restart_on_the_same_port():
-    # The server does not ask for address reuse, so a restart would fail while the last
-    # connection lingers in TIME-WAIT.
-    import asyncio
-
-    create_server = asyncio.BaseEventLoop.create_server
-
-    async def reusing(self, *args, **kwargs):
-        kwargs["reuse_address"] = True
-        return await create_server(self, *args, **kwargs)
-
-    asyncio.BaseEventLoop.create_server = reusing
-
-
 def serve(kind, where, units, initial):
     from pymodbus.server import StartSerialServer, StartTcpServer
     from pymodbus.transaction import ModbusRtuFramer
 
-    allow_restart_on_the_same_port()
+
     ctx = context(units, initial)
     if kind == "tcp":
-        StartTcpServer(context=ctx, address=("127.0.0.1", int(where)))
+        # Address reuse, so that a restart succeeds while the last connection is in TIME-WAIT.
+        StartTcpServer(context=ctx, address=("127.0.0.1", int(where)), allow_reuse_address=True)
     else:
         StartSerialServer(context=ctx, framer=ModbusRtuFramer, port=where, baudrate=19200,
                           bytesize=8, parity="N", stopbits=1, timeout=0.05)

@@ -47,7 +47,8 @@ async def main(port):
     slave = ModbusSlaveContext(hr=ModbusSequentialDataBlock(0, [0] * 200), zero_mode=True)
     context = ModbusServerContext(slaves={1: slave}, single=False)
     asyncio.get_running_loop().create_task(sweep(slave))
-    await StartAsyncTcpServer(context=context, address=("127.0.0.1", port))
+    # Address reuse, so that a restart succeeds while the panel's last connection is in TIME-WAIT.
+    await StartAsyncTcpServer(context=context, address=("127.0.0.1", port), allow_reuse_address=True)
 
 
 if __name__ == "__main__":

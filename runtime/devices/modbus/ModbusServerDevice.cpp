@@ -201,8 +201,7 @@ bool ModbusServerDevice::servesRequest(const QModbusPdu& request) const
 
 QVector<quint16> ModbusServerDevice::registersOf(const Served& slot) const
 {
-    QVector<quint16> registers = ModbusValueCodec::encode(
-        ModbusValueCodec::toRaw(*slot.tag, slot.tag->getValue()), *slot.tag, order);
+    QVector<quint16> registers = ModbusValueCodec::encode(slot.tag->getValue(), *slot.tag, order);
     registers.resize(ModbusValueCodec::registerCount(*slot.tag));
     return registers;
 }
@@ -255,9 +254,10 @@ bool ModbusServerDevice::writeUnit(const QModbusDataUnit& unit)
         (*entry)[slot.index] = value;
     }
     for (Tag* tag : qAsConst(tags)) {
-        const QVariant raw = ModbusValueCodec::decode(gathered[tag].constData(), *tag, -1, order);
-        if (raw.isValid())
-            tag->setValue(ModbusValueCodec::toEngineering(*tag, raw));
+        // The registers hold the tag's own value: scaling belongs to the link to its device.
+        const QVariant value = ModbusValueCodec::decode(gathered[tag].constData(), *tag, -1, order);
+        if (value.isValid())
+            tag->setValue(value);
     }
     return true;
 }

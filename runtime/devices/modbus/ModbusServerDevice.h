@@ -15,7 +15,8 @@ namespace orvan {
 // The panel as a Modbus server: "modbustcpserver" on its "PortNumber" (unit "UnitId") or
 // "modbusrtuslave" on a serial line (address "StationNumber"). It serves the bound tags at
 // their addresses: a read takes the tags' current values, a write goes to the tags, so a
-// master reads what the panel shows and its writes reach scripts and pages. A request that
+// master reads what the panel shows (the engineering value of a scaled tag, in the tag's data
+// type) and its writes reach scripts and pages. A request that
 // touches an address no tag is bound to gets the exception for an illegal data address.
 // The TCP server listens on every interface unless "ListenAddress" (or the environment
 // variable ORVAN_MODBUS_LISTEN_ADDRESS) names one.
