@@ -1,5 +1,7 @@
 #include "ProjectReferences.h"
 
+#include "LoadReport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,6 +124,12 @@ void ProjectReferences::readFile(const QString& fileName)
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
+            // The reader reports no blanks before the root element: its line is read back.
+            if (elements.isEmpty())
+                line = LoadReport::startTagPosition(file.fileName(), int(reader.lineNumber()),
+                                                    int(reader.columnNumber())).first;
+            if (elements.isEmpty() && hasSuffix(fileName, "XPG"))
+                defined.pageRootLines.insert(pageNameOf(fileName), line);
             elements.append(reader.name().toString());
             readElement(fileName, elements.last(), reader.attributes(), line);
         } else if (token == QXmlStreamReader::EndElement) {
@@ -329,7 +337,7 @@ void ProjectReferences::resolvePages()
         }
         for (auto it = defined.pageFiles.cbegin(); it != defined.pageFiles.cend(); ++it) {
             if (!listed.contains(it.key()))
-                addMissing(QStringLiteral("page list"), Use{it.key(), it.value(), 0},
+                addMissing(QStringLiteral("page list"), Use{it.key(), it.value(), defined.pageRootLines.value(it.key())},
                            QStringLiteral("Page file %1 is not in the page list").arg(it.value()));
         }
         for (const auto& link : qAsConst(pageLinkUses)) {

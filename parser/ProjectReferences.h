@@ -60,6 +60,7 @@ private:
         QHash<int, Use> popupPages;
         bool hasPageList = false;
         QMap<QString, QString> pageFiles; // lower-cased page name → file
+        QHash<QString, int> pageRootLines; // lower-cased page name → line of its root element
     };
 
     void readFile(const QString& fileName);

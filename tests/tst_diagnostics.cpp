@@ -254,6 +254,7 @@ void tst_Diagnostics::referencesOfTheBrokenProject()
                               QStringLiteral("tag index 42 Main.XPG.xml:149 warning"),
                               QStringLiteral("page trends Main.XPG.xml:197 warning"),
                               QStringLiteral("tag tank1.volume Main.XPG.xml:221 warning"),
+                              QStringLiteral("page list orphan Orphan.XPG.xml:2 warning"),
                               QStringLiteral("page file Trends broken.PGS.xml:7 warning"),
                               QStringLiteral("tag info.clicks broken.SIF.xml:31 warning"),
                               QStringLiteral("page overview broken.SIF.xml:32 warning")}));
