@@ -93,6 +93,7 @@ private slots:
     void entryDialogsOpenWithTheTagValue();
     void multiPageShowsOnePage();
     void lampShowsItsStateImageAndText();
+    void pageBitmapIsReadWhenFirstDrawn();
 
 private:
     QString writeBitmap(const QString& name, const QColor& background, const QColor& centre);
@@ -545,6 +546,30 @@ void tst_GUI::opaqueBitmapKeepsItsColours()
     const QImage image = properties.getImage();
     QCOMPARE(image.pixelColor(0, 0), QColor(0xff, 0x00, 0xff));
     QCOMPARE(qAlpha(image.pixel(0, 0)), 255);
+}
+
+// Only the place is checked at load: the file is read the first time the picture is asked for,
+// so it is the one on disk then, and a missing one warns only then.
+void tst_GUI::pageBitmapIsReadWhenFirstDrawn()
+{
+    ImageProperties properties;
+    const QString path = directory.filePath(QStringLiteral("img/Main/Later_3.bmp"));
+    properties.setAbsoluteImagePath(path);
+    properties.setRelativeImagePath(QStringLiteral("img/Main/Later_3.bmp"));
+    properties.setProjectDirectory(directory.path());
+    QFile::remove(path);
+    properties.createPixmapWhenDrawn();
+    QCOMPARE(writeBitmap(QStringLiteral("img/Main/Later_3.bmp"), Qt::blue, Qt::green), path);
+    QVERIFY(properties.hasPixmap());
+    QCOMPARE(properties.getImage().pixelColor(10, 5), QColor(Qt::green));
+
+    ImageProperties missing;
+    missing.setAbsoluteImagePath(directory.filePath(QStringLiteral("img/Main/Never_4.bmp")));
+    missing.setProjectDirectory(directory.path());
+    missing.createPixmapWhenDrawn();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot load image .*Never_4\\.bmp")));
+    QVERIFY(!missing.hasPixmap());
+    QVERIFY(missing.getPixmap().isNull());
 }
 
 void tst_GUI::unusableBitmapGivesNoPixmap_data()

@@ -303,7 +303,8 @@ ImageProperties* LegacyXPGParser::createImageProperties(const QString& relativeP
     properties->setHeight(height);
     // A name that climbs out of the project directory gets no picture.
     properties->setProjectDirectory(projectDirectory);
-    properties->createPixmap();
+    // Read when the page is first drawn: most pages of a large project are never shown.
+    properties->createPixmapWhenDrawn();
     if (imageProvider)
         imageProvider->addImageProperties(relativePath, *properties);
     return properties;

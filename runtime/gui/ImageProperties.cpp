@@ -72,17 +72,33 @@ bool ImageProperties::isInsideProject() const
 
 void ImageProperties::createPixmap()
 {
+    QImage decoded;
+    if (isInsideProject())
+        decode(decoded);
+    else
+        qCWarning(gui).noquote() << "Image" << absoluteImagePath << "lies outside the project directory; not opened";
+    const std::lock_guard<std::mutex> lock(imageMutex);
+    image = decoded;
+    decodePending = false;
+}
+
+void ImageProperties::createPixmapWhenDrawn()
+{
+    const bool inside = isInsideProject();
+    if (!inside)
+        qCWarning(gui).noquote() << "Image" << absoluteImagePath << "lies outside the project directory; not opened";
+    const std::lock_guard<std::mutex> lock(imageMutex);
     image = QImage();
-    if (!isInsideProject()) {
-        qCWarning(gui).noquote() << "Image" << absoluteImagePath
-                                 << "lies outside the project directory; not opened";
-        return;
-    }
+    decodePending = inside;
+}
+
+bool ImageProperties::decode(QImage& decoded) const
+{
     QImageReader reader(absoluteImagePath);
     QImage loaded = reader.read();
     if (loaded.isNull()) {
         qCWarning(gui).noquote() << "Cannot load image" << absoluteImagePath << ":" << reader.errorString();
-        return;
+        return false;
     }
     if (hasTransparentBackground) {
         loaded = loaded.convertToFormat(QImage::Format_ARGB32);
@@ -95,12 +111,36 @@ void ImageProperties::createPixmap()
             }
         }
     }
-    image = loaded;
+    decoded = loaded;
+    return true;
+}
+
+void ImageProperties::decodeIfPending() const
+{
+    // Held while decoding, so that two threads asking at once read the file once.
+    if (decodePending) {
+        decodePending = false;
+        decode(image);
+    }
+}
+
+bool ImageProperties::hasPixmap() const
+{
+    const std::lock_guard<std::mutex> lock(imageMutex);
+    decodeIfPending();
+    return !image.isNull();
+}
+
+QImage ImageProperties::getImage() const
+{
+    const std::lock_guard<std::mutex> lock(imageMutex);
+    decodeIfPending();
+    return image;
 }
 
 QPixmap ImageProperties::getPixmap() const
 {
-    return QPixmap::fromImage(image);
+    return QPixmap::fromImage(getImage());
 }
 
 QString ImageProperties::getSourceUrl() const

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <mutex>
+
 namespace orvan {
 
 // One bitmap of a project: where it lies, its size on screen and the colour made
@@ -46,12 +48,18 @@ public:
     // Loads the bitmap; with a transparent background, pixels of the remove colour become
     // transparent. A missing, unreadable or outside file leaves no picture and warns.
     void createPixmap();
-    bool hasPixmap() const { return !image.isNull(); }
+    // The same, but only the place is checked now: the bitmap is read when first asked for
+    // (drawn), so the bitmaps of pages never shown cost nothing.
+    void createPixmapWhenDrawn();
+    bool hasPixmap() const;
     QPixmap getPixmap() const;
-    QImage getImage() const { return image; }
+    QImage getImage() const;
 
 private:
     bool isInsideProject() const;
+    // Reads the bitmap now; false, with a warning, when there is none to read.
+    bool decode(QImage& decoded) const;
+    void decodeIfPending() const;
 
     QColor removeColor;
     bool hasTransparentBackground = false;
@@ -60,7 +68,10 @@ private:
     QString projectDirectory;
     int width = 0;
     int height = 0;
-    QImage image;
+    // Decoded on demand, possibly on an image loading thread of the scene.
+    mutable std::mutex imageMutex;
+    mutable QImage image;
+    mutable bool decodePending = false;
 };
 
 } // namespace orvan
