@@ -3,8 +3,9 @@
 
 1. `--check --all` against a plain `--check` of the same synthetic project with nothing broken
    (interleaved runs, medians; the goal is a ratio of at most 1.2).
-2. Rebuilding one page of 200 objects under `--watch`: the page file is saved again and again
-   and the panel's own "rebuilt in N ms" lines are collected (the goal is under 100 ms).
+2. Rebuilding one page of 200 objects under `--watch`, a hidden page and the page on screen: the
+   page file is saved again and again and the panel's own "rebuilt in N ms" lines are collected
+   (the goal is under 100 ms).
 
     bench/diagnostics.py [-r RUNS] [-p PAGES] [--build-dir DIR]
 
@@ -62,6 +63,15 @@ def widen_page(path, objects):
     tree.write(path, encoding="UTF-8", xml_declaration=True)
 
 
+def start_page(project):
+    """The page file the project opens first."""
+    for name in os.listdir(project):
+        if name.endswith(".XPR.xml"):
+            root = ElementTree.parse(os.path.join(project, name)).getroot()
+            return root.get("InitPage") + ".xml"
+    raise RuntimeError("no project file")
+
+
 def rebuild_times(hmi, project, page, edits):
     process = subprocess.Popen([hmi, "--watch", project], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                env=environment(), text=True, bufsize=1)
@@ -112,15 +122,17 @@ def main():
         print("%-44s %10.1f" % ("--check --all", everything))
         print("%-44s %10.2f   (goal <= 1.20)" % ("ratio", everything / plain))
 
+        # A page not shown (its items wait until it is first opened), and the start page, which
+        # is shown and so is built with its items.
         pages = sorted(name for name in os.listdir(project) if name.endswith(".XPG.xml"))
-        page = os.path.join(project, pages[-1])
-        widen_page(page, OBJECTS_ON_BIG_PAGE)
-        times = rebuild_times(hmi, project, page, arguments.runs)
         print()
-        print("%-44s %10.1f   (goal < 100; max %.1f, %d rebuilds)" % (
-            "--watch rebuild of a %d-object page, ms" % OBJECTS_ON_BIG_PAGE, statistics.median(times), max(times),
-            len(times)))
-
+        for label, name in (("hidden", pages[-1]), ("shown", start_page(project))):
+            page = os.path.join(project, name)
+            widen_page(page, OBJECTS_ON_BIG_PAGE)
+            times = rebuild_times(hmi, project, page, arguments.runs)
+            print("%-44s %10.1f   (goal < 100; max %.1f, %d rebuilds)" % (
+                "--watch rebuild, %d-object page, %s, ms" % (OBJECTS_ON_BIG_PAGE, label),
+                statistics.median(times), max(times), len(times)))
 
 if __name__ == "__main__":
     main()
