@@ -18,8 +18,9 @@ class ProjectFile
 public:
     enum ReadStatus { Read, Missing, CannotOpen };
 
-    // No real project file comes near this; a larger one (or a device) is refused unread.
-    static constexpr qint64 MaximumSize = 64 * 1024 * 1024;
+    // No real project file comes near this (a tag database of a million tags is about 200 MiB);
+    // a larger one, or anything that is not a regular file, is refused unread.
+    static constexpr qint64 MaximumSize = 512 * 1024 * 1024;
     // Project files are a few levels deep; anything far deeper is hostile or broken.
     static constexpr int MaximumNestingDepth = 256;
 

@@ -554,7 +554,7 @@ void tst_BaseParser::unopenableFileIsRefusedUnread_data()
     QTest::addColumn<QString>("problem");
     QTest::addRow("link to a device") << "device" << "is not a regular file";
     QTest::addRow("directory") << "directory" << "is not a regular file";
-    QTest::addRow("above the size limit") << "huge" << "is larger than 64 MiB";
+    QTest::addRow("above the size limit") << "huge" << "is larger than 512 MiB";
 }
 
 // A file that is not a regular one, or is huge, is never read: validation says why and fails,
