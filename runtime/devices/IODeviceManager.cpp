@@ -2,6 +2,8 @@
 
 #include "devices/IODeviceConfiguration.h"
 #include "devices/ServerDevice.h"
+#include "devices/modbus/ModbusClientDevice.h"
+#include "devices/modbus/ModbusServerDevice.h"
 #include "tags/Tag.h"
 #include "tags/TagManager.h"
 
@@ -69,8 +71,7 @@ QList<ClientDevice*> IODeviceManager::getStatusDevices() const
     QList<ClientDevice*> communicating;
     for (ClientDevice* device : devices) {
         const QString type = device->getType();
-        if (type == QLatin1String("modbustcp") || type == QLatin1String("modbusrtu")
-            || type == QLatin1String("modbustcpserver") || type == QLatin1String("modbusrtuslave"))
+        if (ModbusClientDevice::isClientType(type) || ModbusServerDevice::isModbusServerType(type))
             communicating.append(device);
     }
     return communicating;

@@ -2,6 +2,7 @@
 
 #include "devices/ClientDevice.h"
 #include "devices/modbus/ModbusAddress.h"
+#include "devices/modbus/ModbusLink.h"
 #include "devices/modbus/ModbusPollPlan.h"
 #include "devices/modbus/ModbusValueCodec.h"
 
@@ -10,14 +11,11 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "devices/modbus/ModbusLink.h"
-
 #include <atomic>
 
 class QModbusReply;
 
 namespace orvan {
-
 
 
 // A Modbus station the panel reads and writes: "modbustcp" (one station per connection) or

@@ -9,7 +9,6 @@
 #include <QHostAddress>
 #include <QModbusRtuSerialSlave>
 #include <QModbusTcpServer>
-#include <QUrl>
 
 namespace orvan {
 
