@@ -314,6 +314,7 @@ private slots:
     void trendDrawsPens();
     void trendAppendsWithoutRedrawing();
     void trendControlsScrollThroughKeptSamples();
+    void trendSamplesWhenLoggingStarts();
 
     void datalogColumns_data();
     void datalogColumns();
@@ -568,6 +569,24 @@ void tst_XPGDataViews::trendControlsScrollThroughKeptSamples()
     QVERIFY(trend.isLive());
     QCOMPARE(trend.getViewEndTime(), newest + 1000);
     QCOMPARE(moved.count(), 6);
+}
+
+void tst_XPGDataViews::trendSamplesWhenLoggingStarts()
+{
+    TrendContainer trend;
+    trend.setDisplayRange(600);
+    TrendTag* pen = addPen(trend, Qt::red);
+    pen->setValue(7);
+    trend.setSamplePeriod(60000);
+    QSignalSpy redraws(&trend, &TrendContainer::samplesChanged);
+    trend.setStartLogging(true);
+    // The first sample is taken at once, not a period later.
+    QCOMPARE(pen->sampleCount(), 1);
+    QCOMPARE(pen->sampleAt(0).y(), 7.0);
+    QCOMPARE(redraws.count(), 1);
+    // Starting again while running takes no extra sample.
+    trend.setStartLogging(true);
+    QCOMPARE(pen->sampleCount(), 1);
 }
 
 void tst_XPGDataViews::datalogColumns_data()

@@ -96,8 +96,12 @@ void TrendContainer::updateTimer()
         timer.start(samplePeriod);
     else
         timer.stop();
-    if (wasLogging != timer.isActive())
-        emit loggingChanged();
+    if (wasLogging == timer.isActive())
+        return;
+    emit loggingChanged();
+    // The graph shows the pens' values from the start, not one period later.
+    if (timer.isActive())
+        sample();
 }
 
 void TrendContainer::setSuspendUpdate(bool suspend)
