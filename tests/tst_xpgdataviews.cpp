@@ -228,6 +228,19 @@ bool columnHas(const QImage& image, int x, int top, int bottom, const QColor& co
     return false;
 }
 
+// An item of the tree by object name; Repeater-made items are only visual children.
+QQuickItem* findItem(QQuickItem* parent, const QString& name)
+{
+    const QList<QQuickItem*> children = parent->childItems();
+    for (QQuickItem* child : children) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 // "name:index:width" for each column of a table, in the order handed over.
 QString describeColumns(const DataLoggerTable& table)
 {
@@ -980,7 +993,8 @@ void tst_XPGDataViews::summaryRowTouchAcknowledges()
     ViewPage page;
     page.harness.parser->setAlarmManager(alarms.manager);
     QCOMPARE(page.parse(objectBase(1, "Alarms", 400, 200,
-                                   alarmDetails(alarmAttributes(), alarmColumn("Alarm Description", 0)))),
+                                   alarmDetails(withChanges(alarmAttributes(), { { "ShowTool", "true" } }),
+                                                alarmColumn("Alarm Description", 0)))),
              QString());
     auto* summary = page.object<AlarmSummary>(1);
     QVERIFY(summary);
@@ -1010,6 +1024,17 @@ void tst_XPGDataViews::summaryRowTouchAcknowledges()
     QVERIFY(!alarms.group->getRows().at(1).isAcknowledged());
     QCOMPARE(scripts.count(), 1);
     QCOMPARE(scripts.constFirst().constFirst().toString(), QStringLiteral("ack0"));
+
+    // The tools: the active filter, then acknowledge all.
+    QQuickItem* activeTool = findItem(item, QStringLiteral("tool1"));
+    QQuickItem* ackAllTool = findItem(item, QStringLiteral("tool0"));
+    QVERIFY(activeTool && ackAllTool);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
+                      activeTool->mapToScene(QPointF(activeTool->width() / 2, activeTool->height() / 2)).toPoint());
+    QTRY_VERIFY(summary->getActiveFilter());
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
+                      ackAllTool->mapToScene(QPointF(ackAllTool->width() / 2, ackAllTool->height() / 2)).toPoint());
+    QTRY_VERIFY(alarms.group->getRows().at(1).isAcknowledged());
     page.harness.root->setParentItem(nullptr);
 }
 

@@ -43,27 +43,29 @@ Rectangle {
         spacing: 4
 
         Repeater {
-            // Each tool: its label, whether it is on, and what a touch does.
-            model: [
-                { label: "Ack All", on: false, act: function() { obj.acknowledgeAll() } },
-                { label: "Active", on: obj.activeFilter, act: function() { obj.activeFilter = !obj.activeFilter } }
-            ]
+            // Acknowledge all; the active filter, lit while on.
+            model: 2
             Rectangle {
                 objectName: "tool" + index
                 width: toolLabel.implicitWidth + 16
                 height: tools.height
                 radius: 3
-                color: modelData.on ? "#7b9dd3" : "#e0e0e0"
+                color: index === 1 && obj.activeFilter ? "#7b9dd3" : "#e0e0e0"
                 border.color: "#808080"
                 Text {
                     id: toolLabel
                     anchors.centerIn: parent
-                    text: modelData.label
+                    text: index === 0 ? "Ack All" : "Active"
                     font: cellFont.font
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: modelData.act()
+                    onClicked: {
+                        if (index === 0)
+                            obj.acknowledgeAll()
+                        else
+                            obj.activeFilter = !obj.activeFilter
+                    }
                 }
             }
         }

@@ -27,6 +27,22 @@ Rectangle {
     readonly property int controlsHeight: obj.showControls ? 24 : 0
     readonly property int labelPixelSize: 10
 
+    // The controls row, by position: pause or resume, back, forward, live.
+    function control(index) {
+        if (index === 0) {
+            if (obj.live)
+                obj.pause()
+            else
+                obj.goLive()
+        } else if (index === 1) {
+            obj.scrollBack()
+        } else if (index === 2) {
+            obj.scrollForward()
+        } else {
+            obj.goLive()
+        }
+    }
+
     function valueText(value) {
         var span = Math.abs(axisMax - axisMin)
         return value.toFixed(span >= 10 ? 0 : (span >= 1 ? 1 : 2))
@@ -141,12 +157,7 @@ Rectangle {
         height: root.controlsHeight - 2
         spacing: 4
         Repeater {
-            model: [
-                { label: obj.live ? "Pause" : "Resume", act: function() { if (obj.live) obj.pause(); else obj.goLive() } },
-                { label: "<<", act: function() { obj.scrollBack() } },
-                { label: ">>", act: function() { obj.scrollForward() } },
-                { label: "Live", act: function() { obj.goLive() } }
-            ]
+            model: [obj.live ? "Pause" : "Resume", "<<", ">>", "Live"]
             Rectangle {
                 objectName: "control" + index
                 width: Math.max(36, controlLabel.implicitWidth + 12)
@@ -158,11 +169,11 @@ Rectangle {
                     id: controlLabel
                     anchors.centerIn: parent
                     font.pixelSize: 11
-                    text: modelData.label
+                    text: modelData
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: modelData.act()
+                    onClicked: root.control(index)
                 }
             }
         }

@@ -109,6 +109,7 @@ void TrendContainer::setSuspendUpdate(bool suspend)
     suspendUpdate = suspend;
     if (!suspend && samplesPending) {
         samplesPending = false;
+        emit viewEndTimeChanged();
         emit samplesChanged();
     }
 }
@@ -146,6 +147,8 @@ void TrendContainer::sampleAt(qint64 now)
         samplesPending = true;
         return;
     }
+    if (live)
+        emit viewEndTimeChanged();
     emit samplesChanged();
 }
 
@@ -174,6 +177,7 @@ void TrendContainer::setViewEnd(qint64 end)
     viewEnd = qBound(earliest, end, newest);
     live = false;
     emit viewChanged();
+    emit viewEndTimeChanged();
 }
 
 void TrendContainer::pause()
@@ -202,6 +206,7 @@ void TrendContainer::goLive()
         return;
     live = true;
     emit viewChanged();
+    emit viewEndTimeChanged();
 }
 
 } // namespace orvan

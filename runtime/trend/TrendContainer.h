@@ -36,7 +36,7 @@ class TrendContainer : public GUIObject
     Q_PROPERTY(QVariant minimumY READ getMinimumY WRITE setMinimumY NOTIFY settingsChanged)
     Q_PROPERTY(bool logging READ isLogging NOTIFY loggingChanged)
     Q_PROPERTY(QVariantList trendTags READ getTrendTagObjects NOTIFY trendTagsChanged)
-    Q_PROPERTY(double viewEndTime READ getViewEndTimeValue NOTIFY viewChanged)
+    Q_PROPERTY(double viewEndTime READ getViewEndTimeValue NOTIFY viewEndTimeChanged)
     Q_PROPERTY(bool live READ isLive NOTIFY viewChanged)
 
 public:
@@ -130,6 +130,9 @@ signals:
     void sampled(qint64 msecsSinceEpoch);
     // The view moved or stopped (not emitted for the live view following new samples).
     void viewChanged();
+    // The time at the view's newest edge changed, also by a new sample in live view; not
+    // emitted while suspended.
+    void viewEndTimeChanged();
 
 private:
     void updateTimer();
