@@ -326,6 +326,8 @@ private slots:
     void preloadedPageIsNotDelayed();
     void unknownTagSubscriptionSkipped_data();
     void unknownTagSubscriptionSkipped();
+    void fileSubscriptionsReachTheirTags_data();
+    void fileSubscriptionsReachTheirTags();
     void pageSubscriptionsFollowOpenPage();
     void unexpectedExceptionStopsItsStep();
     void reloadPageReplacesItInPlace();
@@ -718,6 +720,75 @@ void tst_ProjectParser::unknownTagSubscriptionSkipped()
     // The load went on to the end.
     QVERIFY(runtime.pageManager.currentPage());
     QCOMPARE(runtime.progress().constLast(), QStringLiteral("visible:false"));
+}
+
+void tst_ProjectParser::fileSubscriptionsReachTheirTags_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("tagName");
+    QTest::addColumn<QString>("className");
+    const QString fixtures = QStringLiteral(ORVAN_FIXTURES "/");
+    QTest::addRow("security") << "minimal.SEC.xml" << fixtures + "sec/users.SEC.xml" << "counter"
+                              << "orvan::Subscription";
+    QTest::addRow("modbus server") << "minimal.MBS.xml" << fixtures + "mbs/tcp-rtu.MBS.xml" << "counter"
+                                   << "orvan::Subscription";
+    QTest::addRow("alarms") << "minimal.AIF.xml" << fixtures + "aif/alarms.AIF.xml" << "counter"
+                            << "orvan::AlarmTagSubscription";
+    QTest::addRow("data logger") << "minimal.LGR.xml" << fixtures + "lgr/models.LGR.xml" << "counter"
+                                 << "orvan::DataLoggerTagSubscription";
+    QTest::addRow("system data") << "minimal.SDF.xml" << fixtures + "sdf/indirect-all.SDF.xml"
+                                 << "systemdata.systemdatatag_1" << "orvan::CurrentPageSubscription";
+}
+
+// What the security, Modbus server, alarm, data logger and system data files subscribe
+// reaches its tag through the loader: the tag has more subscriptions of that kind than in
+// the project without them.
+void tst_ProjectParser::fileSubscriptionsReachTheirTags()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, fixture);
+    QFETCH(QString, tagName);
+    QFETCH(QString, className);
+    const auto servedBy = [&](ProjectCopy& project) {
+        Runtime runtime;
+        if (!runtime.loadWindow())
+            return -1;
+        runtime.loader.parse(project.path());
+        Tag* tag = runtime.tagManager.getTag(tagName);
+        int count = 0;
+        for (Subscription* subscription : tag ? tag->getSubscriptions() : QList<Subscription*>()) {
+            if (QLatin1String(subscription->metaObject()->className()) == className)
+                ++count;
+        }
+        return count;
+    };
+    // The system tags, and a command script reading the counter for the users' actions.
+    const auto prepare = [](ProjectCopy& project) {
+        project.edit(project.fileOfKind(QStringLiteral("*.DBX.xml")), [](QString text) {
+            QString group = QStringLiteral("<Group Name=\"SystemData\">");
+            for (int i = 0; i < 6; ++i)
+                group += QStringLiteral("<Tag Name=\"SystemDataTag_%1\" index=\"%2\" DataType=\"Signed integer 16\" "
+                                        "InitValue=\"0\" SaveElement=\"false\" Address=\"\" EngMin=\"0\" EngMax=\"1000\" "
+                                        "ClippingMode=\"false\" SetScale=\"false\" Device=\"\" RealPoint=\"false\"/>")
+                             .arg(i).arg(10 + i);
+            return text.replace(QStringLiteral("</TagLists>"), group + QStringLiteral("</Group></TagLists>"));
+        });
+        project.edit(project.fileOfKind(QStringLiteral("*.SIF.xml")), [](QString text) {
+            return text.replace(QStringLiteral("<CommandLists size=\"0\"/>"),
+                                QStringLiteral("<CommandLists size=\"1\"><Command Startup=\"1\" index=\"0\">"
+                                               "<![CDATA[tag.getTag(\"counter\");]]></Command></CommandLists>"));
+        });
+    };
+    ProjectCopy without;
+    prepare(without);
+    ProjectCopy with;
+    prepare(with);
+    QVERIFY(writeTextFile(with.file(file), setXmlAttribute(readTextFile(fixture), QStringLiteral("TagName"),
+                                                           QStringLiteral("Counter"))));
+    const int before = servedBy(without);
+    const int after = servedBy(with);
+    QVERIFY2(after > before, qPrintable(QStringLiteral("%1 before, %2 after").arg(before).arg(after)));
 }
 
 void tst_ProjectParser::pageSubscriptionsFollowOpenPage()

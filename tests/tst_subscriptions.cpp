@@ -44,6 +44,33 @@ void tst_Subscriptions::factoryCreatesRegisteredTypes_data()
 
     QTest::addRow("plain") << "subscription" << QByteArray("orvan::Subscription");
     QTest::addRow("registered in another file") << "test.counting" << QByteArray("CountingSubscription");
+    // Every type name the parsers ask for, with the class they cast the result to.
+    QTest::addRow("animationtrigger") << "animationtrigger" << QByteArray("orvan::GUISubscription");
+    QTest::addRow("verticalmove") << "verticalmove" << QByteArray("orvan::MoveSubscription");
+    QTest::addRow("horizontalmove") << "horizontalmove" << QByteArray("orvan::MoveSubscription");
+    QTest::addRow("verticalsize") << "verticalsize" << QByteArray("orvan::VerticalSizeSubscription");
+    QTest::addRow("horizontalsize") << "horizontalsize" << QByteArray("orvan::HorizontalSizeSubscription");
+    QTest::addRow("blink") << "blink" << QByteArray("orvan::BlinkSubscription");
+    QTest::addRow("rotate") << "rotate" << QByteArray("orvan::RotateSubscription");
+    QTest::addRow("visible") << "visible" << QByteArray("orvan::VisibleSubscription");
+    QTest::addRow("colorchange") << "colorchange" << QByteArray("orvan::ColorChangeSubscription");
+    QTest::addRow("singlepagelink") << "singlepagelink" << QByteArray("orvan::SinglePageLinkSubscription");
+    QTest::addRow("multipagelink") << "multipagelink" << QByteArray("orvan::GUISubscription");
+    QTest::addRow("xposition") << "xposition" << QByteArray("orvan::PageLinkPositionSubscription");
+    QTest::addRow("yposition") << "yposition" << QByteArray("orvan::PageLinkPositionSubscription");
+    QTest::addRow("dynamictag") << "dynamictag" << QByteArray("orvan::GUISubscription");
+    QTest::addRow("stringtablerow") << "stringtablerow" << QByteArray("orvan::StringTableRowSubscription");
+    QTest::addRow("stringtablecolumn") << "stringtablecolumn" << QByteArray("orvan::StringTableColumnSubscription");
+    QTest::addRow("keyboard") << "keyboard" << QByteArray("orvan::GUISubscription");
+    QTest::addRow("multilanguagestringcolumn") << "multilanguagestringcolumn" << QByteArray("orvan::MultiLanguageStringColumnSubscription");
+    QTest::addRow("lampstate") << "lampstate" << QByteArray("orvan::LampStateSubscription");
+    QTest::addRow("lampmultilanguagestring") << "lampmultilanguagestring" << QByteArray("orvan::LampMultiLanguageStringSubscription");
+    QTest::addRow("alarmtag") << "alarmtag" << QByteArray("orvan::AlarmTagSubscription");
+    QTest::addRow("alarmmultilanguagestring") << "alarmmultilanguagestring" << QByteArray("orvan::AlarmMultiLanguageStringSubscription");
+    QTest::addRow("alarminterest") << "alarminterest" << QByteArray("orvan::AlarmInterestTagSubscription");
+    QTest::addRow("datalogger") << "datalogger" << QByteArray("orvan::DataLoggerTagSubscription");
+    QTest::addRow("dataloggermodel") << "dataloggermodel" << QByteArray("orvan::DataLoggerModelSubscription");
+    QTest::addRow("trendtag") << "trendtag" << QByteArray("orvan::TrendTagSubscription");
 }
 
 void tst_Subscriptions::factoryCreatesRegisteredTypes()

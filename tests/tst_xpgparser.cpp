@@ -64,6 +64,7 @@ private slots:
     void tagTypes_data();
     void tagTypes();
     void pageScripts();
+    void closeScriptRunsOnClosing();
     void pagePrefixedMessages_data();
     void pagePrefixedMessages();
     void invalidFiles_data();
@@ -362,6 +363,26 @@ void tst_XPGParser::pageScripts()
     emit page->opened();
     QTRY_COMPARE(openRequests.count(), 1);
     QCOMPARE(openRequests.at(0).at(0).toString(), QStringLiteral("next"));
+}
+
+void tst_XPGParser::closeScriptRunsOnClosing()
+{
+    Script close(QStringLiteral("close"), QStringLiteral("page.closePage('main');"), Script::Command);
+    XPGTestHarness harness;
+    harness.parser->insertCommandScripts({ { 9, &close } });
+    QCOMPARE(harness.parseError(QStringLiteral("scripts.XPG.xml")), QString());
+    Page* page = harness.page();
+    QVERIFY(page);
+    QCOMPARE(page->getCloseScript(), close.getScript());
+
+    QSignalSpy closeRequests(&harness.scriptManager, &ScriptManager::closePageRequested);
+    emit page->opening();
+    emit page->opened();
+    QVERIFY(harness.scriptManager.waitForIdle());
+    QCOMPARE(closeRequests.count(), 0);
+    emit page->closing();
+    QTRY_COMPARE(closeRequests.count(), 1);
+    QCOMPARE(closeRequests.at(0).at(0).toString(), QStringLiteral("main"));
 }
 
 void tst_XPGParser::pagePrefixedMessages_data()
