@@ -44,14 +44,16 @@ inline bool tcpPortAnswers(quint16 port)
     return socket.waitForConnected(200);
 }
 
-// A process that the test starts and kills.
+// A process that the test starts and kills by its pid. It runs through
+// tests/modbus/bound_to_parent.py, so that it also ends when the test dies first.
 class PeerProcess
 {
 public:
     PeerProcess(const QString& program, const QStringList& arguments)
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, arguments);
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      QStringList { QStringLiteral(ORVAN_SOURCE_DIR "/tests/modbus/bound_to_parent.py"), program } + arguments);
     }
     ~PeerProcess() { stop(); }
 
