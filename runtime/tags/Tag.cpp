@@ -162,8 +162,11 @@ void Tag::addSubscription(Subscription& subscription)
     bool currentValid = true;
     {
         std::lock_guard<std::mutex> locker(mutex);
-        if (!subscriptions.contains(&subscription))
-            subscriptions.append(&subscription);
+        if (!subscriptions.contains(&subscription)) {
+            QList<Subscription*> changed = subscriptions;
+            changed.append(&subscription);
+            subscriptions = changed;
+        }
         subscription.attach(this);
         current = value;
         currentSerial = serial;
@@ -180,8 +183,10 @@ void Tag::removeSubscription(Subscription& subscription)
 {
     {
         std::lock_guard<std::mutex> locker(mutex);
-        if (!subscriptions.removeOne(&subscription))
+        QList<Subscription*> changed = subscriptions;
+        if (!changed.removeOne(&subscription))
             return;
+        subscriptions = changed;
         subscription.detach(this);
     }
     subscription.waitForDeliveries(this);

@@ -83,6 +83,11 @@ private:
     quint64 serial = 0; // counts changes, so late deliveries of older values are dropped
     bool valid = true;
     ClientDevice* device = nullptr;
+    // Writers deliver from a copy taken under the lock, and that copy may be let go on their
+    // thread after the list has changed here. So the list is replaced by a changed copy, never
+    // changed in place: Qt's implicit sharing decides on an in-place change by an unordered
+    // read of the share count, which ThreadSanitizer cannot follow; a release of the old block
+    // by both sides is ordered.
     QList<Subscription*> subscriptions;
 };
 
