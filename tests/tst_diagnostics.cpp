@@ -412,6 +412,13 @@ void tst_Diagnostics::watchRebuildsChangedPagesAndKeepsFailingOnes()
              qPrintable(lines.join('\n')));
     QCOMPARE(lines.filter(QStringLiteral("rebuilt")).size(), 1);
 
+    // Another file changed, and the new version loads: the panel starts again on it.
+    const QString strings = dir.filePath(QStringLiteral("minimal.XSF.xml"));
+    QVERIFY(writeTextFile(strings, readTextFile(strings) + QStringLiteral("<!-- changed -->\n")));
+    QVERIFY(!panel.waitFor(QStringLiteral("minimal.XSF.xml changed: checking the project")).isEmpty());
+    QVERIFY(!panel.waitFor(QStringLiteral("loading it again")).isEmpty());
+    QVERIFY(!panel.waitFor(QStringLiteral("watching")).isEmpty());
+
     // The page file deleted: the project as it now is does not load, so what runs stays.
     QVERIFY(QFile::remove(page));
     QVERIFY(!panel.waitFor(QStringLiteral("checking the project")).isEmpty());
