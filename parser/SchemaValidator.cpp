@@ -9,6 +9,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace orvan {
@@ -123,6 +124,26 @@ QByteArray verdictKey(const QString& schemaPath, const QByteArray& data)
     return hash.result();
 }
 
+struct ByteSource
+{
+    const QByteArray& data;
+    int offset;
+};
+
+int readBytes(void* context, char* buffer, int length)
+{
+    auto* source = static_cast<ByteSource*>(context);
+    const int count = qMin(length, source->data.size() - source->offset);
+    memcpy(buffer, source->data.constData() + source->offset, size_t(count));
+    source->offset += count;
+    return count;
+}
+
+int closeBytes(void*)
+{
+    return 0;
+}
+
 bool validateStream(xmlSchemaPtr schema, const QByteArray& data, QVector<ValidationMessage>* messages)
 {
     thread_local ThreadContexts contexts;
@@ -133,9 +154,11 @@ bool validateStream(xmlSchemaPtr schema, const QByteArray& data, QVector<Validat
     // handler; both are collected.
     xmlSchemaSetValidStructuredErrors(context, collectMessage, messages);
     xmlSetStructuredErrorFunc(messages, collectMessage);
-    // A copy: libxml2 2.9 misreads static buffers that span more than one read.
-    xmlParserInputBufferPtr input = xmlParserInputBufferCreateMem(data.constData(), data.size(),
-                                                                  XML_CHAR_ENCODING_NONE);
+    // Read in chunks from the bytes themselves: a memory buffer would be a copy of the whole
+    // file, and libxml2 2.9 misreads static buffers that span more than one read.
+    ByteSource source{data, 0};
+    xmlParserInputBufferPtr input = xmlParserInputBufferCreateIO(readBytes, closeBytes, &source,
+                                                                 XML_CHAR_ENCODING_NONE);
     // Without a SAX handler of ours nothing but the validation runs: no tree is built.
     const int result = input ? xmlSchemaValidateStream(context, input, XML_CHAR_ENCODING_NONE, nullptr, nullptr)
                              : -1;
