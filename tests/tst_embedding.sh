@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The library as a panel builder gets it: installs the build tree into a temporary prefix, builds
 # examples/embed against that install alone (its CMake package, headers and libraries), and runs
-# it headless on the installed demo until it shows the start page.
+# it headless on the installed demo until it shows the start page. Every installed header must
+# also compile on its own.
 #   tests/tst_embedding.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -23,6 +24,17 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for pc in orvan-parser orvan-runtime; do
     PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --exists --print-errors "$pc" || fail "pkg-config $pc"
 done
+# Every installed header compiles on its own with what pkg-config gives: none leans on a header
+# that is not installed or on the order in which the tree includes them.
+headers=$prefix/include/orvan
+flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags orvan-parser)
+export flags
+(cd "$headers" && find . -name '*.h' | sed 's|^\./||' | sort) >"$work/headers"
+[ -s "$work/headers" ] || fail "no headers installed"
+xargs -P "$(nproc)" -I{} sh -c 'echo "#include <{}>" | ${CXX:-c++} -std=c++17 -fPIC -x c++ \
+    -fsyntax-only $flags - 2>/dev/null || echo "{}"' <"$work/headers" >"$work/bad-headers"
+[ -s "$work/bad-headers" ] && fail "headers that do not compile alone: $(tr '\n' ' ' <"$work/bad-headers")"
+
 cmake -S "$source/examples/embed" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
     -DOrvan_DIR="$prefix/lib/cmake/Orvan" >/dev/null || fail "configure against the install"
 cmake --build "$work/build" -j "$(nproc)" >/dev/null || fail "build against the install"

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "alarms/AlarmEventHandler.h"
 #include "subscriptions/Subscription.h"
 
 #include <QPointer>
 
 namespace orvan {
-
-class AlarmEventHandler;
 
 // Keeps the alarm's record of one interest tag's value current, on the handler's thread.
 class AlarmInterestTagSubscription : public Subscription

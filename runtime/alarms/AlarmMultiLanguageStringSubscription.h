@@ -1,13 +1,12 @@
 #pragma once
 
+#include "alarms/AlarmEventHandler.h"
+#include "strings/StringTable.h"
 #include "subscriptions/Subscription.h"
 
 #include <QPointer>
 
 namespace orvan {
-
-class AlarmEventHandler;
-class StringTable;
 
 // Follows the language selector tag: its value is the string table column, and the alarm's
 // description becomes the text of that column in the subscription's group and row.

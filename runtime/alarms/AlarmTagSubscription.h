@@ -1,12 +1,11 @@
 #pragma once
 
+#include "alarms/AlarmEventHandler.h"
 #include "subscriptions/Subscription.h"
 
 #include <QPointer>
 
 namespace orvan {
-
-class AlarmEventHandler;
 
 // Hands the value of an alarm's tag to its handler, on the handler's thread.
 class AlarmTagSubscription : public Subscription

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "strings/StringTable.h"
 #include "subscriptions/GUISubscription.h"
 
 #include <QPointer>
 
 namespace orvan {
-
-class StringTable;
 
 // Follows the language selector tag for one multi-language text: the tag's value is the
 // column, and the text object shows that column of its string-table row.

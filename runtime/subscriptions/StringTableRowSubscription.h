@@ -1,5 +1,6 @@
 #pragma once
 
+#include "strings/StringTable.h"
 #include "subscriptions/GUISubscription.h"
 
 #include <QPointer>
@@ -7,8 +8,6 @@
 #include <atomic>
 
 namespace orvan {
-
-class StringTable;
 
 // Shows a string of a string-table group on a text object: the tag value is the row; the
 // column is 0 unless a language selector (StringTableColumnSubscription) sets it.
