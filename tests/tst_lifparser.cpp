@@ -46,6 +46,7 @@ private slots:
     void init();
     void configuresEveryContainerOfTheName();
     void storedTrendGoesToPersistentManager();
+    void storedTrendIsNotStartedByTheParser();
     void longPeriodAndUnknownSavePath();
     void errors_data();
     void errors();
@@ -157,6 +158,26 @@ void tst_LIFParser::storedTrendGoesToPersistentManager()
 // A period of INT_MAX tenths stays the longest period, and a "SavePath" that names no
 // storage keeps the trend in internal memory rather than in a storage type that is no value
 // of the enumeration.
+// A stored trend starts logging when its persistent manager starts it, never on the parser's
+// own: with the manager gone before the event loop runs, the trend stays still.
+void tst_LIFParser::storedTrendIsNotStartedByTheParser()
+{
+    TrendContainer stored;
+    LegacyLIFParser parser;
+    {
+        PersistentTrendManager persistent;
+        parser.setSubscriptionFactory(subscriptionManager.getFactory());
+        parser.setTrendObjects({ { QStringLiteral("stored"), &stored } });
+        parser.setPersistentTrendManager(&persistent);
+        parser.parse(fixture(QStringLiteral("trends.LIF.xml")));
+        QCOMPARE(persistent.getPersistentTrendObjects(), QList<TrendContainer*>({ &stored }));
+    }
+    QCoreApplication::sendPostedEvents();
+    QTest::qWait(20);
+    QVERIFY(!stored.isLogging());
+    qDeleteAll(*parser.getTrendSubscriptions());
+}
+
 void tst_LIFParser::longPeriodAndUnknownSavePath()
 {
     TrendContainer container;

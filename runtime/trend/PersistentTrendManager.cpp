@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -24,8 +25,12 @@ void PersistentTrendManager::appendPersistentTrendObject(TrendContainer& contain
     if (getPersistentTrendObjects().contains(&container))
         return;
     containers.append(&container);
-    TrendContainer* target = &container;
-    QTimer::singleShot(0, target, [target] { target->setStartLogging(true); });
+    // Started by this manager once the load is over; a manager gone by then starts nothing.
+    QPointer<TrendContainer> target = &container;
+    QTimer::singleShot(0, this, [target] {
+        if (target)
+            target->setStartLogging(true);
+    });
 }
 
 QList<TrendContainer*> PersistentTrendManager::getPersistentTrendObjects() const
