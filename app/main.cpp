@@ -3,6 +3,7 @@
 #include "AuthorOptions.h"
 #include "Panel.h"
 #include "ServerOptions.h"
+#include "storage/StorageWatcher.h"
 #include "ReportSections.h"
 #include "StorageOptions.h"
 
@@ -286,8 +287,9 @@ int main(int argc, char* argv[])
         qInstallMessageHandler(previousHandler);
         activePanel = nullptr;
         // The report is out: the process ends without tearing down what the load built, which
-        // costs more than a check of a large project itself. Anything that must reach a disk
-        // first (storage) is to be flushed above this line.
+        // costs more than a check of a large project itself. What storage still holds (tags
+        // written by --set, rows of the load) reaches its media first.
+        orvan::StorageWatcher::instance()->close();
         fflush(stdout);
         fflush(stderr);
         _exit(status);

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -83,6 +85,7 @@ private slots:
     void serverFiles();
     void serverTokenFile_data();
     void serverTokenFile();
+    void tagWritesReachStorageBeforeExit();
     void tagWritesThatFail_data();
     void tagWritesThatFail();
     void loggedDataSurvivesKillAndExports();
@@ -374,6 +377,41 @@ void tst_App::tagWritesBeforeTheScreenshot()
         QVERIFY2(!image.isNull(), run.err.constData());
     }
     QCOMPARE(image.pixelColor(point), color);
+}
+
+// A check exits without tearing the panel down; a retained tag written by --set still
+// reaches its database first.
+void tst_App::tagWritesReachStorageBeforeExit()
+{
+    QTemporaryDir project;
+    QTemporaryDir storage;
+    QVERIFY(copyMinimal(project.path()));
+    const QString tags = project.filePath(QStringLiteral("minimal.DBX.xml"));
+    QFile file(tags);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const QByteArray plain = "<Tag Name=\"Counter\" index=\"0\" DataType=\"Unsigned integer 16\" InitValue=\"0\" SaveElement=\"false\"";
+    QVERIFY(text.contains(plain));
+    text.replace(plain, QByteArray(plain).replace("SaveElement=\"false\"", "SaveElement=\"true\""));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+
+    const Run run = runPanel({QStringLiteral("--check"), QStringLiteral("--storage"), QStringLiteral("internal=") + storage.path(),
+                              QStringLiteral("--set"), QStringLiteral("Counter=7"), project.path()});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList databases = QDir(storage.path()).entryList({QStringLiteral("*.sqlite")}, QDir::Files);
+    QCOMPARE(databases.size(), 1);
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("retained"));
+        database.setDatabaseName(QDir(storage.path()).filePath(databases.first()));
+        QVERIFY(database.open());
+        QSqlQuery query(QStringLiteral("SELECT value FROM retained_tag WHERE tag = 'counter'"), database);
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("7"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("retained"));
 }
 
 void tst_App::tagWritesThatFail_data()
