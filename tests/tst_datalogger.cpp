@@ -183,6 +183,9 @@ void tst_DataLogger::tagFormat_data()
     QTest::addRow("signed decimal") << 0 << false << int(QMetaType::Short) << QVariant(-12) << "-12";
     QTest::addRow("bit") << 0 << false << int(QMetaType::Bool) << QVariant(true) << "1";
     QTest::addRow("not sampled yet") << 1 << false << int(QMetaType::Float) << QVariant() << "";
+    // A "FloatDisplayCount" of INT_MAX made Qt's number formatting abort the panel.
+    QTest::addRow("decimals capped at 64") << std::numeric_limits<int>::max() << false << int(QMetaType::Double)
+                                            << QVariant(1.5) << QStringLiteral("1.5") + QString(63, QLatin1Char('0'));
 }
 
 void tst_DataLogger::tagFormat()

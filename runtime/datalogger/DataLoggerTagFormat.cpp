@@ -2,6 +2,14 @@
 
 namespace orvan {
 
+namespace {
+
+// The decimals come from the data logger file; more than a double holds would only be zeros,
+// and a count near INT_MAX makes Qt's number formatting abort.
+constexpr int MaximumDecimals = 64;
+
+} // namespace
+
 DataLoggerTagFormat::DataLoggerTagFormat(int decimals, bool hex, QMetaType::Type type, QObject* parent)
     : QObject(parent)
     , decimals(decimals)
@@ -21,7 +29,7 @@ QString DataLoggerTagFormat::toText(const QVariant& value) const
         return value.toString();
     case QMetaType::Float:
     case QMetaType::Double:
-        return QString::number(value.toDouble(), 'f', qMax(0, decimals));
+        return QString::number(value.toDouble(), 'f', qBound(0, decimals, MaximumDecimals));
     case QMetaType::UChar:
     case QMetaType::UShort:
     case QMetaType::UInt:
