@@ -86,6 +86,7 @@ private slots:
     void serverTokenFile_data();
     void serverTokenFile();
     void tagWritesReachStorageBeforeExit();
+    void trendPageShownLive();
     void tagWritesThatFail_data();
     void tagWritesThatFail();
     void loggedDataSurvivesKillAndExports();
@@ -412,6 +413,42 @@ void tst_App::tagWritesReachStorageBeforeExit()
         QCOMPARE(query.value(0).toString(), QStringLiteral("7"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("retained"));
+}
+
+// The demo in its window, starting on its trend page while the simulation feeds the pens: new
+// tiles of the graph join the scene as samples come (the software renderer crashed on a tile
+// that had no texture yet).
+void tst_App::trendPageShownLive()
+{
+    QTemporaryDir project;
+    QTemporaryDir storage;
+    QVERIFY(copyProjectFiles(QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo"), project.path()));
+    const QString settings = project.filePath(QStringLiteral("demo.XPR.xml"));
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    QVERIFY(text.contains("InitPage=\"Main.XPG\""));
+    text.replace("InitPage=\"Main.XPG\"", "InitPage=\"Trend.XPG\"");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+
+    QProcess panel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    panel.setProcessEnvironment(environment);
+    panel.start(QStringLiteral(ORVAN_HMI_PATH), {QStringLiteral("--force-virtual"), QStringLiteral("--storage"),
+                                                 QStringLiteral("internal=") + storage.path(), project.path()});
+    QVERIFY(panel.waitForStarted());
+    // The trend samples every half second: several new tiles' worth.
+    QVERIFY2(!panel.waitForFinished(8000), panel.readAllStandardError().constData());
+    QCOMPARE(panel.state(), QProcess::Running);
+    panel.terminate();
+    if (!panel.waitForFinished(10000)) {
+        panel.kill();
+        panel.waitForFinished();
+    }
 }
 
 void tst_App::tagWritesThatFail_data()

@@ -357,9 +357,11 @@ QSGNode* TrendPlot::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         const qint64 k = it.key();
         Tile& tile = it.value();
         TileNode* node = existing.value(k, nullptr);
-        if (!node) {
+        // A new tile joins the tree only once its image node has a texture: the software
+        // renderer reads the texture of every node it is told about.
+        const bool added = !node;
+        if (added) {
             node = new TileNode(window()->createImageNode(), k);
-            root->appendChildNode(node);
             tile.dirty = true;
         }
         if (tile.dirty) {
@@ -374,6 +376,8 @@ QSGNode* TrendPlot::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         const double x = inverted ? double(viewEndPixel - (k + 1) * TileWidth)
                                   : double(plotWidth - viewEndPixel + k * TileWidth);
         node->image->setRect(QRectF(x, 0, TileWidth, plotHeight));
+        if (added)
+            root->appendChildNode(node);
     }
     return root;
 }
