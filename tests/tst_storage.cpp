@@ -629,6 +629,10 @@ void tst_Storage::fullMediumStopsAndResumes()
     LoggerSetup logger(QStringLiteral("line1"), 0, 0);
     StorageWatcher::instance()->initializeAllStorage();
     StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
+    // In a chroot the mount table does not name the medium's volume, so its free space is
+    // unknown and never short.
+    if (internal->bytesAvailable() < 0)
+        QSKIP("the free space of the medium's volume cannot be read here");
     for (int i = 0; i < 20; ++i) {
         logger.sample(i, QStringLiteral("x"));
         internal->flush();
