@@ -340,11 +340,9 @@ void tst_ModbusClient::pollsFourBlocksOf500InSixteenRequests()
             subscribed(newTag(TagDataType::UInt16, QStringLiteral("4%1").arg(2000 * block + i + 1, 5, 10, QLatin1Char('0'))))->setDevice(device);
     }
     device->start();
-    QTRY_VERIFY(device->getStatistics().cycles >= 2);
-    const ModbusClientDevice::Statistics before = device->getStatistics();
-    QTRY_VERIFY(device->getStatistics().cycles >= before.cycles + 3);
-    const ModbusClientDevice::Statistics after = device->getStatistics();
-    QCOMPARE((after.requests - before.requests) / (after.cycles - before.cycles), quint64(4 * 4));
+    // Counted per finished cycle: a snapshot of the totals may fall inside a cycle.
+    QTRY_VERIFY(device->getStatistics().cycles >= 3);
+    QCOMPARE(device->getStatistics().lastCycleRequests, quint64(4 * 4));
     QCOMPARE(device->errorCode(), 0);
     device->stop();
 }

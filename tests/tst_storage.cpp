@@ -27,6 +27,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QtTest>
 
 #include <mutex>
@@ -631,7 +632,7 @@ void tst_Storage::fullMediumStopsAndResumes()
     StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
     // In a chroot the mount table does not name the medium's volume, so its free space is
     // unknown and never short.
-    if (internal->bytesAvailable() < 0)
+    if (!QStorageInfo(internal->directory()).isValid())
         QSKIP("the free space of the medium's volume cannot be read here");
     for (int i = 0; i < 20; ++i) {
         logger.sample(i, QStringLiteral("x"));

@@ -275,6 +275,7 @@ void ModbusClientDevice::poll()
     if (polled != plannedPoints)
         replan(polled);
     cycleClock.start();
+    requestsAtCycleStart = statistics.requests;
     if (requests.isEmpty()) {
         endCycle();
         return;
@@ -412,6 +413,7 @@ void ModbusClientDevice::endCycle()
 {
     cycleWatchdog.stop();
     ++statistics.cycles;
+    statistics.lastCycleRequests = statistics.requests - requestsAtCycleStart;
     if (link && link->isConnected())
         setErrorCode(cycleFailure);
     cycleFailure = DeviceError::None;

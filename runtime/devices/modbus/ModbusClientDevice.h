@@ -33,6 +33,7 @@ public:
     {
         quint64 requests = 0;  // read and write requests sent
         quint64 cycles = 0;    // poll cycles finished
+        quint64 lastCycleRequests = 0; // requests the last finished cycle sent
         quint64 timeouts = 0;
         quint64 exceptions = 0;
         quint64 malformed = 0; // answers dropped because they do not fit their request
@@ -112,6 +113,7 @@ private:
     QTimer pollTimer;
     QTimer cycleWatchdog;
     Statistics statistics;
+    quint64 requestsAtCycleStart = 0;
 };
 
 } // namespace orvan
