@@ -401,6 +401,10 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
 
         beginStep(QStringLiteral("page"), fileName);
         if (!guarded(XPGParser, ExceptionPrefix, [&] { parsePageFile(xpgParser, fileName); })) {
+            // What the page made before it failed stays in the item tree; its subscriptions
+            // get their owner too.
+            for (Subscription* subscription : xpgParser.getSubscriptions())
+                guiSubscriptionManager->addSubscription(subscription);
             if (stopHere())
                 return;
             continue;
