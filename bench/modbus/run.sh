@@ -27,13 +27,10 @@ while [ $# -gt 0 ]; do
 done
 
 projectBuild=${ORVAN_BUILD_DIR:-$top/build}
-benchBuild=$projectBuild/bench-modbus
 if [ "$build" = 1 ]; then
-    "$top/tools/build.sh" >/dev/null
-    cmake -S "$top/bench/modbus" -B "$benchBuild" -DORVAN_BUILD_DIR="$projectBuild" >/dev/null
-    cmake --build "$benchBuild" >/dev/null
+    ORVAN_BUILD_DIR=$projectBuild ORVAN_CMAKE_ARGS="${ORVAN_CMAKE_ARGS:-} -DORVAN_BENCH=ON" "$top/tools/build.sh" >/dev/null
 fi
-bench=$benchBuild/modbus-bench
+bench=$projectBuild/bench/modbus/modbus-bench
 work=$(mktemp -d)
 peer=
 cleanup() { [ -z "$peer" ] || kill "$peer" 2>/dev/null || true; rm -rf "$work"; }

@@ -26,13 +26,10 @@ while [ $# -gt 0 ]; do
 done
 
 projectBuild=${ORVAN_BUILD_DIR:-$top/build}
-benchBuild=$projectBuild/bench-storage
 if [ "$build" = 1 ]; then
-    "$top/tools/build.sh" >/dev/null
-    cmake -S "$top/bench/storage" -B "$benchBuild" -DORVAN_BUILD_DIR="$projectBuild" >/dev/null
-    cmake --build "$benchBuild" >/dev/null
+    ORVAN_BUILD_DIR=$projectBuild ORVAN_CMAKE_ARGS="${ORVAN_CMAKE_ARGS:-} -DORVAN_BENCH=ON" "$top/tools/build.sh" >/dev/null
 fi
-bench=$benchBuild/storage-bench
+bench=$projectBuild/bench/storage/storage-bench
 # The storage layer names its database on start; the table is the output here.
 export QT_LOGGING_RULES="orvan.storage.info=false"
 work=$(mktemp -d)
