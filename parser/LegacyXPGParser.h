@@ -334,6 +334,18 @@ protected:
     ImageProperties* createAnimationImage(const QString& objectText, bool transparent, const QColor& removeColor,
                                           int width, int height, int frameIndex, int objectIndex);
 
+    // A new object of the factory's class for the type under the item, or a throw; also for objects
+    // placed in their own way (keypads, lamps, multi-page containers).
+    QObject* createFromFactory(const QString& typeName, QQuickItem& parentItem);
+    template<typename T>
+    T* createObjectAs(const QString& typeName, QQuickItem& parentItem)
+    {
+        T* object = qobject_cast<T*>(createFromFactory(typeName, parentItem));
+        if (!object)
+            throw objectTypeMessage(typeName);
+        return object;
+    }
+
     // The common object placement: creates the object of the type under the parent item,
     // sets its size and position, gives it its parent item and enters it in the object
     // registry. Throws when the factory has no object of that type.
@@ -411,18 +423,6 @@ protected:
     // The page file of a linked page, beside this one.
     QString pageLinkFilePath(const QString& linkedPageName) const;
     static QDomDocument readPageDocument(const QString& filePath);
-
-    // A new object of the factory's class for the type under the item, or a throw; for objects
-    // placed in their own way (lamps, multi-page containers).
-    QObject* createFromFactory(const QString& typeName, QQuickItem& parentItem);
-    template<typename T>
-    T* createObjectAs(const QString& typeName, QQuickItem& parentItem)
-    {
-        T* object = qobject_cast<T*>(createFromFactory(typeName, parentItem));
-        if (!object)
-            throw objectTypeMessage(typeName);
-        return object;
-    }
 
     // Switch lamps (xpg/XPGSwitchLamps.cpp), built after all other objects of the page.
     void parseSwitchLampList(QQuickItem& pageItem);

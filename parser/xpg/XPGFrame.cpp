@@ -254,11 +254,7 @@ void LegacyXPGParser::parseSwitchInfos(QQuickItem& pageItem)
 GUIObject* LegacyXPGParser::placeObject(const QString& typeName, QQuickItem& parentItem, int x, int y, int w, int h,
                                         int index)
 {
-    if (!guiFactory)
-        throw QStringLiteral("LegacyXPGParser not initialized correctly");
-    GUIObject* object = qobject_cast<GUIObject*>(guiFactory->create(typeName, &parentItem, delayLoading));
-    if (!object)
-        throw objectTypeMessage(typeName);
+    GUIObject* object = createObjectAs<GUIObject>(typeName, parentItem);
     object->setWidth(w);
     object->setHeight(h);
     object->setX(x);
@@ -266,6 +262,13 @@ GUIObject* LegacyXPGParser::placeObject(const QString& typeName, QQuickItem& par
     object->setObjectParentItem(&parentItem);
     objectsByIndex.insert(index, object);
     return object;
+}
+
+QObject* LegacyXPGParser::createFromFactory(const QString& typeName, QQuickItem& parentItem)
+{
+    if (!guiFactory)
+        throw QStringLiteral("LegacyXPGParser not initialized correctly");
+    return guiFactory->create(typeName, &parentItem, delayLoading);
 }
 
 QString LegacyXPGParser::objectTypeMessage(const QString& typeName) const

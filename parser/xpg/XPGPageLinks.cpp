@@ -194,13 +194,6 @@ void LegacyXPGParser::parsePagelinkPositionDetails(const QDomNode& details, int 
                                                target.tagName, *target.object);
 }
 
-QObject* LegacyXPGParser::createFromFactory(const QString& typeName, QQuickItem& parentItem)
-{
-    if (!guiFactory)
-        throw QStringLiteral("LegacyXPGParser not initialized correctly");
-    return guiFactory->create(typeName, &parentItem, delayLoading);
-}
-
 void LegacyXPGParser::setupPageLinkPage(Page& linkedPage, int x, int y, int w, int h, int index)
 {
     linkedPage.setX(x);

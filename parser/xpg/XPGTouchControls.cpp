@@ -130,10 +130,7 @@ void LegacyXPGParser::parseDataEntryDetails(const QDomNode& details, int objectI
     GUIObject* object = findGUIObjectByIndex(objectIndex);
     const QString condition = findConditionScript(conditionId);
 
-    auto* keypad = qobject_cast<Keypad*>(guiFactory ? guiFactory->create(QStringLiteral("keypad"), pageItem, delayLoading)
-                                                    : nullptr);
-    if (!keypad)
-        throw objectTypeMessage(QStringLiteral("keypad"));
+    auto* keypad = createObjectAs<Keypad>(QStringLiteral("keypad"), *pageItem);
     applyDialogSize(*keypad, type, true);
     keypad->setTextFormatter(formatter);
     keypad->setHeader(title);
@@ -169,10 +166,7 @@ void LegacyXPGParser::parseStringEntryDetails(const QDomNode& details, int objec
     GUIObject* object = findGUIObjectByIndex(objectIndex);
     const QString condition = findConditionScript(conditionId);
 
-    auto* keyboard = qobject_cast<Keyboard*>(
-        guiFactory ? guiFactory->create(QStringLiteral("keyboard"), pageItem, delayLoading) : nullptr);
-    if (!keyboard)
-        throw objectTypeMessage(QStringLiteral("keyboard"));
+    auto* keyboard = createObjectAs<Keyboard>(QStringLiteral("keyboard"), *pageItem);
     applyDialogSize(*keyboard, type, false);
     keyboard->setHeader(title);
     keyboard->setSubheader(description);
