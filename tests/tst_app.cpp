@@ -58,6 +58,20 @@ int committedSamples(const QString& folder)
     return samples;
 }
 
+// Replaces a text of a project file; false when the file lacks it or cannot be rewritten.
+bool replaceInFile(const QString& path, const QByteArray& from, const QByteArray& to)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    file.close();
+    if (!text.contains(from))
+        return false;
+    text.replace(from, to);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
 QJsonObject lastStep(const QJsonObject& report)
 {
     return report.value(QStringLiteral("steps")).toArray().last().toObject();
@@ -387,17 +401,9 @@ void tst_App::tagWritesReachStorageBeforeExit()
     QTemporaryDir project;
     QTemporaryDir storage;
     QVERIFY(copyMinimal(project.path()));
-    const QString tags = project.filePath(QStringLiteral("minimal.DBX.xml"));
-    QFile file(tags);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QByteArray text = file.readAll();
-    file.close();
     const QByteArray plain = "<Tag Name=\"Counter\" index=\"0\" DataType=\"Unsigned integer 16\" InitValue=\"0\" SaveElement=\"false\"";
-    QVERIFY(text.contains(plain));
-    text.replace(plain, QByteArray(plain).replace("SaveElement=\"false\"", "SaveElement=\"true\""));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
+    QVERIFY(replaceInFile(project.filePath(QStringLiteral("minimal.DBX.xml")), plain,
+                          QByteArray(plain).replace("SaveElement=\"false\"", "SaveElement=\"true\"")));
 
     const Run run = runPanel({QStringLiteral("--check"), QStringLiteral("--storage"), QStringLiteral("internal=") + storage.path(),
                               QStringLiteral("--set"), QStringLiteral("Counter=7"), project.path()});
@@ -423,16 +429,8 @@ void tst_App::trendPageShownLive()
     QTemporaryDir project;
     QTemporaryDir storage;
     QVERIFY(copyProjectFiles(QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo"), project.path()));
-    const QString settings = project.filePath(QStringLiteral("demo.XPR.xml"));
-    QFile file(settings);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QByteArray text = file.readAll();
-    file.close();
-    QVERIFY(text.contains("InitPage=\"Main.XPG\""));
-    text.replace("InitPage=\"Main.XPG\"", "InitPage=\"Trend.XPG\"");
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
+    QVERIFY(replaceInFile(project.filePath(QStringLiteral("demo.XPR.xml")), "InitPage=\"Main.XPG\"",
+                          "InitPage=\"Trend.XPG\""));
 
     QProcess panel;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -595,15 +593,7 @@ void tst_App::loggedDataSurvivesKillAndExports()
     QTemporaryDir storage;
     QVERIFY(project.isValid() && storage.isValid());
     QVERIFY(copyProjectFiles(QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo"), project.path()));
-    QFile log(project.filePath(QStringLiteral("demo.LGR.xml")));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QByteArray text = log.readAll();
-    log.close();
-    QVERIFY(text.contains("LogParameter=\"5\""));
-    text.replace("LogParameter=\"5\"", "LogParameter=\"1\"");
-    QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    log.write(text);
-    log.close();
+    QVERIFY(replaceInFile(project.filePath(QStringLiteral("demo.LGR.xml")), "LogParameter=\"5\"", "LogParameter=\"1\""));
     // Every medium in the temporary folder: the run leaves nothing in the user's data folder.
     const QStringList where { QStringLiteral("--storage"), QStringLiteral("internal=") + storage.path(),
                               QStringLiteral("--storage"), QStringLiteral("usb=") + storage.path(),
