@@ -337,6 +337,8 @@ QJsonObject Panel::counts() const
     }
     counts.insert(QStringLiteral("objects"), objects);
     counts.insert(QStringLiteral("lamps"), kinds.value(QStringLiteral("lamp")));
+    // Pages of multi page links are built when first shown; these still wait.
+    counts.insert(QStringLiteral("waitingLinkedPages"), loader ? loader->waitingLinkedPageCount() : 0);
     counts.insert(QStringLiteral("subscriptions"), loadReport.getSubscriptionCount());
     return counts;
 }

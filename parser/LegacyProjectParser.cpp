@@ -24,6 +24,7 @@
 #include "gui/Page.h"
 #include "gui/ImageProperties.h"
 #include "gui/ImageProvider.h"
+#include "gui/MultiPage.h"
 #include "gui/PageManager.h"
 #include "gui/Popup.h"
 #include "logging/RuntimeLogging.h"
@@ -39,6 +40,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -390,8 +392,9 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
                           loggerTagNames, loggerDisplayNames, preloadPages, content};
     // Trend names may repeat across pages: every container of a name is kept.
     QMultiHash<QString, GUIObject*> allTrendObjects;
-    // Pages embedded by page links are read once, whichever pages embed them.
-    PageDocuments pageDocuments;
+    // Pages embedded by page links are read once, whichever pages embed them; the pages of
+    // multi links built on first show take theirs from here too.
+    const auto pageDocuments = std::make_shared<PageDocuments>();
     const int pageCount = pageFiles.size();
     int k = 1;
     for (const QString& fileName : pageFiles) {
@@ -405,12 +408,13 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
             // get their owner too.
             for (Subscription* subscription : xpgParser.getSubscriptions())
                 guiSubscriptionManager->addSubscription(subscription);
+            waitingPageLinks.append(xpgParser.getWaitingPageLinks());
             if (stopHere())
                 return;
             continue;
         }
 
-        pageDocuments.releaseUnshared(absolute + QLatin1Char('/') + fileName);
+        pageDocuments->releaseUnshared(absolute + QLatin1Char('/') + fileName);
         const QHash<QString, GUIObject*> pageTrendObjects = xpgParser.getTrendObjects();
         for (auto it = pageTrendObjects.cbegin(); it != pageTrendObjects.cend(); ++it)
             allTrendObjects.insert(it.key(), it.value());
@@ -508,6 +512,53 @@ void LegacyProjectParser::configurePageParser(LegacyXPGParser& xpgParser, const 
     xpgParser.setDataLoggerDisplayNames(pageSetup.loggerDisplayNames);
     xpgParser.delayLoadingQml(!pageSetup.preloadPages.contains(fileName.toLower()));
     xpgParser.setPreloadMap(pageSetup.preloadPages);
+    xpgParser.setLinkedPageAdopter(linkedPageAdopter(QFileInfo(fileName).baseName().toLower()));
+}
+
+LegacyXPGParser::LinkedPageAdopter LegacyProjectParser::linkedPageAdopter(const QString& pageName)
+{
+    // A page may be shown after this loader is gone (an embedding program's teardown): its
+    // subscriptions then have no one to serve them.
+    const std::weak_ptr<int> alive = lifeToken;
+    return [this, alive, pageName](QList<Subscription*>& subscriptions, const QList<QPointer<MultiPage>>& waiting) {
+        if (alive.expired()) {
+            qDeleteAll(subscriptions);
+            subscriptions.clear();
+            return;
+        }
+        adoptLinkedPage(pageName, subscriptions, waiting);
+    };
+}
+
+void LegacyProjectParser::adoptLinkedPage(const QString& pageName, const QList<Subscription*>& subscriptions,
+                                          const QList<QPointer<MultiPage>>& waiting)
+{
+    waitingPageLinks.append(waiting);
+    Page* page = pageManager->getPage(pageName);
+    if (!page)
+        page = pageManager->getPopup(pageName);
+    if (!page) {
+        for (Subscription* subscription : subscriptions)
+            guiSubscriptionManager->addSubscription(subscription);
+        return;
+    }
+    // Built while its page is shown: the page opened before these existed.
+    const bool open = pageManager->currentPageName() == pageName || pageManager->isPopupOpen(pageName);
+    QList<QPointer<Subscription>>& kept = pageSubscriptions[pageName];
+    for (Subscription* subscription : subscriptions) {
+        if (wirePageSubscription(*page, kept, subscription) && open)
+            subscription->subscribe();
+    }
+}
+
+int LegacyProjectParser::waitingLinkedPageCount() const
+{
+    int count = 0;
+    for (const QPointer<MultiPage>& container : waitingPageLinks) {
+        if (container)
+            count += container->getDeferredPageCount();
+    }
+    return count;
 }
 
 void LegacyProjectParser::parsePageFile(LegacyXPGParser& xpgParser, const QString& fileName)
@@ -532,23 +583,32 @@ void LegacyProjectParser::wirePageSubscriptions(LegacyXPGParser& xpgParser)
 {
     Page* page = xpgParser.getPage();
     QList<QPointer<Subscription>>& kept = pageSubscriptions[xpgParser.getPageName().toLower()];
+    for (Subscription* subscription : xpgParser.getSubscriptions())
+        wirePageSubscription(*page, kept, subscription);
+    waitingPageLinks.append(xpgParser.getWaitingPageLinks());
+}
+
+bool LegacyProjectParser::wirePageSubscription(Page& page, QList<QPointer<Subscription>>& kept,
+                                               Subscription* subscription)
+{
+    kept.append(subscription);
+    bool wired = false;
     // A page's subscriptions serve their tags only while the page is open.
-    for (Subscription* subscription : xpgParser.getSubscriptions()) {
-        kept.append(subscription);
-        guarded(nullptr, ExceptionPrefix, [&] {
-            // The manager owns it, served or skipped for an unknown tag.
-            guiSubscriptionManager->addSubscription(subscription);
-            Tag* tag = tagOf(subscription);
-            if (!tag)
-                return;
-            QObject::connect(page, &Page::opening, subscription, &Subscription::subscribe);
-            QObject::connect(subscription, &Subscription::subscribing, tag,
-                             [tag, subscription] { tag->addSubscription(*subscription); });
-            QObject::connect(page, &Page::closing, subscription, &Subscription::unsubscribe);
-            QObject::connect(subscription, &Subscription::unsubscribing, tag,
-                             [tag, subscription] { tag->removeSubscription(*subscription); });
-        });
-    }
+    guarded(nullptr, ExceptionPrefix, [&] {
+        // The manager owns it, served or skipped for an unknown tag.
+        guiSubscriptionManager->addSubscription(subscription);
+        Tag* tag = tagOf(subscription);
+        if (!tag)
+            return;
+        QObject::connect(&page, &Page::opening, subscription, &Subscription::subscribe);
+        QObject::connect(subscription, &Subscription::subscribing, tag,
+                         [tag, subscription] { tag->addSubscription(*subscription); });
+        QObject::connect(&page, &Page::closing, subscription, &Subscription::unsubscribe);
+        QObject::connect(subscription, &Subscription::unsubscribing, tag,
+                         [tag, subscription] { tag->removeSubscription(*subscription); });
+        wired = true;
+    });
+    return wired;
 }
 
 void LegacyProjectParser::connectTrends(LegacyXPGParser& xpgParser)

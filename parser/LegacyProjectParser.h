@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LegacyXPGParser.h"
+
 #include <QHash>
 #include <QList>
 #include <QLoggingCategory>
@@ -11,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QDir;
 class QQmlApplicationEngine;
@@ -81,6 +84,9 @@ public:
     QString getProjectDirectory() const { return absolute; }
     QUuid quickParseUUID(const QString& projectDirectory);
 
+    // Pages of multi page links left to be built when first shown, at this moment.
+    int waitingLinkedPageCount() const;
+
     void setProgressBarVisible(bool visible);
     void setProgressBar(const QVariant& value);
 
@@ -104,6 +110,13 @@ private:
     void parsePageFile(LegacyXPGParser& xpgParser, const QString& fileName);
     void registerPage(LegacyXPGParser& xpgParser);
     void wirePageSubscriptions(LegacyXPGParser& xpgParser);
+    // Ties one subscription of the page to its tag while the page is open; false when the
+    // tag is unknown.
+    bool wirePageSubscription(Page& page, QList<QPointer<Subscription>>& kept, Subscription* subscription);
+    // What a page of a multi link made when it was first shown, handed to the loader's wiring.
+    LegacyXPGParser::LinkedPageAdopter linkedPageAdopter(const QString& pageName);
+    void adoptLinkedPage(const QString& pageName, const QList<Subscription*>& subscriptions,
+                         const QList<QPointer<MultiPage>>& waiting);
     void connectTrends(LegacyXPGParser& xpgParser);
     // Deletes what a page parser made when its page is not used.
     static void discardPage(LegacyXPGParser& xpgParser);
@@ -151,6 +164,10 @@ private:
     // By lower-cased page name: the subscriptions handed over, and the pages with trends.
     QHash<QString, QList<QPointer<Subscription>>> pageSubscriptions;
     QSet<QString> trendPages;
+    // Multi page links that left pages to build on first show.
+    QList<QPointer<MultiPage>> waitingPageLinks;
+    // Expires with the loader, for page builds that outlive it.
+    std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
 };
 
 } // namespace orvan

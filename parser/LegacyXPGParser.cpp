@@ -183,7 +183,18 @@ void LegacyXPGParser::setPreloadMap(const QSet<QString>& preload)
 
 void LegacyXPGParser::setPageDocuments(PageDocuments& documents)
 {
-    pageDocuments = &documents;
+    // Borrowed: the caller keeps it for as long as the parser uses it.
+    pageDocuments = std::shared_ptr<PageDocuments>(std::shared_ptr<PageDocuments>(), &documents);
+}
+
+void LegacyXPGParser::setPageDocuments(std::shared_ptr<PageDocuments> documents)
+{
+    pageDocuments = std::move(documents);
+}
+
+void LegacyXPGParser::setLinkedPageAdopter(LinkedPageAdopter adopter)
+{
+    linkedPageAdopter = std::move(adopter);
 }
 
 QString LegacyXPGParser::findTagNameByIndex(int index) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LegacyBaseFileParser.h"
+#include "PageDocuments.h"
 #include "alarms/AlarmColumn.h"
 
 #include <QColor>
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QVector>
 #include <QSet>
 #include <QString>
@@ -37,7 +39,6 @@ enum LampSwitchActionTrigger : int;
 class ImageProvider;
 class MultiPage;
 class Page;
-class PageDocuments;
 class SecurityManager;
 class StringTable;
 class Subscription;
@@ -100,6 +101,15 @@ public:
     // The page files of the load, each read once; without it the parser keeps its own for the
     // pages it embeds.
     void setPageDocuments(PageDocuments& documents);
+    void setPageDocuments(std::shared_ptr<PageDocuments> documents);
+    // Receives what the pages of multi page links made when they were built on first show:
+    // their subscriptions (the adopter takes ownership) and the multi page links inside them
+    // that wait in turn. With an adopter, such a page is built when first shown, unless it
+    // is preloaded or its links lead to a trend (trend logging finds trends during the load);
+    // without one, every linked page is built during the parse.
+    using LinkedPageAdopter = std::function<void(QList<Subscription*>& subscriptions,
+                                                 const QList<QPointer<MultiPage>>& waitingLinks)>;
+    void setLinkedPageAdopter(LinkedPageAdopter adopter);
 
     // Results.
     Page* getPage() const { return page; }
@@ -107,6 +117,9 @@ public:
     // The caller takes ownership of the subscriptions.
     QList<Subscription*>& getSubscriptions() { return subscriptions; }
     QHash<QString, GUIObject*> getTrendObjects() const { return trendObjects; }
+    // The multi page links of the page (embedded ones included) that left pages to be built
+    // when first shown.
+    const QList<QPointer<MultiPage>>& getWaitingPageLinks() const { return waitingPageLinks; }
 
     // Lookups for handlers and controls.
     QString findTagNameByIndex(int index) const;
@@ -408,6 +421,8 @@ protected:
         int embedded = 0;
         bool planned = false;
         bool capWarned = false;
+        // By page name: whether the page or a page it links holds a trend.
+        QHash<QString, bool> leadsToTrend;
     };
     PageLinkPlan* pageLinkPlan();
     // Fixes how deep this page's links may nest so that it embeds no more than the maximum,
@@ -415,9 +430,26 @@ protected:
     void planPageLinks(PageLinkPlan& plan);
     // The pages that the links of a page at this depth would embed, over all levels down to
     // lastDepth; counted from the documents alone, and only up to just past the maximum.
-    int countEmbeddedPages(const QDomDocument& pageDocument, const QString& ownName, int depth, int lastDepth,
-                           QHash<QString, int>& counted);
+    int countEmbeddedPages(const PageDocuments::LinkOutline& outline, const QString& ownName, int depth,
+                           int lastDepth, QHash<QString, int>& counted);
     int countPagesBelow(const QString& linkedPageName, int depth, int lastDepth, QHash<QString, int>& counted);
+    // The names of the pages one "PageLinkDetails" element embeds (a multi link all of its
+    // list but the page it stands on).
+    QStringList linkedPageNames(const PageDocuments::LinkOutline::Link& link, const QString& ownName) const;
+    // The links and trends of a linked page's file, read once per load.
+    PageDocuments::LinkOutline linkOutline(const QString& linkedPageName);
+    QString nestedPageName(const QString& linkedPageName) const;
+    // Whether the linked page may wait unbuilt until first shown.
+    bool defersLinkedPage(const QString& linkedPageName);
+    bool linkLeadsToTrend(const QString& linkedPageName);
+    // The checks before a linked page is built or left waiting: inside the project directory,
+    // within the embedding budget of the project page.
+    bool opensLinkedPage(const QString& linkedPageName);
+    // Builds a page of a multi link that waited for its first show; this parser is the nested
+    // configuration the link was made with.
+    Page* buildWaitingPageLink(const QString& linkedPageName, QQuickItem& pageArea, bool transparent);
+    // A member page of a multi link: hidden until chosen, at the container's origin.
+    static void placeInMultiPage(Page& linkedPage, bool transparent);
     // Hands the nested parser of an embedded page this parser's configuration.
     void configureNestedParser(LegacyXPGParser& nested, QQuickItem& parentItem);
     // The page file of a linked page, beside this one.
@@ -494,10 +526,10 @@ protected:
     QHash<QString, AlarmColumn::ColumnType> alarmColumnTypes;
 
     // Page links: the page documents of the load, and the plan shared down the nesting.
-    PageDocuments* pageDocuments = nullptr;
-    std::unique_ptr<PageDocuments> ownPageDocuments;
-    PageLinkPlan* sharedPageLinkPlan = nullptr;
-    PageLinkPlan ownPageLinkPlan;
+    std::shared_ptr<PageDocuments> pageDocuments;
+    std::shared_ptr<PageLinkPlan> sharedPageLinkPlan;
+    LinkedPageAdopter linkedPageAdopter;
+    QList<QPointer<MultiPage>> waitingPageLinks;
     // Switch lamps made so far, for their names in warnings.
     int lampCount = 0;
 };

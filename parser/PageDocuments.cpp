@@ -1,5 +1,6 @@
 #include "PageDocuments.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace orvan {
@@ -25,6 +26,51 @@ QDomDocument PageDocuments::document(const QString& filePath, const Reader& read
     if (it->failed)
         throw it->error;
     return it->document;
+}
+
+PageDocuments::LinkOutline PageDocuments::linkOutline(const QString& filePath, const QString& projectDirectory,
+                                                      const Reader& reader)
+{
+    const QString key = QFileInfo(filePath).absoluteFilePath();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto known = outlines.constFind(key);
+        if (known != outlines.constEnd())
+            return known.value();
+    }
+    LinkOutline outline;
+    outline.inside = isInsideDirectory(projectDirectory, filePath);
+    if (outline.inside) {
+        try {
+            const QDomDocument linked = document(filePath, reader);
+            outline.readable = true;
+            outline.holdsTrend = !linked.elementsByTagName(QStringLiteral("TrendDetails")).isEmpty();
+            const QDomNodeList links = linked.elementsByTagName(QStringLiteral("PageLinkDetails"));
+            for (int i = 0; i < links.count(); ++i) {
+                const QDomElement link = links.item(i).toElement();
+                outline.links.append({link.attribute(QStringLiteral("ControlType")),
+                                      link.attribute(QStringLiteral("PageType")),
+                                      link.attribute(QStringLiteral("PageNum")).toInt()});
+            }
+        } catch (const QString&) {
+            // Whoever builds from it meets the failure again and reports it.
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    outlines.insert(key, outline);
+    return outline;
+}
+
+bool PageDocuments::isInsideDirectory(const QString& directory, const QString& filePath)
+{
+    // Resolved paths, so that neither ".." nor a symbolic link leads out.
+    const QFileInfo directoryInfo(directory);
+    const QString root = directoryInfo.canonicalFilePath().isEmpty()
+        ? QDir::cleanPath(directoryInfo.absoluteFilePath())
+        : directoryInfo.canonicalFilePath();
+    const QFileInfo file(filePath);
+    const QString resolved = file.exists() ? file.canonicalFilePath() : QDir::cleanPath(file.absoluteFilePath());
+    return resolved.startsWith(root + QLatin1Char('/'));
 }
 
 void PageDocuments::releaseUnshared(const QString& filePath)

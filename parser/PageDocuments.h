@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QHash>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <mutex>
@@ -19,6 +20,29 @@ public:
     // The document of the file: read with reader the first time it is asked for, kept after.
     // What the reader threw is kept too and thrown again on every later request.
     QDomDocument document(const QString& filePath, const Reader& reader);
+
+    // What the page links and trends of a page file are, taken from its document once.
+    struct LinkOutline
+    {
+        struct Link
+        {
+            QString controlType;
+            QString pageType;
+            int pageNumber = 0;
+        };
+        // Inside the project directory (symbolic links resolved): only then is it opened.
+        bool inside = false;
+        // Opened, validated and read without failure.
+        bool readable = false;
+        bool holdsTrend = false;
+        QVector<Link> links;
+    };
+    // The outline of the file, which belongs to the project in projectDirectory; read with
+    // reader when its document is not kept.
+    LinkOutline linkOutline(const QString& filePath, const QString& projectDirectory, const Reader& reader);
+
+    // Whether the file lies inside the directory, with "..", and symbolic links resolved.
+    static bool isInsideDirectory(const QString& directory, const QString& filePath);
 
     // How many files were read (failed reads included).
     int readCount() const;
@@ -39,6 +63,7 @@ private:
 
     mutable std::mutex mutex;
     QHash<QString, Entry> entries;
+    QHash<QString, LinkOutline> outlines;
     int reads = 0;
 };
 

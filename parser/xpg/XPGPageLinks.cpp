@@ -17,23 +17,10 @@
 #include <QFileInfo>
 #include <QQuickItem>
 
+#include <exception>
+#include <memory>
+
 namespace orvan {
-
-namespace {
-
-bool isInside(const QString& directory, const QString& filePath)
-{
-    // Resolved paths, so that neither ".." nor a symbolic link leads out.
-    const QFileInfo directoryInfo(directory);
-    const QString root = directoryInfo.canonicalFilePath().isEmpty()
-        ? QDir::cleanPath(directoryInfo.absoluteFilePath())
-        : directoryInfo.canonicalFilePath();
-    const QFileInfo file(filePath);
-    const QString resolved = file.exists() ? file.canonicalFilePath() : QDir::cleanPath(file.absoluteFilePath());
-    return resolved.startsWith(root + QLatin1Char('/'));
-}
-
-} // namespace
 
 GUIObject* LegacyXPGParser::parsePageLinkDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y,
                                                  int w, int h, int index)
@@ -102,33 +89,119 @@ GUIObject* LegacyXPGParser::parseMultiPageLinkDetails(const QDomNode& details, Q
         throw noItemMessage(typeName);
 
     // Every page of the list but the one being parsed, each shown alone when the tag asks.
+    const bool transparent = backgroundShow == QLatin1String("invisible");
+    std::shared_ptr<LegacyPageLinkXPGParser> waitingSetup;
     for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
         if (it.value() == pageName)
             continue;
+        if (defersLinkedPage(it.value())) {
+            if (!opensLinkedPage(it.value()))
+                continue;
+            // Read and validated now, so that a broken page file fails this page as it would
+            // when built; the copy is made from the kept document when first shown.
+            pageDocuments->document(pageLinkFilePath(it.value()), &LegacyXPGParser::readPageDocument);
+            if (!waitingSetup) {
+                waitingSetup = std::make_shared<LegacyPageLinkXPGParser>(depth + 1);
+                configureNestedParser(*waitingSetup, *containerItem);
+                waitingSetup->projectDirectory = projectDirectory;
+                waitingPageLinks.append(container);
+            }
+            container->insertDeferredPage(
+                it.key(), [waitingSetup, name = it.value(), transparent](QQuickItem& pageArea) {
+                    return waitingSetup->buildWaitingPageLink(name, pageArea, transparent);
+                });
+            continue;
+        }
         Page* page = parsePageLink(it.value(), depth + 1, *containerItem);
         if (!page)
             continue;
-        page->setVisible(false);
-        page->setX(0);
-        page->setY(0);
+        placeInMultiPage(*page, transparent);
         container->insertPage(it.key(), *page);
-        if (backgroundShow == QLatin1String("invisible"))
-            page->setBackgroundColor(Qt::transparent);
     }
     setupPageLinkPage(*container, x, y, w, h, index);
     return container;
 }
 
+void LegacyXPGParser::placeInMultiPage(Page& linkedPage, bool transparent)
+{
+    linkedPage.setVisible(false);
+    linkedPage.setX(0);
+    linkedPage.setY(0);
+    if (transparent)
+        linkedPage.setBackgroundColor(Qt::transparent);
+}
+
+bool LegacyXPGParser::defersLinkedPage(const QString& linkedPageName)
+{
+    if (!linkedPageAdopter || preloadPages.contains(linkedPageName.toLower() + QLatin1String(".xpg.xml")))
+        return false;
+    return !linkLeadsToTrend(linkedPageName);
+}
+
+bool LegacyXPGParser::linkLeadsToTrend(const QString& linkedPageName)
+{
+    QHash<QString, bool>& known = pageLinkPlan()->leadsToTrend;
+    const auto found = known.constFind(linkedPageName);
+    if (found != known.constEnd())
+        return found.value();
+    // A page met again on its own links adds nothing new.
+    known.insert(linkedPageName, false);
+    const PageDocuments::LinkOutline outline = linkOutline(linkedPageName);
+    // An unreadable page is built at once, and fails as it must.
+    bool leads = outline.inside && (!outline.readable || outline.holdsTrend);
+    for (const PageDocuments::LinkOutline::Link& link : outline.links) {
+        for (const QString& name : linkedPageNames(link, nestedPageName(linkedPageName))) {
+            if ((leads = leads || linkLeadsToTrend(name)))
+                break;
+        }
+        if (leads)
+            break;
+    }
+    known.insert(linkedPageName, leads);
+    return leads;
+}
+
+QString LegacyXPGParser::nestedPageName(const QString& linkedPageName) const
+{
+    // As the nested parser names its page: the file name up to its first dot.
+    return QFileInfo(pageLinkFilePath(linkedPageName)).baseName();
+}
+
+PageDocuments::LinkOutline LegacyXPGParser::linkOutline(const QString& linkedPageName)
+{
+    return pageDocuments->linkOutline(pageLinkFilePath(linkedPageName), projectDirectory,
+                                      &LegacyXPGParser::readPageDocument);
+}
+
+Page* LegacyXPGParser::buildWaitingPageLink(const QString& linkedPageName, QQuickItem& pageArea, bool transparent)
+{
+    LegacyPageLinkXPGParser nested(getPageLinkDepth());
+    configureNestedParser(nested, pageArea);
+    nested.delayLoadingQml(true);
+    const QString projectPage = pageLinkPlan()->projectPage;
+    try {
+        nested.parse(pageLinkFilePath(linkedPageName));
+    } catch (const QString& message) {
+        qCWarning(XPGParser).noquote() << projectPage + QLatin1String(": the linked page") << linkedPageName
+                                       << "could not be built:" << message;
+    } catch (const std::exception& failure) {
+        qCWarning(XPGParser).noquote() << projectPage + QLatin1String(": the linked page") << linkedPageName
+                                       << "could not be built:" << failure.what();
+    }
+    // What the parse made before a failure has its owner all the same.
+    linkedPageAdopter(nested.getSubscriptions(), nested.getWaitingPageLinks());
+    nested.getSubscriptions().clear();
+    Page* page = nested.getPage();
+    if (page)
+        placeInMultiPage(*page, transparent);
+    return page;
+}
+
 Page* LegacyXPGParser::parsePageLink(const QString& linkedPageName, int depth, QQuickItem& parentItem)
 {
+    if (!opensLinkedPage(linkedPageName))
+        return nullptr;
     const QString filePath = pageLinkFilePath(linkedPageName);
-    if (!isInside(projectDirectory, filePath)) {
-        qCWarning(XPGParser).noquote() << pageName + QLatin1String(": the linked page") << linkedPageName
-                                       << "lies outside the project directory; not opened";
-        return nullptr;
-    }
-    if (!mayEmbedPage())
-        return nullptr;
 
     LegacyPageLinkXPGParser nested(depth);
     configureNestedParser(nested, parentItem);
@@ -139,6 +212,7 @@ Page* LegacyXPGParser::parsePageLink(const QString& linkedPageName, int depth, Q
     const auto takeOver = [this, &nested] {
         subscriptions.append(nested.getSubscriptions());
         nested.getSubscriptions().clear();
+        waitingPageLinks.append(nested.getWaitingPageLinks());
         // Trend names may repeat: both containers of a name stay.
         QMultiHash<QString, GUIObject*> merged(trendObjects);
         merged.unite(QMultiHash<QString, GUIObject*>(nested.getTrendObjects()));
@@ -152,6 +226,16 @@ Page* LegacyXPGParser::parsePageLink(const QString& linkedPageName, int depth, Q
     }
     takeOver();
     return nested.getPage();
+}
+
+bool LegacyXPGParser::opensLinkedPage(const QString& linkedPageName)
+{
+    if (!linkOutline(linkedPageName).inside) {
+        qCWarning(XPGParser).noquote() << pageName + QLatin1String(": the linked page") << linkedPageName
+                                       << "lies outside the project directory; not opened";
+        return false;
+    }
+    return mayEmbedPage();
 }
 
 void LegacyXPGParser::parsePagelinkVisibleDetails(const QDomNode& details, int objectIndex)
@@ -230,7 +314,9 @@ void LegacyXPGParser::configureNestedParser(LegacyXPGParser& nested, QQuickItem&
     nested.inOrderDataLoggerTagNames = inOrderDataLoggerTagNames;
     nested.dataLoggerDisplayNames = dataLoggerDisplayNames;
     nested.pageDocuments = pageDocuments;
-    nested.sharedPageLinkPlan = pageLinkPlan();
+    pageLinkPlan();
+    nested.sharedPageLinkPlan = sharedPageLinkPlan;
+    nested.linkedPageAdopter = linkedPageAdopter;
 }
 
 QString LegacyXPGParser::pageLinkFilePath(const QString& linkedPageName) const
@@ -240,7 +326,9 @@ QString LegacyXPGParser::pageLinkFilePath(const QString& linkedPageName) const
 
 LegacyXPGParser::PageLinkPlan* LegacyXPGParser::pageLinkPlan()
 {
-    return sharedPageLinkPlan ? sharedPageLinkPlan : &ownPageLinkPlan;
+    if (!sharedPageLinkPlan)
+        sharedPageLinkPlan = std::make_shared<PageLinkPlan>();
+    return sharedPageLinkPlan.get();
 }
 
 bool LegacyXPGParser::buildsPageLinks()
@@ -273,9 +361,11 @@ void LegacyXPGParser::planPageLinks(PageLinkPlan& plan)
     plan.planned = true;
     plan.projectPage = pageName;
     const int depth = getPageLinkDepth();
+    const PageDocuments::LinkOutline ownOutline = pageDocuments->linkOutline(documentPath, projectDirectory,
+                                                                             &LegacyXPGParser::readPageDocument);
     for (int lastDepth = LastPageLinkDepth; lastDepth >= depth; --lastDepth) {
         QHash<QString, int> counted;
-        if (countEmbeddedPages(document, pageName, depth, lastDepth, counted) > MaximumEmbeddedPages)
+        if (countEmbeddedPages(ownOutline, pageName, depth, lastDepth, counted) > MaximumEmbeddedPages)
             continue;
         plan.lastDepth = lastDepth;
         if (lastDepth < LastPageLinkDepth)
@@ -287,35 +377,39 @@ void LegacyXPGParser::planPageLinks(PageLinkPlan& plan)
     plan.lastDepth = depth;
 }
 
-int LegacyXPGParser::countEmbeddedPages(const QDomDocument& pageDocument, const QString& ownName, int depth,
-                                        int lastDepth, QHash<QString, int>& counted)
+int LegacyXPGParser::countEmbeddedPages(const PageDocuments::LinkOutline& outline, const QString& ownName,
+                                        int depth, int lastDepth, QHash<QString, int>& counted)
 {
     if (depth > lastDepth)
         return 0;
     int total = 0;
-    const QDomNodeList links = pageDocument.elementsByTagName(QStringLiteral("PageLinkDetails"));
-    for (int i = 0; i < links.count(); ++i) {
-        const QDomElement link = links.item(i).toElement();
-        const QString controlType = link.attribute(QStringLiteral("ControlType"));
-        const QHash<int, QString>& pages = pageLinkList(link.attribute(QStringLiteral("PageType")));
-        QStringList linked;
-        if (controlType == QLatin1String("MultiPageTag")) {
-            for (const QString& name : pages) {
-                if (name != ownName)
-                    linked.append(name);
-            }
-        } else if (controlType == QLatin1String("SinglePageTag") || controlType == QLatin1String("AlwaysVisible")) {
-            const auto page = pages.constFind(link.attribute(QStringLiteral("PageNum")).toInt());
-            if (page != pages.constEnd())
-                linked.append(page.value());
-        }
-        for (const QString& name : qAsConst(linked)) {
+    for (const PageDocuments::LinkOutline::Link& link : outline.links) {
+        for (const QString& name : linkedPageNames(link, ownName)) {
             total += 1 + countPagesBelow(name, depth + 1, lastDepth, counted);
             if (total > MaximumEmbeddedPages)
                 return total;
         }
     }
     return total;
+}
+
+QStringList LegacyXPGParser::linkedPageNames(const PageDocuments::LinkOutline::Link& link,
+                                             const QString& ownName) const
+{
+    const QHash<int, QString>& pages = pageLinkList(link.pageType);
+    QStringList linked;
+    if (link.controlType == QLatin1String("MultiPageTag")) {
+        for (const QString& name : pages) {
+            if (name != ownName)
+                linked.append(name);
+        }
+    } else if (link.controlType == QLatin1String("SinglePageTag")
+               || link.controlType == QLatin1String("AlwaysVisible")) {
+        const auto page = pages.constFind(link.pageNumber);
+        if (page != pages.constEnd())
+            linked.append(page.value());
+    }
+    return linked;
 }
 
 int LegacyXPGParser::countPagesBelow(const QString& linkedPageName, int depth, int lastDepth,
@@ -325,26 +419,17 @@ int LegacyXPGParser::countPagesBelow(const QString& linkedPageName, int depth, i
     const auto known = counted.constFind(key);
     if (known != counted.constEnd())
         return known.value();
-    int pages = 0;
-    const QString filePath = pageLinkFilePath(linkedPageName);
-    if (isInside(projectDirectory, filePath)) {
-        try {
-            const QDomDocument linkedDocument = pageDocuments->document(filePath, &LegacyXPGParser::readPageDocument);
-            pages = countEmbeddedPages(linkedDocument, QFileInfo(filePath).baseName(), depth, lastDepth, counted);
-        } catch (const QString&) {
-            // The build meets the same failure and reports it.
-        }
-    }
+    // A page that cannot be opened embeds nothing; its build meets the failure and reports it.
+    const int pages = countEmbeddedPages(linkOutline(linkedPageName), nestedPageName(linkedPageName), depth,
+                                         lastDepth, counted);
     counted.insert(key, pages);
     return pages;
 }
 
 void LegacyXPGParser::loadPageDocument(const QString& filePath)
 {
-    if (!pageDocuments) {
-        ownPageDocuments.reset(new PageDocuments);
-        pageDocuments = ownPageDocuments.get();
-    }
+    if (!pageDocuments)
+        pageDocuments = std::make_shared<PageDocuments>();
     document = pageDocuments->document(filePath, &LegacyXPGParser::readPageDocument);
     // Messages about the document locate their element in this file.
     documentPath = filePath;

@@ -2,6 +2,10 @@
 
 #include "gui/GUIFactory.h"
 
+#include <QQuickItem>
+
+#include <algorithm>
+
 namespace orvan {
 
 ORVAN_REGISTER_GUI_OBJECT("multipage", MultiPage, "Page")
@@ -15,10 +19,26 @@ MultiPage::MultiPage(QObject* parent)
 
 void MultiPage::insertPage(int pageNumber, Page& page)
 {
+    builders.remove(pageNumber);
     pages.insert(pageNumber, &page);
     if (currentPageNumber < 0)
         currentPageNumber = pageNumber;
     updatePageVisibility();
+}
+
+void MultiPage::insertDeferredPage(int pageNumber, PageBuilder builder)
+{
+    pages.remove(pageNumber);
+    builders.insert(pageNumber, std::move(builder));
+    if (currentPageNumber < 0)
+        currentPageNumber = pageNumber;
+    // The container's own item follows its page: shown with it, whatever hides or shows it.
+    QQuickItem* item = GUIObject::getItem();
+    if (item && !watchingVisibility) {
+        watchingVisibility = true;
+        connect(item, &QQuickItem::visibleChanged, this, &MultiPage::buildCurrentPageIfShown);
+    }
+    buildCurrentPageIfShown();
 }
 
 Page* MultiPage::getPage(int pageNumber) const
@@ -28,7 +48,11 @@ Page* MultiPage::getPage(int pageNumber) const
 
 QList<int> MultiPage::getPageNumbers() const
 {
-    return pages.keys();
+    QList<int> numbers = pages.keys();
+    for (auto it = builders.cbegin(); it != builders.cend(); ++it)
+        numbers.append(it.key());
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }
 
 void MultiPage::setCurrentPageNumber(int pageNumber)
@@ -36,6 +60,7 @@ void MultiPage::setCurrentPageNumber(int pageNumber)
     if (currentPageNumber == pageNumber)
         return;
     currentPageNumber = pageNumber;
+    buildCurrentPageIfShown();
     updatePageVisibility();
     emit currentPageNumberChanged();
 }
@@ -43,6 +68,32 @@ void MultiPage::setCurrentPageNumber(int pageNumber)
 void MultiPage::setTagValue(const QVariant& value)
 {
     setCurrentPageNumber(value.toInt());
+}
+
+bool MultiPage::isShown() const
+{
+    const QQuickItem* item = GUIObject::getItem();
+    return item && item->isVisible();
+}
+
+void MultiPage::buildCurrentPageIfShown()
+{
+    if (!isShown())
+        return;
+    const auto waiting = builders.find(currentPageNumber);
+    if (waiting == builders.end())
+        return;
+    // Taken out first: a builder that shows pages of its own never comes back here for it.
+    const int number = currentPageNumber;
+    const PageBuilder builder = waiting.value();
+    builders.erase(waiting);
+    QQuickItem* area = getItem();
+    Page* page = area ? builder(*area) : nullptr;
+    if (!page)
+        return;
+    pages.insert(number, page);
+    updatePageVisibility();
+    emit pageBuilt(number, page);
 }
 
 void MultiPage::updatePageVisibility()
