@@ -18,7 +18,22 @@ class tst_Demo : public QObject
 private slots:
     void pagesAfterTagWrites_data();
     void pagesAfterTagWrites();
+    void faceplateBuiltWhenShownFollowsItsTags();
+
+private:
+    static QImage screenshot(const QStringList& options);
 };
+
+QImage tst_Demo::screenshot(const QStringList& options)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("demo.png"));
+    const PanelRun run = runPanel(options + QStringList{ QStringLiteral("--screenshot"), png,
+                                                        QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo") });
+    if (run.exitCode != 0)
+        qWarning().noquote() << run.err;
+    return QImage(png);
+}
 
 void tst_Demo::pagesAfterTagWrites_data()
 {
@@ -52,14 +67,23 @@ void tst_Demo::pagesAfterTagWrites()
     QFETCH(QPoint, point);
     QFETCH(QColor, color);
 
-    QTemporaryDir dir;
-    const QString png = dir.filePath(QStringLiteral("demo.png"));
-    const PanelRun run = runPanel(options + QStringList{ QStringLiteral("--screenshot"), png,
-                                                        QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo") });
-    QCOMPARE(run.exitCode, 0);
-    const QImage image(png);
-    QVERIFY2(!image.isNull(), run.err.constData());
+    const QImage image = screenshot(options);
+    QVERIFY(!image.isNull());
     QCOMPARE(image.pixelColor(point), color);
+}
+
+// The faceplates wait unbuilt until the tag shows one; built then, their values follow their
+// tags: the valve faceplate's setpoint field differs between two setpoints.
+void tst_Demo::faceplateBuiltWhenShownFollowsItsTags()
+{
+    const QRect setpointField(690, 112, 86, 24);
+    QList<QImage> fields;
+    for (const char* setpoint : { "plc.setpoint=10", "plc.setpoint=87" }) {
+        const QImage image = screenshot({ "--set", "panel.faceplate=3", "--set", setpoint });
+        QVERIFY(!image.isNull());
+        fields.append(image.copy(setpointField));
+    }
+    QVERIFY2(fields.at(0) != fields.at(1), "the setpoint field shows the tag's value");
 }
 
 QTEST_GUILESS_MAIN(tst_Demo)

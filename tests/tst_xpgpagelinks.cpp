@@ -80,6 +80,31 @@ QString controlXml(int objectIndex, const QString& type, const QString& detailsA
         .arg(type, detailsAttributes);
 }
 
+// A trend object named "Trend", index 1.
+QString trendObject()
+{
+    return QStringLiteral(
+        "<ObjectBase index=\"1\" ObjectX1=\"0\" ObjectY1=\"0\" ObjectX2=\"40\" ObjectY2=\"40\" ObjectText=\"Trend\">"
+        "<TrendDetails DisplayRangeMinute=\"10\" GridColor=\"#808080\" TrendBackgroundColor=\"#000000\" "
+        "BackgroundColor=\"#ffffff\" RightBasis=\"true\" XGridNo=\"4\" YGridNo=\"4\" ToolOK=\"true\" GridOK=\"true\" "
+        "LegendOK=\"true\" LegendDateOK=\"false\" DateType=\"yy/MM/dd\" ShowYAxisLabels=\"true\" "
+        "ShowXAxisLabels=\"true\"/></ObjectBase>");
+}
+
+// A black square "Shown", index 2, shown by the Bit tag of tag index 1.
+QString shownByTag()
+{
+    return QStringLiteral(
+               "<ObjectBase index=\"2\" ObjectX1=\"0\" ObjectY1=\"50\" ObjectX2=\"40\" ObjectY2=\"90\" ObjectText=\"Shown\">"
+               "<RectDetails PenColor=\"#000000\" BackgroundColor=\"#000000\" BackgroundMode=\"fill\"/>%1</ObjectBase>")
+        .arg(controlXml(2, QStringLiteral("Show"), QStringLiteral("PointIndex=\"1\" Condition=\"0\"")));
+}
+
+QString tagInfo(const QString& tagName)
+{
+    return QStringLiteral("<TagInfo index=\"1\" TagName=\"%1\" DataType=\"Bit\"/>").arg(tagName);
+}
+
 // A project directory of page files for one test, with its page lists in the harness.
 class LinkProject
 {
@@ -121,6 +146,25 @@ QList<T*> subscriptionsOf(LegacyXPGParser& parser)
     return found;
 }
 
+// Stands in for the loader: takes what the pages of multi links built on first show made.
+struct Adopter
+{
+    ~Adopter() { qDeleteAll(subscriptions); }
+
+    void install(LegacyXPGParser& parser)
+    {
+        parser.setLinkedPageAdopter([this](QList<Subscription*>& made, const QList<QPointer<MultiPage>>& waiting) {
+            ++calls;
+            subscriptions.append(made);
+            waitingLinks.append(waiting);
+        });
+    }
+
+    int calls = 0;
+    QList<Subscription*> subscriptions;
+    QList<QPointer<MultiPage>> waitingLinks;
+};
+
 } // namespace
 
 class tst_XPGPageLinks : public QObject
@@ -146,7 +190,10 @@ private slots:
     void tooManyDirectLinksAreCapped();
     void pageLinkControls();
     void positionControlsNeedUsePosCtrl();
+    void multiLinkSwitchedByItsTagRendered_data();
     void multiLinkSwitchedByItsTagRendered();
+    void waitingPagesAreBuiltWhenFirstShown();
+    void waitingPageFailures();
 };
 
 void tst_XPGPageLinks::init()
@@ -277,20 +324,9 @@ void tst_XPGPageLinks::linkedPageSubscriptionsAndTrendsJoinTheHost()
 {
     XPGTestHarness harness;
     LinkProject project(harness);
-    const QString trend = QStringLiteral(
-        "<ObjectBase index=\"%1\" ObjectX1=\"0\" ObjectY1=\"0\" ObjectX2=\"40\" ObjectY2=\"40\" ObjectText=\"Trend\">"
-        "<TrendDetails DisplayRangeMinute=\"10\" GridColor=\"#808080\" TrendBackgroundColor=\"#000000\" "
-        "BackgroundColor=\"#ffffff\" RightBasis=\"true\" XGridNo=\"4\" YGridNo=\"4\" ToolOK=\"true\" GridOK=\"true\" "
-        "LegendOK=\"true\" LegendDateOK=\"false\" DateType=\"yy/MM/dd\" ShowYAxisLabels=\"true\" "
-        "ShowXAxisLabels=\"true\"/></ObjectBase>");
-    const QString shown = QStringLiteral(
-        "<ObjectBase index=\"2\" ObjectX1=\"0\" ObjectY1=\"50\" ObjectX2=\"40\" ObjectY2=\"90\" ObjectText=\"Shown\">"
-        "<RectDetails PenColor=\"#000000\" BackgroundColor=\"#000000\" BackgroundMode=\"fill\"/>%1</ObjectBase>")
-        .arg(controlXml(2, QStringLiteral("Show"), QStringLiteral("PointIndex=\"1\" Condition=\"0\"")));
-    project.addPage(1, QStringLiteral("Host"), pageXml(trend.arg(1) + singleLink(3, 2)));
-    project.addPage(2, QStringLiteral("Child"),
-                    pageXml(trend.arg(1) + shown, QStringLiteral("Base"), QStringLiteral("#ffffff"),
-                            QStringLiteral("<TagInfo index=\"1\" TagName=\"Child.Show\" DataType=\"Bit\"/>")));
+    project.addPage(1, QStringLiteral("Host"), pageXml(trendObject() + singleLink(3, 2)));
+    project.addPage(2, QStringLiteral("Child"), pageXml(trendObject() + shownByTag(), QStringLiteral("Base"),
+                                                        QStringLiteral("#ffffff"), tagInfo(QStringLiteral("Child.Show"))));
 
     QCOMPARE(project.parse(QStringLiteral("Host")), QString());
     // Both trends of the name stay, the host's and the linked page's.
@@ -565,9 +601,20 @@ void tst_XPGPageLinks::positionControlsNeedUsePosCtrl()
     QCOMPARE(QPoint(harness.object(3)->getX(), harness.object(3)->getY()), QPoint(70, 90));
 }
 
+void tst_XPGPageLinks::multiLinkSwitchedByItsTagRendered_data()
+{
+    QTest::addColumn<bool>("waiting");
+    QTest::addRow("pages built during the parse") << false;
+    QTest::addRow("pages built when first shown") << true;
+}
+
 void tst_XPGPageLinks::multiLinkSwitchedByItsTagRendered()
 {
+    QFETCH(bool, waiting);
     XPGTestHarness harness;
+    Adopter adopter;
+    if (waiting)
+        adopter.install(*harness.parser);
     LinkProject project(harness);
     const QString tags = QStringLiteral("<TagInfo index=\"1\" TagName=\"Faceplate\" DataType=\"Int\"/>");
     project.addPage(1, QStringLiteral("Host"),
@@ -590,6 +637,102 @@ void tst_XPGPageLinks::multiLinkSwitchedByItsTagRendered()
         QCOMPARE(screen.pixelColor(inside), page == 2 ? QColor(Qt::red) : QColor(Qt::blue));
         QCOMPARE(screen.pixelColor(20, 20), QColor(Qt::white)); // the host outside the link
     }
+}
+
+// With an adopter (the loader), the pages of a multi link are read during the parse but built
+// when the container is shown with that page current; what they make goes to the adopter.
+void tst_XPGPageLinks::waitingPagesAreBuiltWhenFirstShown()
+{
+    XPGTestHarness harness;
+    Adopter adopter;
+    adopter.install(*harness.parser);
+    LinkProject project(harness);
+    project.addPage(1, QStringLiteral("One"), pageXml(rectangle(1) + shownByTag(), QStringLiteral("Base"),
+                                                      QStringLiteral("#ffffff"), tagInfo(QStringLiteral("One.Show"))));
+    project.addPage(2, QStringLiteral("Host"), pageXml(multiLink(4, QStringLiteral("invisible"))));
+    project.addPage(3, QStringLiteral("Three"), pageXml(rectangle(1)));
+    // A trend is built during the parse, so that trend logging finds it; so is a preloaded page.
+    project.addPage(5, QStringLiteral("Trended"), pageXml(trendObject()));
+    project.addPage(6, QStringLiteral("Leads"), pageXml(singleLink(3, 5)));
+    project.addPage(7, QStringLiteral("Preloaded"), pageXml(rectangle(1)));
+    harness.parser->setPreloadMap({ QStringLiteral("preloaded.xpg.xml") });
+
+    QCOMPARE(project.parse(QStringLiteral("Host")), QString());
+    auto* container = harness.object<MultiPage>(4);
+    QVERIFY(container);
+    QCOMPARE(container->getPageNumbers(), (QList<int>{ 1, 3, 5, 6, 7 }));
+    QCOMPARE(container->getDeferredPageCount(), 2);
+    for (int number : { 5, 6, 7 })
+        QVERIFY2(container->getPage(number), "built during the parse");
+    using Trends = QMultiHash<QString, GUIObject*>;
+    QCOMPARE(Trends(harness.parser->getTrendObjects()).values(QStringLiteral("trend")).size(), 2);
+    QCOMPARE(harness.parser->getWaitingPageLinks(), QList<QPointer<MultiPage>>{ container });
+    // Host, Trended, Leads with the copy of Trended it links, Preloaded.
+    QCOMPARE(project.pagesMade(), 5);
+
+    // Chosen while the host is hidden: still waiting.
+    container->setTagValue(1);
+    QVERIFY(!container->getPage(1));
+    QCOMPARE(adopter.calls, 0);
+
+    harness.page()->setVisible(true);
+    Page* one = container->getPage(1);
+    QVERIFY(one);
+    QVERIFY(one->isVisible());
+    QCOMPARE(QPoint(one->getX(), one->getY()), QPoint(0, 0));
+    QCOMPARE(one->getBackgroundColor(), QColor(Qt::transparent));
+    QCOMPARE(one->getObjectParentItem(), container->getItem());
+    QCOMPARE(project.pagesMade(), 6);
+    QCOMPARE(adopter.calls, 1);
+    QCOMPARE(adopter.subscriptions.size(), 1);
+    QCOMPARE(adopter.subscriptions.first()->getTagName(), QStringLiteral("one.show"));
+    QCOMPARE(container->getDeferredPageCount(), 1);
+
+    container->setTagValue(3);
+    QVERIFY(container->getPage(3));
+    QVERIFY(container->getPage(3)->isVisible());
+    QVERIFY(!one->isVisible());
+    QCOMPARE(adopter.calls, 2);
+    container->setTagValue(1);
+    QCOMPARE(project.pagesMade(), 7);
+    QCOMPARE(container->getDeferredPageCount(), 0);
+}
+
+// A waiting page is read and validated during the parse, so a missing or invalid file fails the
+// host as it does when built at once; a fault only building finds is a warning when shown.
+void tst_XPGPageLinks::waitingPageFailures()
+{
+    XPGTestHarness harness;
+    Adopter adopter;
+    adopter.install(*harness.parser);
+    LinkProject project(harness);
+    project.addPage(1, QStringLiteral("Host"), pageXml(multiLink(4)));
+    project.addPage(2, QStringLiteral("Child"), QStringLiteral("<ZolmetPageFile><Nonsense/></ZolmetPageFile>"));
+    const QString childPath = project.dir.filePath(QStringLiteral("Child.XPG.xml"));
+    QCOMPARE(project.parse(QStringLiteral("Host")), childPath + QStringLiteral(" is not valid"));
+
+    XPGTestHarness later;
+    Adopter laterAdopter;
+    laterAdopter.install(*later.parser);
+    LinkProject laterProject(later);
+    laterProject.addPage(1, QStringLiteral("Host"), pageXml(multiLink(4)));
+    laterProject.addPage(2, QStringLiteral("Child"),
+                         pageXml(rectangle(1)
+                                 + QStringLiteral("<ObjectBase index=\"2\" ObjectX1=\"0\" ObjectY1=\"0\" ObjectX2=\"5\" "
+                                                  "ObjectY2=\"5\" ObjectText=\"Bad\"><PageLinkDetails "
+                                                  "ControlType=\"AlwaysVisible\"/></ObjectBase>")));
+    QCoreApplication::instance()->setProperty("skip-validation", true); // details without their attributes
+    QCOMPARE(laterProject.parse(QStringLiteral("Host")), QString());
+    auto* container = later.object<MultiPage>(4);
+    QVERIFY(container);
+    QCOMPARE(container->getDeferredPageCount(), 1);
+    QTest::ignoreMessage(QtWarningMsg, "Host: the linked page Child could not be built: "
+                                       "Child:PageLinkDetails:BackgroundShow is NULL");
+    later.page()->setVisible(true);
+    // What it made before the fault stays, as a page that fails during the load keeps its part.
+    QVERIFY(container->getPage(2));
+    QCOMPARE(later.guiManager.getGUIObjects(QStringLiteral("fill1")).size(), 1);
+    QCOMPARE(laterAdopter.calls, 1);
 }
 
 QTEST_MAIN(tst_XPGPageLinks)
