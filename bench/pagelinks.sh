@@ -2,7 +2,8 @@
 # Page-link benchmark: a project of N pages (62 objects each) and a header page, loaded with
 # orvan-hmi --check, against the same project in which every page also links the header and
 # holds a multi page link over all base pages. Prints the medians of interleaved runs, their
-# ratio, and what the linked load built (objects, embedded-page warnings).
+# ratio, and what the linked load built (objects, pages of multi links left to build when first
+# shown, embedded-page warnings).
 #
 #   bench/pagelinks.sh [-r RUNS] [-n PAGES] [--no-build]
 # Needs only bash, coreutils and /usr/bin/python3.
@@ -54,13 +55,14 @@ linked=$(median "$work/linked.times")
 echo
 echo "Page links: $pages pages and a header, medians of $runs interleaved --check runs, $(nproc) cores"
 echo
-printf '| %-34s | %9s | %9s | %8s |\n' Project "load s" objects warnings
-printf '|%s|%s|%s|%s|\n' ------------------------------------ ----------: ----------: ---------:
+printf '| %-34s | %9s | %9s | %13s | %8s |\n' Project "load s" objects "waiting pages" warnings
+printf '|%s|%s|%s|%s|%s|\n' ------------------------------------ ----------: ----------: --------------: ---------:
 for variant in plain linked; do
     t=$([ "$variant" = plain ] && echo "$plain" || echo "$linked")
     name=$([ "$variant" = plain ] && echo "without links" || echo "header link + multi link per page")
-    printf '| %-34s | %9s | %9s | %8s |\n' "$name" "$(awk -v us="$t" 'BEGIN { printf "%.3f", us / 1e6 }')" \
-        "$(count "$work/$variant" objects)" "$(count "$work/$variant" Warnings)"
+    printf '| %-34s | %9s | %9s | %13s | %8s |\n' "$name" "$(awk -v us="$t" 'BEGIN { printf "%.3f", us / 1e6 }')" \
+        "$(count "$work/$variant" objects)" "$(count "$work/$variant" waitingLinkedPages)" \
+        "$(count "$work/$variant" Warnings)"
 done
 echo
 echo "linked / plain: $(awk -v a="$linked" -v b="$plain" 'BEGIN { printf "%.2f", a / b }') (goal: below 2)"
