@@ -34,7 +34,7 @@ QString lampXml(const Attributes& overrides, const QString& down = QString(), co
 {
     Attributes attributes = {
         { "Height", "40" },         { "Width", "80" },         { "Left", "10" },         { "Top", "20" },
-        { "DelayTime", "5" },       { "UseDisplayDelay", "false" }, { "TouchDelay", "1" }, { "TouchType", "2" },
+        { "DelayTime", "5" },       { "UseDisplayDelay", "false" }, { "TouchDelay", "0" }, { "TouchType", "0" },
         { "UseLamp", "true" },      { "NoShape", "false" },    { "TouchSecurity", "0" }, { "TouchCondition", "-1" },
         { "Point1Index", "1" },     { "Point2Index", "-1" },   { "Point3Index", "-1" },  { "Point4Index", "-1" },
         { "SubType", "0" },         { "LampType", "0" },
@@ -65,6 +65,13 @@ QString textObject(int state, const QString& text, int standing = 5, int group =
         .arg(group)
         .arg(row);
 }
+
+// What the gate says of a touch on the lamp of level 1 while nobody is logged in.
+const char RefusedTouch[] = "Lamps:lamp 1 : touch refused, it needs security level 1 and the current user has 0";
+
+// Down actions of the delay tests: "lamp.cmd" set, and "lamp.jog" on while pressed.
+const QString SetAndJog = QStringLiteral("<TagWriteDetails PointIndex=\"1\" WriteType=\"1\" WriteValue=\"1\"/>"
+                                         "<MomentaryDetails PointIndex=\"2\" DownValue=\"1\" UpValue=\"0\"/>");
 
 const QString Tags = QStringLiteral("<TagInfo index=\"1\" TagName=\"Lamp.Cmd\" DataType=\"Bit\"/>"
                                     "<TagInfo index=\"2\" TagName=\"Lamp.Jog\" DataType=\"Bit\"/>"
@@ -137,6 +144,13 @@ public:
         subscriptionManager.updateSubscriptions();
     }
     QVariant value(const QString& name) const { return tags.getTag(name)->getValue(); }
+    // The value once every script started so far has run.
+    QVariant settledValue(const QString& name)
+    {
+        if (!scriptManager.waitForIdle())
+            return QStringLiteral("scripts still running");
+        return value(name);
+    }
 
     QTemporaryDir dir;
     TagManager tags;
@@ -162,6 +176,15 @@ private slots:
     void actions();
     void pressAndReleaseInAWindow();
     void gateRefusesTooLowALevel();
+    void delayTypes_data();
+    void delayTypes();
+    void heldLampOperatesOnceHeldForTheInterval();
+    void earlyEndCancelsThePressActions_data();
+    void earlyEndCancelsThePressActions();
+    void offDelayRunsTheReleaseActionsLater();
+    void holdEndingAfterALogoutIsRefused();
+    void showDelay_data();
+    void showDelay();
     void looksOfEachState();
     void missingAttributeStopsThePage();
 };
@@ -177,17 +200,20 @@ void tst_XPGLamps::settings_data()
     QTest::addColumn<bool>("showDelay");
     QTest::addColumn<bool>("emptyImage");
     QTest::addColumn<int>("stateMode");
+    QTest::addColumn<int>("delayType");
 
-    QTest::addRow("defaults") << Attributes() << false << false << 0;
-    QTest::addRow("UseDisplayDelay True") << Attributes{ { "UseDisplayDelay", "True" } } << true << false << 0;
-    QTest::addRow("UseDisplayDelay yes") << Attributes{ { "UseDisplayDelay", "yes" } } << true << false << 0;
-    QTest::addRow("UseDisplayDelay 0") << Attributes{ { "UseDisplayDelay", "0" } } << false << false << 0;
-    QTest::addRow("UseDisplayDelay empty") << Attributes{ { "UseDisplayDelay", "" } } << false << false << 0;
-    QTest::addRow("NoShape true") << Attributes{ { "NoShape", "true" } } << false << true << 0;
-    QTest::addRow("sub type 1") << Attributes{ { "SubType", "1" } } << false << false << 1;
-    QTest::addRow("lamp type 1") << Attributes{ { "LampType", "1" } } << false << false << 2;
-    QTest::addRow("both 1") << Attributes{ { "SubType", "1" }, { "LampType", "1" } } << false << false << 3;
-    QTest::addRow("sub type 2") << Attributes{ { "SubType", "2" } } << false << false << 3;
+    QTest::addRow("defaults") << Attributes() << false << false << 0 << 0;
+    QTest::addRow("TouchDelay 1 and TouchType 2 add up")
+        << Attributes{ { "TouchDelay", "1" }, { "TouchType", "2" } } << false << false << 0 << 3;
+    QTest::addRow("UseDisplayDelay True") << Attributes{ { "UseDisplayDelay", "True" } } << true << false << 0 << 0;
+    QTest::addRow("UseDisplayDelay yes") << Attributes{ { "UseDisplayDelay", "yes" } } << true << false << 0 << 0;
+    QTest::addRow("UseDisplayDelay 0") << Attributes{ { "UseDisplayDelay", "0" } } << false << false << 0 << 0;
+    QTest::addRow("UseDisplayDelay empty") << Attributes{ { "UseDisplayDelay", "" } } << false << false << 0 << 0;
+    QTest::addRow("NoShape true") << Attributes{ { "NoShape", "true" } } << false << true << 0 << 0;
+    QTest::addRow("sub type 1") << Attributes{ { "SubType", "1" } } << false << false << 1 << 0;
+    QTest::addRow("lamp type 1") << Attributes{ { "LampType", "1" } } << false << false << 2 << 0;
+    QTest::addRow("both 1") << Attributes{ { "SubType", "1" }, { "LampType", "1" } } << false << false << 3 << 0;
+    QTest::addRow("sub type 2") << Attributes{ { "SubType", "2" } } << false << false << 3 << 0;
 }
 
 void tst_XPGLamps::settings()
@@ -196,6 +222,7 @@ void tst_XPGLamps::settings()
     QFETCH(bool, showDelay);
     QFETCH(bool, emptyImage);
     QFETCH(int, stateMode);
+    QFETCH(int, delayType);
 
     LampPage page;
     QCOMPARE(page.parse(lampXml(attributes)), QString());
@@ -204,7 +231,7 @@ void tst_XPGLamps::settings()
     QCOMPARE(QRect(lamp->getX(), lamp->getY(), lamp->getWidth(), lamp->getHeight()), QRect(10, 20, 80, 40));
     QCOMPARE(lamp->getObjectParentItem(), page.page()->getItem());
     QCOMPARE(lamp->getDelayInterval(), 500);
-    QCOMPARE(int(lamp->getDelayType()), 3);
+    QCOMPARE(int(lamp->getDelayType()), delayType);
     QCOMPARE(lamp->getShowDelay(), showDelay);
     QCOMPARE(lamp->getEmptyImage(), emptyImage);
     QCOMPARE(int(lamp->getStateMode()), stateMode);
@@ -420,7 +447,7 @@ void tst_XPGLamps::gateRefusesTooLowALevel()
     PageWindow window(page);
     QVERIFY(window.exposed);
 
-    QTest::ignoreMessage(QtWarningMsg, "Lamps:lamp 1 : touch refused, it needs security level 1 and the current user has 0");
+    QTest::ignoreMessage(QtWarningMsg, RefusedTouch);
     window.tap(*page.lamp());
     QVERIFY(page.scriptManager.waitForIdle());
     QCOMPARE(page.value(QStringLiteral("lamp.cmd")), QVariant(false));
@@ -428,6 +455,206 @@ void tst_XPGLamps::gateRefusesTooLowALevel()
     QVERIFY(page.security.login(QStringLiteral("operator"), QStringLiteral("secret")));
     window.tap(*page.lamp());
     QTRY_COMPARE(page.value(QStringLiteral("lamp.cmd")), QVariant(true));
+}
+
+void tst_XPGLamps::delayTypes_data()
+{
+    QTest::addColumn<Attributes>("attributes");
+    QTest::addColumn<bool>("pressLater");
+    QTest::addColumn<bool>("releaseLater");
+
+    const auto delay = [](const char* touchDelay, const char* touchType, const char* delayTime) {
+        return Attributes{ { "TouchDelay", touchDelay }, { "TouchType", touchType }, { "DelayTime", delayTime } };
+    };
+    QTest::addRow("no delay") << delay("0", "0", "2") << false << false;
+    QTest::addRow("hold") << delay("1", "0", "2") << true << false;
+    QTest::addRow("TouchType 1 is a hold too") << delay("0", "1", "2") << true << false;
+    QTest::addRow("off delay") << delay("0", "2", "2") << false << true;
+    QTest::addRow("hold and off delay") << delay("1", "2", "2") << true << true;
+    QTest::addRow("hold of interval 0") << delay("1", "0", "0") << false << false;
+    QTest::addRow("off delay of interval 0") << delay("0", "2", "0") << false << false;
+    QTest::addRow("negative interval") << delay("1", "2", "-3") << false << false;
+    QTest::addRow("other bits are ignored") << delay("4", "0", "2") << false << false;
+}
+
+// The lamp emits the signals its actions are gated on at once or once the delay is over.
+void tst_XPGLamps::delayTypes()
+{
+    QFETCH(Attributes, attributes);
+    QFETCH(bool, pressLater);
+    QFETCH(bool, releaseLater);
+
+    LampPage page;
+    QCOMPARE(page.parse(lampXml(attributes)), QString());
+    Lamp* lamp = page.lamp();
+    QSignalSpy pressed(lamp, &GUIObject::pressed);
+    QSignalSpy released(lamp, &GUIObject::released);
+
+    lamp->press();
+    QCOMPARE(pressed.count(), pressLater ? 0 : 1);
+    QTRY_COMPARE(pressed.count(), 1);
+    lamp->release();
+    QCOMPARE(released.count(), releaseLater ? 0 : 1);
+    QTRY_COMPARE(released.count(), 1);
+    QCOMPARE(pressed.count(), 1);
+}
+
+void tst_XPGLamps::heldLampOperatesOnceHeldForTheInterval()
+{
+    LampPage page;
+    QCOMPARE(page.parse(lampXml({ { "TouchDelay", "1" }, { "DelayTime", "3" } }, SetAndJog)), QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+
+    window.press(*page.lamp());
+    QCOMPARE(page.settledValue(QStringLiteral("lamp.cmd")), QVariant(false));
+    QCOMPARE(page.value(QStringLiteral("lamp.jog")), QVariant(false));
+    QTRY_COMPARE(page.value(QStringLiteral("lamp.cmd")), QVariant(true));
+    QTRY_COMPARE(page.value(QStringLiteral("lamp.jog")), QVariant(true));
+    window.release(*page.lamp());
+    QTRY_COMPARE(page.value(QStringLiteral("lamp.jog")), QVariant(false));
+}
+
+void tst_XPGLamps::earlyEndCancelsThePressActions_data()
+{
+    QTest::addColumn<bool>("released"); // else the press is taken from the lamp's touch area
+
+    QTest::addRow("released") << true;
+    QTest::addRow("press taken away") << false;
+}
+
+void tst_XPGLamps::earlyEndCancelsThePressActions()
+{
+    QFETCH(bool, released);
+
+    LampPage page;
+    QCOMPARE(page.parse(lampXml({ { "TouchDelay", "1" }, { "DelayTime", "5" } }, SetAndJog)), QString());
+    page.write(QStringLiteral("lamp.jog"), true);
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    Lamp* lamp = page.lamp();
+    QSignalSpy pressed(lamp, &GUIObject::pressed);
+
+    window.press(*lamp);
+    if (released) {
+        window.release(*lamp);
+    } else {
+        auto* touchArea = lamp->getContentItem()->findChild<QQuickItem*>(QStringLiteral("touchArea"));
+        QVERIFY(touchArea);
+        touchArea->ungrabMouse();
+    }
+    // The momentary pair ends at its release value all the same.
+    QTRY_COMPARE(page.value(QStringLiteral("lamp.jog")), QVariant(false));
+    QTest::qWait(500 + 200);
+    QCOMPARE(pressed.count(), 0);
+    QCOMPARE(page.settledValue(QStringLiteral("lamp.cmd")), QVariant(false));
+    QCOMPARE(page.value(QStringLiteral("lamp.jog")), QVariant(false));
+    if (!released)
+        window.release(*lamp);
+}
+
+void tst_XPGLamps::offDelayRunsTheReleaseActionsLater()
+{
+    QStringList signalOrder; // outlives the page, whose teardown may still run a pending release
+    LampPage page;
+    QCOMPARE(page.parse(lampXml({ { "TouchType", "2" }, { "DelayTime", "3" } }, SetAndJog)), QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    Lamp* lamp = page.lamp();
+    QObject::connect(lamp, &GUIObject::pressed, [&] { signalOrder << "pressed"; });
+    QObject::connect(lamp, &GUIObject::released, [&] { signalOrder << "released"; });
+
+    window.tap(*lamp);
+    QCOMPARE(signalOrder, QStringList{ "pressed" });
+    QTRY_COMPARE(signalOrder, (QStringList{ "pressed", "released" }));
+    QTRY_COMPARE(page.value(QStringLiteral("lamp.cmd")), QVariant(true));
+    QTRY_COMPARE(page.value(QStringLiteral("lamp.jog")), QVariant(false));
+
+    // A touch while release actions wait runs them first, at once.
+    signalOrder.clear();
+    window.tap(*lamp);
+    window.press(*lamp);
+    QCOMPARE(signalOrder, (QStringList{ "pressed", "released", "pressed" }));
+    window.release(*lamp);
+    QTRY_COMPARE(signalOrder, (QStringList{ "pressed", "released", "pressed", "released" }));
+    QTRY_COMPARE(page.value(QStringLiteral("lamp.jog")), QVariant(false));
+}
+
+void tst_XPGLamps::holdEndingAfterALogoutIsRefused()
+{
+    LampPage page;
+    QCOMPARE(page.parse(lampXml({ { "TouchDelay", "1" }, { "DelayTime", "3" }, { "TouchSecurity", "1" } },
+                                SetAndJog)),
+             QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    QSignalSpy pressed(page.lamp(), &GUIObject::pressed);
+    QVERIFY(page.security.login(QStringLiteral("operator"), QStringLiteral("secret")));
+
+    window.press(*page.lamp());
+    page.security.logout();
+    // Both actions of the press are refused.
+    for (int i = 0; i < 2; ++i)
+        QTest::ignoreMessage(QtWarningMsg, RefusedTouch);
+    QTRY_COMPARE(pressed.count(), 1);
+    QCOMPARE(page.settledValue(QStringLiteral("lamp.cmd")), QVariant(false));
+    QCOMPARE(page.value(QStringLiteral("lamp.jog")), QVariant(false));
+    // The release action of the momentary pair is gated as well.
+    QTest::ignoreMessage(QtWarningMsg, RefusedTouch);
+    window.release(*page.lamp());
+}
+
+void tst_XPGLamps::showDelay_data()
+{
+    QTest::addColumn<QString>("useDisplayDelay");
+
+    QTest::addRow("shown") << "true";
+    QTest::addRow("not shown") << "false";
+}
+
+void tst_XPGLamps::showDelay()
+{
+    QFETCH(QString, useDisplayDelay);
+    const bool shown = useDisplayDelay == QLatin1String("true");
+
+    LampPage page;
+    QCOMPARE(page.parse(lampXml({ { "TouchDelay", "1" }, { "DelayTime", "10" }, { "UseDisplayDelay", useDisplayDelay } })),
+             QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    Lamp* lamp = page.lamp();
+    QSignalSpy pressed(lamp, &GUIObject::pressed);
+    QQuickItem* bar = lamp->getContentItem()->findChild<QQuickItem*>(QStringLiteral("delayBar"));
+    QVERIFY(bar);
+
+    window.press(*lamp);
+    if (shown) {
+        // A bar along the bottom edge grows with the hold.
+        QTRY_VERIFY(lamp->getDelayProgress() > 0);
+        QVERIFY(lamp->getDelayProgress() < 1);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->y() + bar->height(), qreal(lamp->getHeight()));
+        QVERIFY(bar->width() > 0);
+    } else {
+        QTest::qWait(100);
+        QCOMPARE(lamp->getDelayProgress(), qreal(0));
+        QVERIFY(!bar->isVisible());
+    }
+    QCOMPARE(pressed.count(), 0);
+    QTRY_COMPARE(pressed.count(), 1);
+    // Done: nothing more is shown.
+    QCOMPARE(lamp->getDelayProgress(), qreal(0));
+    QVERIFY(!bar->isVisible());
+    window.release(*lamp);
+
+    // A release ends the bar with the hold.
+    window.press(*lamp);
+    if (shown)
+        QTRY_VERIFY(bar->isVisible());
+    window.release(*lamp);
+    QCOMPARE(lamp->getDelayProgress(), qreal(0));
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(pressed.count(), 1);
 }
 
 void tst_XPGLamps::looksOfEachState()

@@ -69,21 +69,17 @@ Rectangle {
             mouse.accepted = anyUsed()
             if (!mouse.accepted)
                 return
-            if (obj.isPressedUsed()) {
+            if (obj.isPressedUsed())
                 root.buzz()
-                obj.pressed()
-            }
+            obj.press()
         }
         onPressAndHold: mouse.accepted = anyUsed()
         onReleased: {
             mouse.accepted = obj.isReleasedUsed()
-            obj.released()
+            obj.release()
         }
         // A press taken from the area (the window lost focus, the page went away) ends as a
         // release, so a momentary write always returns to its release value.
-        onCanceled: {
-            if (obj.isReleasedUsed())
-                obj.released()
-        }
+        onCanceled: obj.release()
     }
 }

@@ -210,6 +210,16 @@ bool GUIObject::isReleasedUsed() const
     return isSignalConnected(QMetaMethod::fromSignal(&GUIObject::released));
 }
 
+void GUIObject::press()
+{
+    emit pressed();
+}
+
+void GUIObject::release()
+{
+    emit released();
+}
+
 void GUIObject::setTemplate(GUIFactory* guiFactory, const QUrl& url)
 {
     factory = guiFactory;

@@ -101,6 +101,10 @@ public:
     Q_INVOKABLE bool isClickedUsed() const;
     Q_INVOKABLE bool isPressedUsed() const;
     Q_INVOKABLE bool isReleasedUsed() const;
+    // What the template calls on a touch it takes. They emit pressed() and released() at once;
+    // an object whose touches act in time (a lamp with a delay) emits them when they are due.
+    Q_INVOKABLE virtual void press();
+    Q_INVOKABLE virtual void release();
 
     // Set by GUIFactory. Containers (pages, groups) always get their content at once,
     // because their item receives the items of their children.

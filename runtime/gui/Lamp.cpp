@@ -9,12 +9,81 @@ namespace orvan {
 
 ORVAN_REGISTER_GUI_OBJECT("lamp", Lamp, "Lamp")
 
+namespace {
+// How often a shown hold delay's progress moves on, in milliseconds.
+constexpr int ProgressStep = 30;
+} // namespace
+
 Lamp::Lamp(QObject* parent)
     : GUIObject(parent)
 {
     setBackgroundColor(Qt::transparent);
     setBorderColor(Qt::transparent);
     connect(this, &Lamp::stateChanged, this, &Lamp::stateContentChanged);
+    holdTimer.setSingleShot(true);
+    offDelayTimer.setSingleShot(true);
+    progressTimer.setInterval(ProgressStep);
+    connect(&holdTimer, &QTimer::timeout, this, &Lamp::completeHold);
+    connect(&offDelayTimer, &QTimer::timeout, this, &GUIObject::released);
+    connect(&progressTimer, &QTimer::timeout, this, &Lamp::updateDelayProgress);
+}
+
+void Lamp::press()
+{
+    runPendingRelease();
+    if (!delays(HoldToOperate)) {
+        emit pressed();
+        return;
+    }
+    holdTimer.start(delayInterval);
+    if (showDelay) {
+        holdClock.start();
+        progressTimer.start();
+    }
+}
+
+void Lamp::release()
+{
+    runPendingRelease();
+    cancelHold();
+    if (delays(OffDelay))
+        offDelayTimer.start(delayInterval);
+    else
+        emit released();
+}
+
+void Lamp::completeHold()
+{
+    cancelHold();
+    emit pressed();
+}
+
+void Lamp::cancelHold()
+{
+    holdTimer.stop();
+    progressTimer.stop();
+    setDelayProgress(0);
+}
+
+void Lamp::runPendingRelease()
+{
+    if (!offDelayTimer.isActive())
+        return;
+    offDelayTimer.stop();
+    emit released();
+}
+
+void Lamp::updateDelayProgress()
+{
+    setDelayProgress(qMin(qreal(1), qreal(holdClock.elapsed()) / delayInterval));
+}
+
+void Lamp::setDelayProgress(qreal progress)
+{
+    if (qFuzzyCompare(progress + 1, delayProgress + 1))
+        return;
+    delayProgress = progress;
+    emit delayProgressChanged();
 }
 
 void Lamp::setDelayInterval(int milliseconds)

@@ -2,8 +2,10 @@
 
 #include "gui/GUIObject.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 
 namespace orvan {
 
@@ -25,6 +27,8 @@ class Lamp : public GUIObject
     Q_PROPERTY(int stateFontSize READ getCurrentFontSize NOTIFY stateContentChanged)
     Q_PROPERTY(int stateHorizontalAlignment READ getCurrentHorizontalAlignment NOTIFY stateContentChanged)
     Q_PROPERTY(int stateVerticalAlignment READ getCurrentVerticalAlignment NOTIFY stateContentChanged)
+    // How far the hold delay has run, 0 to 1, on a lamp that shows its delay; 0 when none runs.
+    Q_PROPERTY(qreal delayProgress READ getDelayProgress NOTIFY delayProgressChanged)
 
 public:
     // How the values of the (up to four) state tags make the state:
@@ -33,7 +37,16 @@ public:
     // 2: the first tag's value is the state number;
     // 3 (any other): 1 + the first tag that is on, 0 when none is.
     enum StateMode : int { BitState = 0, BitsState = 1, ValueState = 2, FirstOnState = 3 };
-    enum ActionDelayTypes : int {};
+    // How the touches act in time, as bits (the editor writes "TouchDelay" + "TouchType"),
+    // both over the delay interval:
+    // HoldToOperate: the press actions run only once the lamp has been held for the interval;
+    //   a release (or a press taken away) before then cancels them. The release actions still
+    //   run on release, so a momentary pair always ends at its release value.
+    // OffDelay: the release actions run the interval after the release. A new touch before
+    //   then runs them first, at once, so that press and release actions keep their order.
+    // An interval of 0 (or less) is no delay; other bits are ignored. Actions are gated when
+    // they run, so a user logged out during a hold is refused.
+    enum ActionDelayTypes : int { NoActionDelay = 0x0, HoldToOperate = 0x1, OffDelay = 0x2 };
 
     struct StateText
     {
@@ -66,10 +79,16 @@ public:
     void addHorizontalAlignment(int state, int alignment);
     void addVerticalAlignment(int state, int alignment);
 
+    // The touch as the template hands it over: emits pressed() and released(), the signals
+    // the lamp's actions are gated on, when the delay type makes them due.
+    void press() override;
+    void release() override;
+
     int getDelayInterval() const { return delayInterval; }
     ActionDelayTypes getDelayType() const { return delayType; }
     bool getEmptyImage() const { return emptyImage; }
     bool getShowDelay() const { return showDelay; }
+    qreal getDelayProgress() const { return delayProgress; }
     StateMode getStateMode() const { return stateMode; }
     ImageProperties* getImageProperties(int state) const;
     StateText getStateText(int state) const { return texts.value(state); }
@@ -96,12 +115,27 @@ public:
 signals:
     void stateChanged();
     void stateContentChanged();
+    void delayProgressChanged();
 
 private:
+    bool delays(ActionDelayTypes type) const { return (delayType & type) && delayInterval > 0; }
+    void completeHold();
+    void cancelHold();
+    // Runs the release actions an off delay still holds back.
+    void runPendingRelease();
+    void updateDelayProgress();
+    void setDelayProgress(qreal progress);
+
     int delayInterval = 0;
-    ActionDelayTypes delayType = ActionDelayTypes(0);
+    ActionDelayTypes delayType = NoActionDelay;
     bool emptyImage = false;
     bool showDelay = false;
+    QTimer holdTimer;
+    QTimer offDelayTimer;
+    // Moves the progress of a shown hold delay along.
+    QTimer progressTimer;
+    QElapsedTimer holdClock;
+    qreal delayProgress = 0;
     StateMode stateMode = StateMode(0);
     QHash<int, QPointer<ImageProperties>> images;
     QHash<int, StateText> texts;
