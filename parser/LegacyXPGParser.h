@@ -485,6 +485,10 @@ protected:
     void parseTextObject(const QDomNode& textObject, Lamp& lamp);
     QString parseTextObjectStringTable(Lamp& lamp, int group, int row, int state);
     void warnLampPieceSkipped(const Lamp& lamp, const QString& what) const;
+    // The tag of an index of the page's tag list; empty, with a warning that the piece of the
+    // lamp is skipped, when the list lacks the index.
+    QString findLampTagName(const Lamp& lamp, int index, const QString& piece) const;
+    QString findLampActionTagName(const Lamp& lamp, int index, const QDomNode& details) const;
 
     using DetailsHandler = std::function<GUIObject*(LegacyXPGParser&, const QDomNode&, QQuickItem&,
                                                     const ObjectGeometry&)>;

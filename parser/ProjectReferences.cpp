@@ -1,5 +1,6 @@
 #include "ProjectReferences.h"
 
+#include "KeyCodes.h"
 #include "LoadReport.h"
 
 #include <QDir>
@@ -25,6 +26,12 @@ bool hasSuffix(const QString& fileName, const char* kind)
 QString pageNameOf(const QString& fileName)
 {
     return fileName.section(QLatin1Char('.'), 0, 0).toLower();
+}
+
+// The loader reads the switch-lamp images from this file only.
+bool isLampLibrary(const QString& fileName)
+{
+    return fileName == QLatin1String("SwitchLamp.GLB.xml");
 }
 
 // Attributes that hold the index of a command script. An index of 0 or less names none.
@@ -79,20 +86,12 @@ QList<ProjectReferences::Reference> ProjectReferences::check()
         readFile(fileName);
     resolveTags();
     resolvePages();
-    if (defined.hasScriptFile) {
-        for (const Use& use : qAsConst(commandUses)) {
-            if (!defined.commands.contains(use.name.toInt()))
-                addMissing(QStringLiteral("command"), use,
-                           QStringLiteral("Command %1 is not in the script file").arg(use.name));
-        }
-    }
-    if (defined.hasStringTable) {
-        for (const Use& use : qAsConst(stringGroupUses)) {
-            if (!defined.stringGroups.contains(use.name.toInt()))
-                addMissing(QStringLiteral("string group"), use,
-                           QStringLiteral("String group %1 is not in the string table").arg(use.name));
-        }
-    }
+    resolveNumbers(defined.hasScriptFile, commandUses, defined.commands, QStringLiteral("command"),
+                   QStringLiteral("Command %1 is not in the script file"));
+    resolveNumbers(defined.hasStringTable, stringGroupUses, defined.stringGroups, QStringLiteral("string group"),
+                   QStringLiteral("String group %1 is not in the string table"));
+    resolveNumbers(defined.hasLampLibrary, lampImageUses, defined.lampImages, QStringLiteral("lamp image"),
+                   QStringLiteral("Switch-lamp image %1 is not in the switch-lamp library"));
     std::stable_sort(references.begin(), references.end(), [](const Reference& a, const Reference& b) {
         return a.file != b.file ? a.file < b.file : a.line < b.line;
     });
@@ -112,6 +111,8 @@ void ProjectReferences::readFile(const QString& fileName)
         defined.hasStringTable = true;
     else if (hasSuffix(fileName, "PGS"))
         defined.hasPageList = true;
+    else if (isLampLibrary(fileName))
+        defined.hasLampLibrary = true;
     groupPath.clear();
     pageTagIndexes.clear();
     tagIndexUses.clear();
@@ -192,6 +193,8 @@ void ProjectReferences::readElement(const QString& fileName, const QString& elem
         return;
     }
 
+    if (isLampLibrary(fileName) && element == QLatin1String("Object"))
+        defined.lampImages.insert(value("index").toInt());
     if (!value("TagName").isEmpty())
         tagUses.append(Use{value("TagName").toLower(), fileName, line});
     if (element == QLatin1String("TagInfo"))
@@ -218,6 +221,13 @@ void ProjectReferences::readElement(const QString& fileName, const QString& elem
         for (int frame = 0; frame < frames; ++frame)
             useImage(fileName, objectText + QLatin1Char('_') + QString::number(frame) + QLatin1Char('_')
                          + objectIndex + QLatin1String(".bmp"), line);
+    } else if (element == QLatin1String("Status") && hasSuffix(fileName, "XPG")) {
+        // A lamp state and its image number in the switch-lamp library.
+        lampImageUses.append(Use{QString::number(value("value").toInt()), fileName, line});
+    } else if (element == QLatin1String("KeyInputDetails") && has("KeyCode")
+               && !keyCodesByName().contains(value("KeyCode"))) {
+        addMissing(QStringLiteral("key"), Use{value("KeyCode"), fileName, line},
+                   QStringLiteral("Key %1 is not in the key table").arg(value("KeyCode")));
     } else if (element == QLatin1String("PageLinkDetails")) {
         readPageLink(where, attributes);
     } else if (element == QLatin1String("OpenPageDetails") || element == QLatin1String("ClosePageDetails")) {
@@ -304,6 +314,17 @@ void ProjectReferences::useImage(const QString& pageFile, const QString& relativ
 void ProjectReferences::addMissing(const QString& kind, const Use& use, const QString& message)
 {
     references.append(Reference{kind, use.name, use.file, use.line, Warning, message});
+}
+
+void ProjectReferences::resolveNumbers(bool hasDefinitions, const QList<Use>& uses, const QSet<int>& numbers,
+                                       const QString& kind, const QString& message)
+{
+    if (!hasDefinitions)
+        return;
+    for (const Use& use : uses) {
+        if (!numbers.contains(use.name.toInt()))
+            addMissing(kind, use, message.arg(use.name));
+    }
 }
 
 void ProjectReferences::resolveTags()

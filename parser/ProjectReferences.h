@@ -14,18 +14,20 @@ namespace orvan {
 
 // Lists what the files of a project name in one another and is not there: tags the tag
 // database lacks, pages without a file and page files the page list lacks, command indexes
-// without a script, missing image files, string groups and linked pages that do not exist,
-// and, as information, tags that no file uses. It reads the files itself, with a streaming
-// reader, so it sees every file even when the load stopped early; files that are not
-// well-formed XML are read up to their first error.
+// without a script, missing image files, string groups, switch-lamp images, key names and
+// linked pages that do not exist, and, as information, tags that no file uses. It reads the
+// files itself, with a streaming reader, so it sees every file even when the load stopped
+// early; files that are not well-formed XML are read up to their first error.
 class ProjectReferences
 {
 public:
     struct Reference
     {
         // "tag", "tag index" (a page's control naming no entry of the page's tag list),
-        // "command", "image", "string group", "page", "page link", "page file" (a listed page
-        // without one), "page list" (a page file the list lacks), "unused tag"
+        // "command", "image", "string group", "lamp image" (a lamp state's image number the
+        // switch-lamp library lacks), "key" (a key name the key table lacks), "page",
+        // "page link", "page file" (a listed page without one), "page list" (a page file the
+        // list lacks), "unused tag"
         QString kind;
         QString name;
         QString file; // relative to the project directory
@@ -56,6 +58,8 @@ private:
         bool hasScriptFile = false;
         QSet<int> stringGroups;
         bool hasStringTable = false;
+        QSet<int> lampImages;
+        bool hasLampLibrary = false;
         QHash<int, Use> basePages; // page number → name in the page list
         QHash<int, Use> popupPages;
         bool hasPageList = false;
@@ -77,6 +81,9 @@ private:
     void resolveTagIndexes();
 
     void addMissing(const QString& kind, const Use& use, const QString& message);
+    // Reports each use whose number the file that defines them lacks, when there is that file.
+    void resolveNumbers(bool hasDefinitions, const QList<Use>& uses, const QSet<int>& numbers, const QString& kind,
+                        const QString& message);
     void resolveTags();
     void resolvePages();
 
@@ -86,6 +93,7 @@ private:
     QList<Use> tagUses;
     QList<Use> commandUses;
     QList<Use> stringGroupUses;
+    QList<Use> lampImageUses;
     QList<Use> pageUses;
     QList<QPair<Use, QPair<bool, int>>> pageLinkUses; // base list?, page number
     // The page lists (base?) that multi page links show whole.

@@ -253,7 +253,11 @@ void tst_Diagnostics::referencesOfTheBrokenProject()
                               QStringLiteral("string group 9 Main.XPG.xml:102 warning"),
                               QStringLiteral("tag index 42 Main.XPG.xml:149 warning"),
                               QStringLiteral("page trends Main.XPG.xml:197 warning"),
-                              QStringLiteral("tag tank1.volume Main.XPG.xml:221 warning"),
+                              // A touch control's and a lamp's key, and a lamp state's image.
+                              QStringLiteral("key Numlock Main.XPG.xml:212 warning"),
+                              QStringLiteral("key Hyper Main.XPG.xml:227 warning"),
+                              QStringLiteral("lamp image 5 Main.XPG.xml:234 warning"),
+                              QStringLiteral("tag tank1.volume Main.XPG.xml:240 warning"),
                               QStringLiteral("page list orphan Orphan.XPG.xml:2 warning"),
                               QStringLiteral("page file Trends broken.PGS.xml:7 warning"),
                               QStringLiteral("tag info.clicks broken.SIF.xml:31 warning"),

@@ -174,6 +174,8 @@ private slots:
     void texts();
     void stateImages();
     void actions();
+    void actionOnATagThePageLacksIsSkipped_data();
+    void actionOnATagThePageLacksIsSkipped();
     void pressAndReleaseInAWindow();
     void gateRefusesTooLowALevel();
     void delayTypes_data();
@@ -244,26 +246,31 @@ void tst_XPGLamps::stateTags_data()
 {
     QTest::addColumn<Attributes>("attributes");
     QTest::addColumn<QStringList>("states"); // "place:tag" of each "lampstate" subscription
+    QTest::addColumn<QString>("warning");
 
     QTest::addRow("places 0 and 2")
         << Attributes{ { "Point1Index", "3" }, { "Point2Index", "-1" }, { "Point3Index", "4" }, { "Point4Index", "-1" } }
-        << QStringList{ "0:lamp.count", "2:lamp.step" };
+        << QStringList{ "0:lamp.count", "2:lamp.step" } << QString();
     // The point indexes, "SubType" and "LampType" are not read at all.
     QTest::addRow("without lamp") << Attributes{ { "UseLamp", "false" }, { "Point1Index", "<none>" },
                                                  { "Point2Index", "<none>" }, { "Point3Index", "<none>" },
                                                  { "Point4Index", "<none>" }, { "SubType", "<none>" },
                                                  { "LampType", "<none>" } }
-                                  << QStringList();
-    QTest::addRow("an index the page does not list passes an empty name") << Attributes{ { "Point1Index", "9" } }
-                                                                          << QStringList{ "0:" };
+                                  << QStringList() << QString();
+    QTest::addRow("an index the page does not list leaves its place without a tag")
+        << Attributes{ { "Point1Index", "3" }, { "Point2Index", "9" } } << QStringList{ "0:lamp.count" }
+        << "Lamps:lamp 1: the state tag of Point2Index (tag index 9 is not in the page's tag list) is skipped";
 }
 
 void tst_XPGLamps::stateTags()
 {
     QFETCH(Attributes, attributes);
     QFETCH(QStringList, states);
+    QFETCH(QString, warning);
 
     LampPage page;
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     QCOMPARE(page.parse(lampXml(attributes)), QString());
     QStringList made;
     for (Subscription* subscription : page.parser->getSubscriptions()) {
@@ -405,6 +412,39 @@ void tst_XPGLamps::actions()
     // The script's tags stay served while the page is open.
     QCOMPARE(page.parser->getSubscriptions().size(), 1);
     QCOMPARE(page.parser->getSubscriptions().first()->getTagName(), QStringLiteral("lamp.step"));
+}
+
+void tst_XPGLamps::actionOnATagThePageLacksIsSkipped_data()
+{
+    QTest::addColumn<QString>("down");
+    QTest::addColumn<QString>("element");
+
+    QTest::addRow("tag write") << "<TagWriteDetails PointIndex=\"9\" WriteType=\"1\" WriteValue=\"1\"/>"
+                               << "TagWriteDetails";
+    QTest::addRow("write calculation target")
+        << "<WriteCalculationDetails OffsetPointIndex=\"4\" OffsetValue=\"0\" Operator=\"0\" PointIndex=\"9\"/>"
+        << "WriteCalculationDetails";
+    QTest::addRow("momentary pair") << "<MomentaryDetails PointIndex=\"9\" DownValue=\"1\" UpValue=\"0\"/>"
+                                    << "MomentaryDetails";
+}
+
+void tst_XPGLamps::actionOnATagThePageLacksIsSkipped()
+{
+    QFETCH(QString, down);
+    QFETCH(QString, element);
+
+    LampPage page;
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Lamps:lamp 1: the %1 action (tag index 9 is not in the page's "
+                                                   "tag list) is skipped")
+                                        .arg(element)));
+    const QString kept = QStringLiteral("<TagWriteDetails PointIndex=\"1\" WriteType=\"1\" WriteValue=\"1\"/>");
+    QCOMPARE(page.parse(lampXml({ { "UseLamp", "false" } }, down + kept)), QString());
+    // The other actions of the lamp stay.
+    QStringList scripts;
+    for (const GUIScriptAction* action : page.lamp()->findChildren<GUIScriptAction*>())
+        scripts << action->getScript();
+    QCOMPARE(scripts, QStringList{ "tag.setTag('lamp.cmd', 1);" });
 }
 
 void tst_XPGLamps::pressAndReleaseInAWindow()

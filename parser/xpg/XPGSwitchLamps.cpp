@@ -106,9 +106,11 @@ void LegacyXPGParser::parseSwitchInfo(const QDomNode& info, QQuickItem& parentIt
         for (int place = 0; place < 4; ++place) {
             if (points[place] < 0)
                 continue;
-            // A tag index the page does not list passes on an empty name, as the loader then reports.
-            if (auto* state = createGUISubscription<LampStateSubscription>(
-                    QStringLiteral("lampstate"), findTagNameByIndex(points[place]), *lamp))
+            const QString tagName = findLampTagName(
+                *lamp, points[place], QStringLiteral("the state tag of Point%1Index").arg(place + 1));
+            if (tagName.isEmpty())
+                continue;
+            if (auto* state = createGUISubscription<LampStateSubscription>(QStringLiteral("lampstate"), tagName, *lamp))
                 state->setIndex(place);
         }
     }
@@ -160,9 +162,12 @@ void LegacyXPGParser::parseControlType(const QDomNode& action, Lamp& lamp, LampS
 void LegacyXPGParser::parseLampTagWriteDetails(const QDomNode& details, Lamp& lamp, LampSwitchActionTrigger trigger,
                                                int condition, int security)
 {
-    const QString tagName = findTagNameByIndex(parseIntAttribute(details, QStringLiteral("PointIndex")));
+    const int tagIndex = parseIntAttribute(details, QStringLiteral("PointIndex"));
     const int writeType = parseIntAttribute(details, QStringLiteral("WriteType"));
     const QString value = parseAttribute(details, QStringLiteral("WriteValue"));
+    const QString tagName = findLampActionTagName(lamp, tagIndex, details);
+    if (tagName.isEmpty())
+        return;
     auto* action = new LampConstantValueAction(tagName, LampBitSwitchActionType(writeType), QVariant(value),
                                                findConditionScript(condition), &lamp);
     wireLampAction(lamp, trigger, action, security, &ScriptManager::runCmdInThreadPool);
@@ -174,7 +179,11 @@ void LegacyXPGParser::parseLampWriteCalculationDetails(const QDomNode& details, 
     const int operandIndex = parseIntAttribute(details, QStringLiteral("OffsetPointIndex"));
     const QString operandValue = parseAttribute(details, QStringLiteral("OffsetValue"));
     const int operation = parseIntAttribute(details, QStringLiteral("Operator"));
-    const QString target = findTagNameByIndex(parseIntAttribute(details, QStringLiteral("PointIndex")));
+    const int targetIndex = parseIntAttribute(details, QStringLiteral("PointIndex"));
+    const QString target = findLampActionTagName(lamp, targetIndex, details);
+    if (target.isEmpty())
+        return;
+    // An operand index the page does not list (or -1) leaves the operand a value.
     const QString operandTag = findTagNameByIndex(operandIndex);
     const bool operandIsTag = !operandTag.isEmpty();
     auto* action = new LampOperationAction(target, QVariant(operandIsTag ? operandTag : operandValue),
@@ -185,9 +194,12 @@ void LegacyXPGParser::parseLampWriteCalculationDetails(const QDomNode& details, 
 
 void LegacyXPGParser::parseLampMomentaryDetails(const QDomNode& details, Lamp& lamp, int condition, int security)
 {
-    const QString tagName = findTagNameByIndex(parseIntAttribute(details, QStringLiteral("PointIndex")));
+    const int tagIndex = parseIntAttribute(details, QStringLiteral("PointIndex"));
     const QString downValue = parseAttribute(details, QStringLiteral("DownValue"));
     const QString upValue = parseAttribute(details, QStringLiteral("UpValue"));
+    const QString tagName = findLampActionTagName(lamp, tagIndex, details);
+    if (tagName.isEmpty())
+        return;
     const QString conditionScript = findConditionScript(condition);
     // The pair acts on press and release wherever the element stands.
     auto* down = new LampConstantValueAction(tagName, LampMomentaryWrite, QVariant(downValue), conditionScript, &lamp);
@@ -314,6 +326,19 @@ QString LegacyXPGParser::parseTextObjectStringTable(Lamp& lamp, int group, int r
         text->setStateIndex(state);
     }
     return QString();
+}
+
+QString LegacyXPGParser::findLampTagName(const Lamp& lamp, int index, const QString& piece) const
+{
+    if (tagNames.contains(index))
+        return tagNames.value(index);
+    warnLampPieceSkipped(lamp, QStringLiteral("%1 (tag index %2 is not in the page's tag list)").arg(piece).arg(index));
+    return QString();
+}
+
+QString LegacyXPGParser::findLampActionTagName(const Lamp& lamp, int index, const QDomNode& details) const
+{
+    return findLampTagName(lamp, index, QStringLiteral("the %1 action").arg(details.nodeName()));
 }
 
 void LegacyXPGParser::warnLampPieceSkipped(const Lamp& lamp, const QString& what) const
