@@ -194,6 +194,7 @@ private slots:
     void multiLinkSwitchedByItsTagRendered();
     void waitingPagesAreBuiltWhenFirstShown();
     void waitingPageFailures();
+    void hostShownBeforeItsTagBuildsTheLowestPage();
 };
 
 void tst_XPGPageLinks::init()
@@ -733,6 +734,31 @@ void tst_XPGPageLinks::waitingPageFailures()
     QVERIFY(container->getPage(2));
     QCOMPARE(later.guiManager.getGUIObjects(QStringLiteral("fill1")).size(), 1);
     QCOMPARE(laterAdopter.calls, 1);
+}
+
+// Shown before its tag has chosen, a container starts on its lowest page number, built then,
+// whatever order the page list hands its entries out in (a hash seeded per run): the panel's
+// first screen and the load report's counts are the same on every run.
+void tst_XPGPageLinks::hostShownBeforeItsTagBuildsTheLowestPage()
+{
+    for (int run = 0; run < 16; ++run) {
+        qSetGlobalQHashSeed(-1); // a new random seed for the page lists made next
+        XPGTestHarness harness;
+        Adopter adopter;
+        adopter.install(*harness.parser);
+        LinkProject project(harness);
+        project.addPage(5, QStringLiteral("Host"), pageXml(multiLink(4)));
+        for (int number : { 1, 2, 3, 4, 6, 7 })
+            project.addPage(number, QStringLiteral("Page%1").arg(number), pageXml(rectangle(1)));
+        QCOMPARE(project.parse(QStringLiteral("Host")), QString());
+        auto* container = harness.object<MultiPage>(4);
+        QVERIFY(container);
+
+        harness.page()->setVisible(true);
+        QCOMPARE(container->getCurrentPageNumber(), 1);
+        QVERIFY(container->getPage(1));
+        QCOMPARE(container->getDeferredPageCount(), 5);
+    }
 }
 
 QTEST_MAIN(tst_XPGPageLinks)

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -88,35 +89,39 @@ GUIObject* LegacyXPGParser::parseMultiPageLinkDetails(const QDomNode& details, Q
     if (!containerItem)
         throw noItemMessage(typeName);
 
-    // Every page of the list but the one being parsed, each shown alone when the tag asks.
+    // Every page of the list but the one being parsed, each shown alone when the tag asks. In
+    // ascending page numbers, as the container starts on the first page it is given: the same
+    // page on every run, whatever order the hash holds them in.
     const bool transparent = backgroundShow == QLatin1String("invisible");
     std::shared_ptr<LegacyPageLinkXPGParser> waitingSetup;
-    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
-        if (it.value() == pageName)
+    QList<int> numbers = pages.keys();
+    std::sort(numbers.begin(), numbers.end());
+    for (int number : qAsConst(numbers)) {
+        const QString linkedName = pages.value(number);
+        if (linkedName == pageName)
             continue;
-        if (defersLinkedPage(it.value())) {
-            if (!opensLinkedPage(it.value()))
+        if (defersLinkedPage(linkedName)) {
+            if (!opensLinkedPage(linkedName))
                 continue;
             // Read and validated now, so that a broken page file fails this page as it would
             // when built; the copy is made from the kept document when first shown.
-            pageDocuments->document(pageLinkFilePath(it.value()), &LegacyXPGParser::readPageDocument);
+            pageDocuments->document(pageLinkFilePath(linkedName), &LegacyXPGParser::readPageDocument);
             if (!waitingSetup) {
                 waitingSetup = std::make_shared<LegacyPageLinkXPGParser>(depth + 1);
                 configureNestedParser(*waitingSetup, *containerItem);
                 waitingSetup->projectDirectory = projectDirectory;
                 waitingPageLinks.append(container);
             }
-            container->insertDeferredPage(
-                it.key(), [waitingSetup, name = it.value(), transparent](QQuickItem& pageArea) {
-                    return waitingSetup->buildWaitingPageLink(name, pageArea, transparent);
-                });
+            container->insertDeferredPage(number, [waitingSetup, linkedName, transparent](QQuickItem& pageArea) {
+                return waitingSetup->buildWaitingPageLink(linkedName, pageArea, transparent);
+            });
             continue;
         }
-        Page* page = parsePageLink(it.value(), depth + 1, *containerItem);
+        Page* page = parsePageLink(linkedName, depth + 1, *containerItem);
         if (!page)
             continue;
         placeInMultiPage(*page, transparent);
-        container->insertPage(it.key(), *page);
+        container->insertPage(number, *page);
     }
     setupPageLinkPage(*container, x, y, w, h, index);
     return container;
