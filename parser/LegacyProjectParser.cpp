@@ -61,6 +61,16 @@ LegacyProjectParser::LegacyProjectParser(QQmlApplicationEngine* engine)
 {
 }
 
+LegacyProjectParser::~LegacyProjectParser()
+{
+    // Torn down after this loader, a page tree shows its containers for a moment as their
+    // hidden ancestors let go of them.
+    for (const QPointer<MultiPage>& container : qAsConst(waitingPageLinks)) {
+        if (container)
+            container->dropDeferredPages();
+    }
+}
+
 bool LegacyProjectParser::guarded(CategoryFunction category, const char* prefix,
                                   const std::function<void()>& step)
 {

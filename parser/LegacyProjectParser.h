@@ -49,6 +49,9 @@ class LegacyProjectParser
 {
 public:
     explicit LegacyProjectParser(QQmlApplicationEngine* engine);
+    // Pages still waiting in multi links are never built after this: their build reads the
+    // page setup of this loader.
+    ~LegacyProjectParser();
 
     void setAlarmManager(AlarmManager* manager) { alarmManager = manager; }
     void setDataLoggerManager(DataLoggerManager* manager) { dataLoggerManager = manager; }

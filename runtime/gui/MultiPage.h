@@ -32,6 +32,8 @@ public:
     // Built and waiting pages, in ascending order.
     QList<int> getPageNumbers() const;
     int getDeferredPageCount() const { return builders.size(); }
+    // Forgets the waiting pages, when what builds them goes away: they are never shown.
+    void dropDeferredPages() { builders.clear(); }
     int getCurrentPageNumber() const { return currentPageNumber; }
     // Shows the page of that number and hides the others; a number without a page hides all.
     void setCurrentPageNumber(int pageNumber);
