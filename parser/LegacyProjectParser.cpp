@@ -31,6 +31,7 @@
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
 #include "storage/StorageWatcher.h"
+#include "subscriptions/GUISubscription.h"
 #include "subscriptions/GUISubscriptionManager.h"
 #include "subscriptions/Subscription.h"
 #include "subscriptions/SubscriptionManager.h"
@@ -555,10 +556,16 @@ void LegacyProjectParser::adoptLinkedPage(const QString& pageName, const QList<S
     // Built while its page is shown: the page opened before these existed.
     const bool open = pageManager->currentPageName() == pageName || pageManager->isPopupOpen(pageName);
     QList<QPointer<Subscription>>& kept = pageSubscriptions[pageName];
+    QList<QPointer<Subscription>> subscribed;
     for (Subscription* subscription : subscriptions) {
-        if (wirePageSubscription(*page, kept, subscription) && open)
+        if (wirePageSubscription(*page, kept, subscription) && open) {
             subscription->subscribe();
+            subscribed.append(subscription);
+        }
     }
+    // The new page shows with its values, and its own multi links build the pages their tags
+    // choose.
+    applyPendingValues(subscribed);
 }
 
 int LegacyProjectParser::waitingLinkedPageCount() const
@@ -596,6 +603,23 @@ void LegacyProjectParser::wirePageSubscriptions(LegacyXPGParser& xpgParser)
     for (Subscription* subscription : xpgParser.getSubscriptions())
         wirePageSubscription(*page, kept, subscription);
     waitingPageLinks.append(xpgParser.getWaitingPageLinks());
+    // Connected after the subscriptions: the values they receive as the page opens reach their
+    // objects before it shows, so its first frame shows them and a multi link builds the page
+    // its tag chooses, not the one it starts on.
+    const QString name = xpgParser.getPageName().toLower();
+    const std::weak_ptr<int> alive = lifeToken;
+    QObject::connect(page, &Page::opening, page, [this, alive, name] {
+        if (!alive.expired())
+            applyPendingValues(pageSubscriptions.value(name));
+    });
+}
+
+void LegacyProjectParser::applyPendingValues(const QList<QPointer<Subscription>>& subscriptions)
+{
+    for (const QPointer<Subscription>& subscription : subscriptions) {
+        if (auto* gui = qobject_cast<GUISubscription*>(subscription.data()))
+            gui->applyPendingValue();
+    }
 }
 
 bool LegacyProjectParser::wirePageSubscription(Page& page, QList<QPointer<Subscription>>& kept,

@@ -118,6 +118,8 @@ private:
     bool wirePageSubscription(Page& page, QList<QPointer<Subscription>>& kept, Subscription* subscription);
     // What a page of a multi link made when it was first shown, handed to the loader's wiring.
     LegacyXPGParser::LinkedPageAdopter linkedPageAdopter(const QString& pageName);
+    // Applies at once the values that reached these subscriptions (the GUI ones).
+    static void applyPendingValues(const QList<QPointer<Subscription>>& subscriptions);
     void adoptLinkedPage(const QString& pageName, const QList<Subscription*>& subscriptions,
                          const QList<QPointer<MultiPage>>& waiting);
     void connectTrends(LegacyXPGParser& xpgParser);

@@ -113,6 +113,16 @@ public:
         return screen;
     }
 
+    // Shows the parsed page in a window (never exposed), as the page manager opens it.
+    void showPage()
+    {
+        if (!window)
+            window.reset(new QQuickWindow);
+        root->setParentItem(window->contentItem());
+        if (page())
+            page()->setVisible(true);
+    }
+
     template<typename T = GUIObject>
     T* object(int index) const
     {
@@ -122,6 +132,7 @@ public:
     Page* page() const { return parser->getPage(); }
 
     QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
     GUIFactory factory;
     GUIManager guiManager;
     ImageProvider* imageProvider = new ImageProvider;

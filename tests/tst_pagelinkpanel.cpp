@@ -134,6 +134,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void faceplateBuiltOnFirstShowFollowsTagsAndTouches();
     void lampsOfTheStartPage();
+    void pageOpensWithThePagesItsTagsChoose();
     void closedWithPagesStillWaiting();
 };
 
@@ -266,6 +267,31 @@ void tst_PageLinkPanel::lampsOfTheStartPage()
 
 // The panel goes away with faceplates never shown: none is built on the way out, when the page
 // trees come apart after the loader and their containers seem shown for a moment.
+// The values a page's tags hold reach it as it opens, before it shows: its multi links build
+// the pages their tags choose, not the ones they start on, and so do the links inside those.
+void tst_PageLinkPanel::pageOpensWithThePagesItsTagsChoose()
+{
+    Panel panel;
+    QVERIFY(panel.load());
+    MultiPage* faces = panel.faceplates();
+    QVERIFY(faces);
+    QVERIFY(panel.pageManager.openPage(QStringLiteral("second")));
+    // Main is closed: its link hears nothing of these.
+    panel.write(QStringLiteral("face"), 3);
+    panel.write(QStringLiteral("sub"), 2);
+    QVERIFY(!faces->getPage(3));
+
+    QVERIFY(panel.pageManager.openPage(QStringLiteral("main")));
+    Page* nest = faces->getPage(3);
+    QVERIFY2(nest, "built as Main opened, with no frame in between");
+    QVERIFY(nest->isVisible());
+    const QList<MultiPage*> inner = nest->getItem()->findChildren<MultiPage*>();
+    QCOMPARE(inner.size(), 1);
+    QCOMPARE(inner.first()->getCurrentPageNumber(), 2);
+    QVERIFY(inner.first()->getPage(2));
+    QVERIFY2(!inner.first()->getPage(1), "the page it starts on is never built");
+}
+
 void tst_PageLinkPanel::closedWithPagesStillWaiting()
 {
     QPointer<MultiPage> faces;

@@ -676,7 +676,7 @@ void tst_XPGPageLinks::waitingPagesAreBuiltWhenFirstShown()
     QVERIFY(!container->getPage(1));
     QCOMPARE(adopter.calls, 0);
 
-    harness.page()->setVisible(true);
+    harness.showPage();
     Page* one = container->getPage(1);
     QVERIFY(one);
     QVERIFY(one->isVisible());
@@ -729,7 +729,7 @@ void tst_XPGPageLinks::waitingPageFailures()
     QCOMPARE(container->getDeferredPageCount(), 1);
     QTest::ignoreMessage(QtWarningMsg, "Host: the linked page Child could not be built: "
                                        "Child:PageLinkDetails:BackgroundShow is NULL");
-    later.page()->setVisible(true);
+    later.showPage();
     // What it made before the fault stays, as a page that fails during the load keeps its part.
     QVERIFY(container->getPage(2));
     QCOMPARE(later.guiManager.getGUIObjects(QStringLiteral("fill1")).size(), 1);
@@ -754,7 +754,7 @@ void tst_XPGPageLinks::hostShownBeforeItsTagBuildsTheLowestPage()
         auto* container = harness.object<MultiPage>(4);
         QVERIFY(container);
 
-        harness.page()->setVisible(true);
+        harness.showPage();
         QCOMPARE(container->getCurrentPageNumber(), 1);
         QVERIFY(container->getPage(1));
         QCOMPARE(container->getDeferredPageCount(), 5);

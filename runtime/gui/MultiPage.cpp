@@ -3,6 +3,7 @@
 #include "gui/GUIFactory.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <algorithm>
 
@@ -32,11 +33,13 @@ void MultiPage::insertDeferredPage(int pageNumber, PageBuilder builder)
     builders.insert(pageNumber, std::move(builder));
     if (currentPageNumber < 0)
         currentPageNumber = pageNumber;
-    // The container's own item follows its page: shown with it, whatever hides or shows it.
+    // The container's own item follows its page: shown with it, whatever hides or shows it, and
+    // on screen once its tree is in a window.
     QQuickItem* item = GUIObject::getItem();
     if (item && !watchingVisibility) {
         watchingVisibility = true;
         connect(item, &QQuickItem::visibleChanged, this, &MultiPage::buildCurrentPageIfShown);
+        connect(item, &QQuickItem::windowChanged, this, &MultiPage::buildCurrentPageIfShown);
     }
     buildCurrentPageIfShown();
 }
@@ -72,8 +75,10 @@ void MultiPage::setTagValue(const QVariant& value)
 
 bool MultiPage::isShown() const
 {
+    // On screen: in a window and visible there. A tree being torn down lets go of its items,
+    // which leave their window first, so nothing is built then.
     const QQuickItem* item = GUIObject::getItem();
-    return item && item->isVisible();
+    return item && item->window() && item->isVisible();
 }
 
 void MultiPage::buildCurrentPageIfShown()

@@ -12,8 +12,8 @@ class QQuickItem;
 namespace orvan {
 
 // A page area that shows one of several embedded pages, chosen by page number. A page may wait
-// unbuilt until it is first shown: its builder runs when the container is visible on screen and
-// that page is (or becomes) the current one.
+// unbuilt until it is first shown: its builder runs when the container is visible in a window
+// and that page is (or becomes) the current one.
 class MultiPage : public Page
 {
     Q_OBJECT
