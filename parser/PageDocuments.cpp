@@ -7,6 +7,11 @@ namespace orvan {
 
 QDomDocument PageDocuments::document(const QString& filePath, const Reader& reader)
 {
+    return fetch(filePath, reader, true);
+}
+
+QDomDocument PageDocuments::fetch(const QString& filePath, const Reader& reader, bool counted)
+{
     const QString key = QFileInfo(filePath).absoluteFilePath();
     // Held while reading, so that a file is never read twice, whichever thread asks.
     std::lock_guard<std::mutex> lock(mutex);
@@ -22,7 +27,8 @@ QDomDocument PageDocuments::document(const QString& filePath, const Reader& read
         }
         it = entries.insert(key, entry);
     }
-    ++it->requests;
+    if (counted)
+        ++it->requests;
     if (it->failed)
         throw it->error;
     return it->document;
@@ -42,7 +48,8 @@ PageDocuments::LinkOutline PageDocuments::linkOutline(const QString& filePath, c
     outline.inside = isInsideDirectory(projectDirectory, filePath);
     if (outline.inside) {
         try {
-            const QDomDocument linked = document(filePath, reader);
+            // The outline is kept, so reading it is no use of the document that keeps it.
+            const QDomDocument linked = fetch(filePath, reader, false);
             outline.readable = true;
             outline.holdsTrend = !linked.elementsByTagName(QStringLiteral("TrendDetails")).isEmpty();
             const QDomNodeList links = linked.elementsByTagName(QStringLiteral("PageLinkDetails"));

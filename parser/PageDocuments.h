@@ -47,12 +47,16 @@ public:
     // How many files were read (failed reads included).
     int readCount() const;
 
-    // Forgets the document of the file unless it was asked for more than once: a page that
-    // only its own parse used costs no memory for the rest of the load. Asked for again (a
+    // Forgets the document of the file unless document() asked for it more than once (reading
+    // its outline does not count): a page that only its own parse used costs no memory for the
+    // rest of the load. Asked for again (a
     // later page links to it), it is read again.
     void releaseUnshared(const QString& filePath);
 
 private:
+    // The document as document() gives it; only a counted request keeps it past releaseUnshared.
+    QDomDocument fetch(const QString& filePath, const Reader& reader, bool counted);
+
     struct Entry
     {
         QDomDocument document;

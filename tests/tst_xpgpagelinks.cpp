@@ -186,6 +186,7 @@ private slots:
     void linkOutsideProjectIsNotOpened();
     void preloadRule();
     void pagesComeFromTheLoadsDocuments();
+    void onlySharedDocumentsOutliveTheirParse();
     void manyLinkedPagesAreCapped();
     void tooManyDirectLinksAreCapped();
     void pageLinkControls();
@@ -483,6 +484,32 @@ void tst_XPGPageLinks::pagesComeFromTheLoadsDocuments()
     QCOMPARE(reads, 1);
     QCOMPARE(documents.readCount(), 3);
     QCOMPARE(project.pagesMade(), 5);
+}
+
+void tst_XPGPageLinks::onlySharedDocumentsOutliveTheirParse()
+{
+    XPGTestHarness harness;
+    LinkProject project(harness);
+    // Host's links are planned from its own outline; Child is embedded twice.
+    project.addPage(1, QStringLiteral("Host"), pageXml(singleLink(3, 2) + singleLink(4, 2)));
+    project.addPage(2, QStringLiteral("Child"), pageXml(QString()));
+    PageDocuments documents;
+    harness.parser->setPageDocuments(documents);
+    QCOMPARE(project.parse(QStringLiteral("Host")), QString());
+    QCOMPARE(documents.readCount(), 2);
+
+    for (const QString& name : { QStringLiteral("Host"), QStringLiteral("Child") })
+        documents.releaseUnshared(project.dir.filePath(name + QStringLiteral(".XPG.xml")));
+    int reads = 0;
+    const auto countingReader = [&reads](const QString&) {
+        ++reads;
+        return QDomDocument();
+    };
+    documents.document(project.dir.filePath(QStringLiteral("Child.XPG.xml")), countingReader);
+    QCOMPARE(reads, 0);
+    // Reading its outline was no second use: the page's document went with its parse.
+    documents.document(project.dir.filePath(QStringLiteral("Host.XPG.xml")), countingReader);
+    QCOMPARE(reads, 1);
 }
 
 void tst_XPGPageLinks::manyLinkedPagesAreCapped()
