@@ -59,6 +59,7 @@ private slots:
     void factoryCreatesRegisteredClass();
     void factoryRejectsUnknownType();
     void delayedContentMadeOnFirstShow();
+    void delayedStandInFollowsItsObject();
     void renderedRectangleHasItsColours();
     void renderedShapes_data();
     void renderedShapes();
@@ -225,6 +226,30 @@ void tst_GUI::delayedContentMadeOnFirstShow()
 
     page->setVisible(false);
     page->setVisible(true);
+    QCOMPARE(text->getContentItem(), content);
+    delete page;
+}
+
+void tst_GUI::delayedStandInFollowsItsObject()
+{
+    auto* page = qobject_cast<Page*>(factory.create(QStringLiteral("page"), window.contentItem(), true));
+    QVERIFY(page);
+    auto* text = qobject_cast<Text*>(factory.create(QStringLiteral("Text"), page->getItem(), true));
+    QVERIFY(text);
+    QQuickItem* standIn = text->getItem();
+
+    // Hidden before its page is first shown: the page shows, the object's template waits.
+    text->setVisible(false);
+    QVERIFY(!standIn->isVisible());
+    page->setVisible(true);
+    QVERIFY(!text->getContentItem());
+
+    text->setVisible(true);
+    QVERIFY(standIn->isVisible());
+    QQuickItem* content = text->getContentItem();
+    QVERIFY(content);
+    text->setVisible(false);
+    QVERIFY(!standIn->isVisible());
     QCOMPARE(text->getContentItem(), content);
     delete page;
 }

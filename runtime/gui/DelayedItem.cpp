@@ -8,8 +8,8 @@ namespace orvan {
 DelayedItem::DelayedItem(GUIObject& object)
     : object(object)
 {
+    // Later changes come from GUIObject::setVisible, without a connection per object.
     setVisible(object.isVisible());
-    connect(&object, &GUIObject::visibleChanged, this, [this] { setVisible(this->object.isVisible()); });
 }
 
 QUrl DelayedItem::getUrl() const

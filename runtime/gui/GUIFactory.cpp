@@ -17,6 +17,8 @@ struct Registration
 {
     GUIFactory::Creator creator;
     QString templateName;
+    // Made once: every object of the type shares it.
+    QUrl url;
 };
 
 QHash<QString, Registration>& registry()
@@ -53,7 +55,7 @@ QQmlEngine* GUIFactory::getEngine() const
 
 bool GUIFactory::registerType(const QString& type, const Creator& creator, const QString& templateName)
 {
-    registry().insert(type, Registration{creator, templateName});
+    registry().insert(type, Registration{creator, templateName, templateUrl(templateName)});
     return true;
 }
 
@@ -86,7 +88,7 @@ QObject* GUIFactory::create(const QString& type, QObject* parent, bool delayLoad
     }
     GUIObject* object = it->creator(parent);
     ++createdCounts[type];
-    const QUrl url = templateUrl(it->templateName);
+    const QUrl url = it->url;
     object->setTemplate(this, url);
     if (object->hasItemWhileShownOnly())
         return object;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 
 namespace orvan {
 
@@ -32,7 +33,8 @@ private:
         QString name;
         QPointer<GUIObject> object;
     };
-    QList<Entry> objects;
+    // Held in place: a list would allocate every entry on its own.
+    QVector<Entry> objects;
     QMultiHash<QString, int> indexByName;
 };
 

@@ -67,6 +67,9 @@ void GUIObject::setVisible(bool value)
     if (visible == value)
         return;
     visible = value;
+    // A stand-in follows its object's visibility, and makes the template when first shown.
+    if (delayed && item)
+        item->setVisible(value);
     emit visibleChanged();
 }
 
