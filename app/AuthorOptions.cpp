@@ -15,7 +15,8 @@ constexpr int LoadStopped = 1;
 
 AuthorOptions::AuthorOptions()
     : allOption(QStringLiteral("all"),
-                QStringLiteral("With --check: go on after a step that stops the load and report every problem."))
+                QStringLiteral("With --check: go on after a step that stops the load and report every problem, "
+                               "building the pages of multi page links as well."))
     , strictOption(QStringLiteral("strict"),
                    QStringLiteral("With --check: references to missing tags, pages, commands, images or string "
                                   "groups make the check fail."))

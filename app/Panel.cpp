@@ -155,6 +155,9 @@ void Panel::load(const QString& projectDirectory)
     }
     try {
         loader->parse(projectDirectory);
+        // A check of every problem builds the linked pages too, that would wait for a show.
+        if (continueAfterStop)
+            loader->buildWaitingLinkedPages();
     } catch (const QString& message) {
         // Failures the loader does not catch itself still end the load with a named step.
         loadReport.failStep(message);

@@ -568,6 +568,16 @@ void LegacyProjectParser::adoptLinkedPage(const QString& pageName, const QList<S
     applyPendingValues(subscribed);
 }
 
+void LegacyProjectParser::buildWaitingLinkedPages()
+{
+    // Built pages add their own multi links to the list; the embedding budget of each
+    // project page bounds how many there are.
+    for (int i = 0; i < waitingPageLinks.size(); ++i) {
+        if (const QPointer<MultiPage> container = waitingPageLinks.at(i))
+            container->buildAllPages();
+    }
+}
+
 int LegacyProjectParser::waitingLinkedPageCount() const
 {
     int count = 0;

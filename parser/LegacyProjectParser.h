@@ -89,6 +89,9 @@ public:
 
     // Pages of multi page links left to be built when first shown, at this moment.
     int waitingLinkedPageCount() const;
+    // Builds them all now, and the pages of the multi links inside them: for a check of the
+    // whole project, whose counts and warnings then hold every linked page.
+    void buildWaitingLinkedPages();
 
     void setProgressBarVisible(bool visible);
     void setProgressBar(const QVariant& value);

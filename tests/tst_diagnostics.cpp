@@ -148,6 +148,7 @@ class tst_Diagnostics : public QObject
 private slots:
     void checkAllReportsEveryProblemInOneRun();
     void checkWithoutAllStopsWithTheLoad();
+    void checkAllBuildsTheWaitingLinkedPages();
     void parserMessagesHaveTheirElementsLine();
     void referencesOfTheBrokenProject();
     void fileThatIsNotXmlHasItsLine_data();
@@ -239,6 +240,26 @@ void tst_Diagnostics::parserMessagesHaveTheirElementsLine()
     QCOMPARE(messageAt(diagnostics, QStringLiteral("invalid-broken.DBX.xml"), 10), QStringLiteral("Unknown Tag Data Type"));
     QCOMPARE(messageAt(diagnostics, QStringLiteral("invalid-Alarms.XPG.xml"), 3),
              QStringLiteral("invalid-Alarms:FileInformation:PageColor is NULL"));
+}
+
+// The pages of multi links wait for their first show; a check of every problem builds them all,
+// so its counts hold every linked page. The page-link project: Main shows the jog faceplate of
+// its three and leaves pump and nest waiting; the nest popup's own link leaves jog and pump;
+// built, the nest faceplate's link adds jog and pump again.
+void tst_Diagnostics::checkAllBuildsTheWaitingLinkedPages()
+{
+    const QString project = QStringLiteral(ORVAN_FIXTURES "/projects/pagelinks");
+    const QJsonObject load = jsonOf(runPanel({QStringLiteral("--check"), QStringLiteral("--json"), project}))
+                                 .value(QStringLiteral("counts")).toObject();
+    const QJsonObject all = jsonOf(runPanel({QStringLiteral("--check"), QStringLiteral("--all"),
+                                             QStringLiteral("--json"), project}))
+                                .value(QStringLiteral("counts")).toObject();
+    QCOMPARE(load.value(QStringLiteral("waitingLinkedPages")).toInt(), 4);
+    QCOMPARE(all.value(QStringLiteral("waitingLinkedPages")).toInt(), 0);
+    // Three more pump faceplates (a lamp each), two jog ones (a lamp each), one nest.
+    QCOMPARE(all.value(QStringLiteral("lamps")).toInt() - load.value(QStringLiteral("lamps")).toInt(), 5);
+    QCOMPARE(all.value(QStringLiteral("objects")).toInt() - load.value(QStringLiteral("objects")).toInt(),
+             3 * 6 + 2 * 4 + 3);
 }
 
 void tst_Diagnostics::referencesOfTheBrokenProject()

@@ -83,22 +83,31 @@ bool MultiPage::isShown() const
 
 void MultiPage::buildCurrentPageIfShown()
 {
-    if (!isShown())
-        return;
-    const auto waiting = builders.find(currentPageNumber);
+    if (isShown())
+        buildPage(currentPageNumber);
+}
+
+void MultiPage::buildAllPages()
+{
+    while (!builders.isEmpty())
+        buildPage(builders.firstKey());
+}
+
+void MultiPage::buildPage(int pageNumber)
+{
+    const auto waiting = builders.find(pageNumber);
     if (waiting == builders.end())
         return;
     // Taken out first: a builder that shows pages of its own never comes back here for it.
-    const int number = currentPageNumber;
     const PageBuilder builder = waiting.value();
     builders.erase(waiting);
     QQuickItem* area = getItem();
     Page* page = area ? builder(*area) : nullptr;
     if (!page)
         return;
-    pages.insert(number, page);
+    pages.insert(pageNumber, page);
     updatePageVisibility();
-    emit pageBuilt(number, page);
+    emit pageBuilt(pageNumber, page);
 }
 
 void MultiPage::updatePageVisibility()

@@ -32,6 +32,8 @@ public:
     // Built and waiting pages, in ascending order.
     QList<int> getPageNumbers() const;
     int getDeferredPageCount() const { return builders.size(); }
+    // Builds every waiting page now, shown or not (a check of the whole project).
+    void buildAllPages();
     // Forgets the waiting pages, when what builds them goes away: they are never shown.
     void dropDeferredPages() { builders.clear(); }
     int getCurrentPageNumber() const { return currentPageNumber; }
@@ -46,6 +48,8 @@ signals:
 private:
     bool isShown() const;
     void buildCurrentPageIfShown();
+    // Builds the waiting page of that number, if there is one.
+    void buildPage(int pageNumber);
     void updatePageVisibility();
 
     QMap<int, QPointer<Page>> pages;
