@@ -38,8 +38,10 @@ xargs -P "$(nproc)" -I{} sh -c 'echo "#include <{}>" | ${CXX:-c++} -std=c++17 -f
 cmake -S "$source/examples/embed" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
     -DOrvan_DIR="$prefix/lib/cmake/Orvan" >/dev/null || fail "configure against the install"
 cmake --build "$work/build" -j "$(nproc)" >/dev/null || fail "build against the install"
-ldd "$work/build/orvan-embed" | grep -q "liborvanparser.so.0.1 => $prefix/" \
-    || fail "the example does not use the installed library"
+# Read whole before matching: with pipefail, a grep -q that stops early fails the pipeline
+# whenever ldd is still writing (SIGPIPE).
+libraries=$(ldd "$work/build/orvan-embed")
+grep -q "liborvanparser.so.0.1 => $prefix/" <<<"$libraries" || fail "the example does not use the installed library"
 
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "$work/build/orvan-embed" \
     "$prefix/share/orvan-hmi/demo" >"$work/out" 2>"$work/err" &

@@ -34,5 +34,7 @@ cd "$work"
 QT_QPA_PLATFORM=offscreen /usr/bin/orvan-hmi --check /usr/share/orvan-hmi/demo
 cmake -S "$top/examples/embed" -B embed -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build embed -j "$(nproc)" >/dev/null
-ldd embed/orvan-embed | grep -qE "liborvanparser.so.0.1 => (/usr)?/lib/"
+# Whole before matching: a grep -q that stops early would fail the pipeline with SIGPIPE.
+libraries=$(ldd embed/orvan-embed)
+grep -qE "liborvanparser.so.0.1 => (/usr)?/lib/" <<<"$libraries"
 echo "check-packages: ${names[*]} installed, checked and removed"
