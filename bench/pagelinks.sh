@@ -49,7 +49,7 @@ done
 median() {
     sort -g "$1" | awk '{ a[NR] = $1 } END { m = (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2; print m }'
 }
-count() { "$hmi" --check "$1" 2>/dev/null | awk -v key="$2" '$1 == key ":" { print $2; exit }'; }
+count() { "$hmi" --check "$1" 2>/dev/null | awk -v key="$2" '$1 == key ":" && !found { print $2; found = 1 }'; }
 plain=$(median "$work/plain.times")
 linked=$(median "$work/linked.times")
 echo
