@@ -63,11 +63,13 @@ bool ProjectFile::scan(const QByteArray& data, bool* isWellFormed, QString* synt
     // Like the DOM load, which does no namespace processing: an undeclared prefix is no fault.
     reader.setNamespaceProcessing(false);
     int depth = 0;
+    bool rootSeen = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
             return false;
         case QXmlStreamReader::StartElement:
+            rootSeen = true;
             if (++depth > MaximumNestingDepth)
                 return false;
             break;
@@ -88,8 +90,35 @@ bool ProjectFile::scan(const QByteArray& data, bool* isWellFormed, QString* synt
         if (errorColumn)
             *errorColumn = reader.columnNumber();
     }
-    // Malformed input is not dangerous by itself: the validator or the DOM reader rejects it.
+    // A DOCTYPE this reader gave up on before the root element may still be one the validator
+    // reads as far as its entity declarations.
+    if (reader.hasError() && !rootSeen && mayHoldDoctype(data))
+        return false;
+    // Otherwise malformed input is not dangerous by itself: the validator or the DOM reader
+    // rejects it.
     return true;
+}
+
+bool ProjectFile::mayHoldDoctype(const QByteArray& data)
+{
+    // In any of the encodings the validator detects without a declaration: 8-bit, UTF-16 and
+    // UTF-32 of either byte order.
+    static const QByteArray keyword("<!DOCTYPE");
+    for (int width : {1, 2, 4}) {
+        for (bool bigEndian : {false, true}) {
+            if (width == 1 && bigEndian)
+                continue;
+            QByteArray pattern;
+            for (char c : keyword) {
+                QByteArray unit(width, '\0');
+                unit[bigEndian ? width - 1 : 0] = c;
+                pattern += unit;
+            }
+            if (data.contains(pattern))
+                return true;
+        }
+    }
+    return false;
 }
 
 SchemaValidator::Result ProjectFile::validate(const QString& schemaPath)

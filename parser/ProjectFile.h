@@ -57,6 +57,8 @@ public:
                      qint64* line = nullptr, qint64* column = nullptr);
 
 private:
+    // Whether the bytes name a DOCTYPE anywhere, in any encoding the validator reads.
+    static bool mayHoldDoctype(const QByteArray& data);
     void read();
 
     QString filePath;

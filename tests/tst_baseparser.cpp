@@ -168,6 +168,8 @@ private slots:
     void hostileInputIsRefused_data();
     void hostileInputIsRefused();
     void hostileInputLoadsNothingFromOutside();
+    void scanRefusesADoctypeItCannotRead_data();
+    void scanRefusesADoctypeItCannotRead();
     void documentCannotNameItsOwnSchema_data();
     void documentCannotNameItsOwnSchema();
     void extremeNestingDoesNotExhaustTheStack();
@@ -488,6 +490,41 @@ void tst_BaseParser::hostileInputIsRefused()
     const QDomNode doc = parser.firstElement(QStringLiteral("doc"));
     QCOMPARE(thrownMessage([&] { parser.parseAttribute(doc, QStringLiteral("name")); }),
              QStringLiteral("name is NULL"));
+}
+
+void tst_BaseParser::scanRefusesADoctypeItCannotRead_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("safe");
+
+    // The stream reader stops at the NUL inside the DOCTYPE, where the validator has already
+    // read the entity declarations before it.
+    const QString brokenDoctype = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE doc [\n"
+                                                 " <!ENTITY a \"aaaaaaaaaa\">\n"
+                                                 " <!ENTITY b \"&a;&a;&a;&a;\u0001\">\n]>\n"
+                                                 "<doc name=\"&b;\"/>\n");
+    QByteArray utf8 = brokenDoctype.toUtf8();
+    utf8.replace('\x01', QByteArray(1, '\0'));
+    QByteArray utf16(reinterpret_cast<const char*>(brokenDoctype.utf16()), brokenDoctype.size() * 2);
+    const int nul = utf16.indexOf(QByteArray("\x01\0", 2));
+    utf16[nul] = '\0';
+    QTest::addRow("broken DOCTYPE") << utf8 << false;
+    QTest::addRow("broken DOCTYPE in UTF-16") << utf16 << false;
+    QTest::addRow("broken before the root, no DOCTYPE") << QByteArray("<?xml version=\"1.0\"?>\n<doc name=") << true;
+    QTest::addRow("the word in a CDATA section") << QByteArray("<doc><![CDATA[<!DOCTYPE html>]]></doc>") << true;
+    QTest::addRow("broken after the root") << QByteArray("<doc>&lt;!DOCTYPE<b></doc>") << true;
+}
+
+// A DOCTYPE the safety scan's reader cannot read is refused all the same: the validator reads
+// on its own terms. Other malformed input passes the scan, for the validator to report.
+void tst_BaseParser::scanRefusesADoctypeItCannotRead()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, safe);
+    bool wellFormed = true;
+    QCOMPARE(orvan::ProjectFile::scan(data, &wellFormed), safe);
+    if (safe)
+        QCOMPARE(wellFormed, QByteArray(QTest::currentDataTag()) == "the word in a CDATA section");
 }
 
 void tst_BaseParser::hostileInputLoadsNothingFromOutside()
