@@ -441,6 +441,8 @@ protected:
     QString nestedPageName(const QString& linkedPageName) const;
     // Whether the linked page may wait unbuilt until first shown.
     bool defersLinkedPage(const QString& linkedPageName);
+    // Whether the preload set holds the linked page (a project page's links only).
+    bool isPreloaded(const QString& linkedPageName) const;
     bool linkLeadsToTrend(const QString& linkedPageName);
     // The checks before a linked page is built or left waiting: inside the project directory,
     // within the embedding budget of the project page.

@@ -1,6 +1,7 @@
 #include "PageDocuments.h"
 
-#include <QDir>
+#include "gui/ProjectPaths.h"
+
 #include <QFileInfo>
 
 namespace orvan {
@@ -66,18 +67,6 @@ PageDocuments::LinkOutline PageDocuments::linkOutline(const QString& filePath, c
     std::lock_guard<std::mutex> lock(mutex);
     outlines.insert(key, outline);
     return outline;
-}
-
-bool PageDocuments::isInsideDirectory(const QString& directory, const QString& filePath)
-{
-    // Resolved paths, so that neither ".." nor a symbolic link leads out.
-    const QFileInfo directoryInfo(directory);
-    const QString root = directoryInfo.canonicalFilePath().isEmpty()
-        ? QDir::cleanPath(directoryInfo.absoluteFilePath())
-        : directoryInfo.canonicalFilePath();
-    const QFileInfo file(filePath);
-    const QString resolved = file.exists() ? file.canonicalFilePath() : QDir::cleanPath(file.absoluteFilePath());
-    return resolved.startsWith(root + QLatin1Char('/'));
 }
 
 void PageDocuments::releaseUnshared(const QString& filePath)

@@ -41,9 +41,6 @@ public:
     // reader when its document is not kept.
     LinkOutline linkOutline(const QString& filePath, const QString& projectDirectory, const Reader& reader);
 
-    // Whether the file lies inside the directory, with "..", and symbolic links resolved.
-    static bool isInsideDirectory(const QString& directory, const QString& filePath);
-
     // How many files were read (failed reads included).
     int readCount() const;
 

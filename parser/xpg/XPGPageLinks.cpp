@@ -138,9 +138,14 @@ void LegacyXPGParser::placeInMultiPage(Page& linkedPage, bool transparent)
 
 bool LegacyXPGParser::defersLinkedPage(const QString& linkedPageName)
 {
-    if (!linkedPageAdopter || preloadPages.contains(linkedPageName.toLower() + QLatin1String(".xpg.xml")))
+    if (!linkedPageAdopter || isPreloaded(linkedPageName))
         return false;
     return !linkLeadsToTrend(linkedPageName);
+}
+
+bool LegacyXPGParser::isPreloaded(const QString& linkedPageName) const
+{
+    return preloadPages.contains(linkedPageName.toLower() + QLatin1String(".xpg.xml"));
 }
 
 bool LegacyXPGParser::linkLeadsToTrend(const QString& linkedPageName)
@@ -183,16 +188,17 @@ Page* LegacyXPGParser::buildWaitingPageLink(const QString& linkedPageName, QQuic
     LegacyPageLinkXPGParser nested(getPageLinkDepth());
     configureNestedParser(nested, pageArea);
     nested.delayLoadingQml(true);
-    const QString projectPage = pageLinkPlan()->projectPage;
+    QString failure;
     try {
         nested.parse(pageLinkFilePath(linkedPageName));
     } catch (const QString& message) {
-        qCWarning(XPGParser).noquote() << projectPage + QLatin1String(": the linked page") << linkedPageName
-                                       << "could not be built:" << message;
-    } catch (const std::exception& failure) {
-        qCWarning(XPGParser).noquote() << projectPage + QLatin1String(": the linked page") << linkedPageName
-                                       << "could not be built:" << failure.what();
+        failure = message;
+    } catch (const std::exception& exception) {
+        failure = QString::fromLocal8Bit(exception.what());
     }
+    if (!failure.isNull())
+        qCWarning(XPGParser).noquote() << pageLinkPlan()->projectPage + QLatin1String(": the linked page")
+                                       << linkedPageName << "could not be built:" << failure;
     // What the parse made before a failure has its owner all the same.
     linkedPageAdopter(nested.getSubscriptions(), nested.getWaitingPageLinks());
     nested.getSubscriptions().clear();
@@ -211,7 +217,7 @@ Page* LegacyXPGParser::parsePageLink(const QString& linkedPageName, int depth, Q
     LegacyPageLinkXPGParser nested(depth);
     configureNestedParser(nested, parentItem);
     // Only a project page's own links honour the preload set; the nested parser has none.
-    nested.delayLoadingQml(!preloadPages.contains(linkedPageName.toLower() + QLatin1String(".xpg.xml")));
+    nested.delayLoadingQml(!isPreloaded(linkedPageName));
 
     // What the nested parser made before a failure is the caller's all the same.
     const auto takeOver = [this, &nested] {

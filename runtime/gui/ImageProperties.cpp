@@ -1,5 +1,7 @@
 #include "gui/ImageProperties.h"
 
+#include "gui/ProjectPaths.h"
+
 #include "logging/RuntimeLogging.h"
 
 #include <QDir>
@@ -59,15 +61,7 @@ bool ImageProperties::isInsideProject() const
     if (projectDirectory.isEmpty())
         return true;
 
-    // Compare resolved paths, so that neither ".." nor a symbolic link leads outside.
-    const QFileInfo directoryInfo(projectDirectory);
-    const QString root = directoryInfo.canonicalFilePath().isEmpty()
-        ? QDir::cleanPath(directoryInfo.absoluteFilePath())
-        : directoryInfo.canonicalFilePath();
-    const QFileInfo fileInfo(absoluteImagePath);
-    const QString file = fileInfo.exists() ? fileInfo.canonicalFilePath()
-                                           : QDir::cleanPath(fileInfo.absoluteFilePath());
-    return file.startsWith(root + QLatin1Char('/'));
+    return isInsideDirectory(projectDirectory, absoluteImagePath);
 }
 
 void ImageProperties::createPixmap()
