@@ -1,12 +1,18 @@
 // The panel's tag server with real clients on loopback: JSON lines over TCP and the same
 // messages over WebSocket; reads, subscriptions coalesced per tag, writes with and without the
-// token, unknown addresses, and hostile clients (malformed, oversized, flooding, not reading).
+// token, unknown addresses, values with their quality and time, and hostile clients
+// (malformed, oversized, flooding, not reading).
+
+#include "ModbusPeers.h"
 
 #include "devices/DeviceError.h"
 #include "devices/IODeviceConfiguration.h"
+#include "devices/IODeviceManager.h"
 #include "devices/gpcomm/GPCommServerDevice.h"
 #include "devices/gpcomm/GPCommSession.h"
+#include "devices/modbus/ModbusClientDevice.h"
 #include "tags/AnalogTag.h"
+#include "tags/DigitalTag.h"
 #include "tags/StringTag.h"
 #include "tags/TagDataType.h"
 #include "tags/TagManager.h"
@@ -129,6 +135,10 @@ private slots:
     void readsSubscribesAndWrites_data();
     void readsSubscribesAndWrites();
     void updatesAreCoalescedPerTag();
+    void everyNumberTypeIsAJsonNumber_data();
+    void everyNumberTypeIsAJsonNumber();
+    void valuesCarryQualityAndTime();
+    void subscriptionPollsTheDevice();
     void unknownProtocolDoesNotServe();
     void hostileClients_data();
     void hostileClients();
@@ -209,6 +219,130 @@ void tst_GPCommServer::updatesAreCoalescedPerTag()
     const QJsonObject values = client.received.last().value(QLatin1String("values")).toObject();
     QCOMPARE(values.value(QLatin1String("40001")).toDouble(), 50.0);
     QVERIFY(!values.contains(QLatin1String("name")));
+}
+
+void tst_GPCommServer::everyNumberTypeIsAJsonNumber_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QJsonValue>("expected");
+
+    QTest::addRow("unsigned 8, not a control character") << int(TagDataType::UInt8) << QVariant(1) << QJsonValue(1);
+    QTest::addRow("signed 8") << int(TagDataType::Int8) << QVariant(-5) << QJsonValue(-5);
+    QTest::addRow("unsigned 16") << int(TagDataType::UInt16) << QVariant(1234) << QJsonValue(1234);
+    QTest::addRow("signed 16") << int(TagDataType::Int16) << QVariant(-1234) << QJsonValue(-1234);
+    QTest::addRow("unsigned 32, past signed 32") << int(TagDataType::UInt32) << QVariant(4000000000.0) << QJsonValue(4000000000.0);
+    QTest::addRow("signed 32") << int(TagDataType::Int32) << QVariant(-70000) << QJsonValue(-70000);
+    QTest::addRow("unsigned BCD 8") << int(TagDataType::UBcd8) << QVariant(42) << QJsonValue(42);
+    QTest::addRow("unsigned BCD 16") << int(TagDataType::UBcd16) << QVariant(1234) << QJsonValue(1234);
+    QTest::addRow("signed BCD 16") << int(TagDataType::SBcd16) << QVariant(-123) << QJsonValue(-123);
+    QTest::addRow("float") << int(TagDataType::Float) << QVariant(12.5) << QJsonValue(12.5);
+    QTest::addRow("double") << int(TagDataType::Double) << QVariant(0.1) << QJsonValue(0.1);
+    QTest::addRow("double NaN: null") << int(TagDataType::Double) << QVariant(qQNaN()) << QJsonValue(QJsonValue::Null);
+    QTest::addRow("bool") << int(TagDataType::Bool) << QVariant(true) << QJsonValue(true);
+}
+
+void tst_GPCommServer::everyNumberTypeIsAJsonNumber()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(QJsonValue, expected);
+
+    Plant plant(QStringLiteral("json"));
+    QVariant zero(0);
+    std::unique_ptr<Tag> tag;
+    if (type == TagDataType::Bool)
+        tag.reset(new DigitalTag(QStringLiteral("typed"), unsigned(type), zero, false, QString()));
+    else
+        tag.reset(new AnalogTag(QStringLiteral("typed"), unsigned(type), zero, false, QString(), 0, 0, false, false, 0, 0));
+    QVERIFY(tag->setValue(value));
+    plant.server->bindTag(QStringLiteral("typed"), tag.get());
+    Client client(plant, false);
+    QVERIFY(client.connected());
+
+    // The text as sent, so that "1234" for 1234 cannot pass.
+    client.reading = false;
+    client.sendRaw(R"({"read": ["typed"]})");
+    QVERIFY(QTest::qWaitFor([&] { return client.tcp->canReadLine(); }));
+    const QByteArray line = client.tcp->readLine().trimmed();
+    const QJsonValue sent = QJsonDocument::fromJson(line).object().value(QLatin1String("values")).toObject().value(
+        QLatin1String("typed"));
+    QVERIFY2(sent == expected, line.constData());
+}
+
+void tst_GPCommServer::valuesCarryQualityAndTime()
+{
+    Plant plant(QStringLiteral("json"));
+    Client client(plant, false);
+    QVERIFY(client.connected());
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    plant.level()->setValue(30.0);
+
+    QJsonObject answer = client.ask(R"({"subscribe": ["40001"]})");
+    QCOMPARE(answer.value(QLatin1String("quality")).toObject().value(QLatin1String("40001")).toString(), QStringLiteral("good"));
+    const QString timeText = answer.value(QLatin1String("time")).toObject().value(QLatin1String("40001")).toString();
+    const QDateTime time = QDateTime::fromString(timeText, Qt::ISODateWithMs);
+    QVERIFY2(time.isValid() && time.timeSpec() == Qt::UTC, qPrintable(timeText));
+    QVERIFY(time >= before.addMSecs(-1) && time <= QDateTime::currentDateTimeUtc());
+
+    // A change of quality alone reaches the subscribers, with the value it qualifies.
+    for (Tag::Quality quality : { Tag::Quality::Bad, Tag::Quality::Stale, Tag::Quality::Good }) {
+        const int count = client.received.size();
+        plant.level()->setQuality(quality);
+        QTRY_VERIFY(client.received.size() > count);
+        const QJsonObject update = client.received.last();
+        QCOMPARE(update.value(QLatin1String("quality")).toObject().value(QLatin1String("40001")).toString(),
+                 Tag::qualityName(quality));
+        QCOMPARE(update.value(QLatin1String("values")).toObject().value(QLatin1String("40001")).toDouble(), 30.0);
+        QCOMPARE(update.value(QLatin1String("time")).toObject().value(QLatin1String("40001")).toString(), timeText);
+    }
+}
+
+// A tag that only the tag server serves is polled once a client subscribes to it, and is no
+// longer refreshed once the client lets it go.
+void tst_GPCommServer::subscriptionPollsTheDevice()
+{
+    const quint16 plcPort = freeTcpPort();
+    QVERIFY(plcPort);
+    std::unique_ptr<PeerProcess> plc = startTcpPeer(plcPort, 1, QJsonObject { { QStringLiteral("hr"), QJsonObject { { QStringLiteral("0"), QJsonArray { 555 } } } } });
+    QVERIFY2(tcpPortAnswers(plcPort), "the pymodbus server did not start");
+
+    IODeviceManager devices;
+    IODeviceConfiguration* configuration = devices.getFactory().createConfiguration(QStringLiteral("modbustcp"));
+    configuration->setParameter(QStringLiteral("Name"), QStringLiteral("plc.s1"));
+    configuration->setParameter(QStringLiteral("TargetIp"), QStringLiteral("127.0.0.1"));
+    configuration->setParameter(QStringLiteral("PortNumber"), QString::number(plcPort));
+    configuration->setParameter(QStringLiteral("PollPeriod"), QStringLiteral("50"));
+    auto* device = qobject_cast<ModbusClientDevice*>(devices.getFactory().createDevice(QStringLiteral("modbustcp"), configuration));
+    QVERIFY(device);
+    QVariant seven(7);
+    AnalogTag counter(QStringLiteral("counter"), TagDataType::UInt16, seven, false, QStringLiteral("400001"), 0, 0,
+                      false, false, 0, 0);
+    counter.setDevice(device);
+    Plant plant(QStringLiteral("json"));
+    plant.server->bindTag(QStringLiteral("counter"), &counter);
+    devices.startAll();
+
+    Client client(plant, false);
+    QVERIFY(client.connected());
+    QTRY_VERIFY(device->getStatistics().cycles >= 2);
+    // Nothing has read it: the start value, and said to be bad.
+    QJsonObject answer = client.ask(R"({"read": ["counter"]})");
+    QCOMPARE(answer.value(QLatin1String("values")).toObject().value(QLatin1String("counter")).toInt(), 7);
+    QCOMPARE(answer.value(QLatin1String("quality")).toObject().value(QLatin1String("counter")).toString(), QStringLiteral("bad"));
+
+    client.ask(R"({"subscribe": ["counter"]})");
+    QTRY_COMPARE(client.received.last().value(QLatin1String("values")).toObject().value(QLatin1String("counter")).toInt(), 555);
+    QCOMPARE(client.received.last().value(QLatin1String("quality")).toObject().value(QLatin1String("counter")).toString(),
+             QStringLiteral("good"));
+
+    client.ask(R"({"unsubscribe": ["counter"]})");
+    QTRY_COMPARE(counter.getQuality(), Tag::Quality::Stale);
+    answer = client.ask(R"({"read": ["counter"]})");
+    QCOMPARE(answer.value(QLatin1String("values")).toObject().value(QLatin1String("counter")).toInt(), 555);
+    QCOMPARE(answer.value(QLatin1String("quality")).toObject().value(QLatin1String("counter")).toString(), QStringLiteral("stale"));
+    devices.stopAll();
+    counter.setDevice(nullptr);
 }
 
 void tst_GPCommServer::unknownProtocolDoesNotServe()

@@ -269,11 +269,22 @@ void tst_ModbusClient::onlySubscribedTagsArePolled()
     device->start();
     QTRY_VERIFY(device->getStatistics().cycles >= 3);
     QCOMPARE(device->getStatistics().requests, quint64(0));
+    QCOMPARE(quiet->getQuality(), Tag::Quality::Bad); // never read
 
     Subscription subscription(quiet->getName(), nullptr);
     quiet->addSubscription(subscription);
     QTRY_COMPARE(quiet->getValue().toInt(), 1234);
+    QCOMPARE(quiet->getQuality(), Tag::Quality::Good);
+    // Each poll renews the time of the value, which stays the same.
+    const QDateTime firstRead = quiet->getTimestamp();
+    QTRY_VERIFY(quiet->getTimestamp() > firstRead);
+    QCOMPARE(quiet->getValue().toInt(), 1234);
+
     quiet->removeSubscription(subscription);
+    QTRY_COMPARE(quiet->getQuality(), Tag::Quality::Stale);
+    const QDateTime lastRead = quiet->getTimestamp();
+    QTest::qWait(3 * device->getPollPeriod());
+    QCOMPARE(quiet->getTimestamp(), lastRead);
     device->stop();
 }
 
@@ -367,9 +378,14 @@ void tst_ModbusClient::peerStoppedAndRestarted()
     QTRY_COMPARE(shown.getTextContent(), QStringLiteral("1234"));
     QVERIFY(tag->isValid());
 
+    QCOMPARE(tag->getQuality(), Tag::Quality::Good);
+    QSignalSpy qualities(tag, &Tag::qualityChanged);
+
     ownPeer->stop();
     QTRY_COMPARE(device->errorCode(), int(DeviceError::ConnectionLost));
     QVERIFY(!tag->isValid());
+    QCOMPARE(tag->getQuality(), Tag::Quality::Bad);
+    QCOMPARE(qualities.size(), 1);
     QTRY_COMPARE(shown.getTextContent(), QStringLiteral("---"));
     QTRY_COMPARE(device->errorCode(), int(DeviceError::ConnectFailed)); // the first retry fails
     QCOMPARE(tag->getValue().toInt(), 1234);                             // the last value is kept
@@ -380,6 +396,8 @@ void tst_ModbusClient::peerStoppedAndRestarted()
     QCOMPARE(device->errorCode(), 0);
     QTRY_COMPARE(shown.getTextContent(), QStringLiteral("1234"));
     QVERIFY(codes.size() >= 3);
+    QCOMPARE(qualities.size(), 2);
+    QCOMPARE(qualities.last().at(0).value<Tag::Quality>(), Tag::Quality::Good);
 
     device->stop();
     tag->removeSubscription(display);

@@ -86,6 +86,7 @@ private slots:
     void stringLength();
     void invalidWriteKeepsValue();
     void notifiesOnlyOnRealChange();
+    void qualityAndValidity();
     void subscriptionLifecycle();
     void destroyedSubscriptionLeavesTag();
     void updateMayReadAndLeaveTheTag();
@@ -245,6 +246,36 @@ void tst_Tags::notifiesOnlyOnRealChange()
     QVERIFY(tag->setValue(11));                   // clipped to 10 again: no change
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0), QVariant(10));
+}
+
+// Validity is the Bad boundary of the quality: Stale values are still shown, Bad ones are not.
+void tst_Tags::qualityAndValidity()
+{
+    QScopedPointer<AnalogTag> tag(analogTag(TagDataType::Int16, 3));
+    QCOMPARE(tag->getQuality(), Tag::Quality::Good);
+    QVERIFY(tag->getTimestamp().isValid());
+    QSignalSpy qualities(tag.data(), &Tag::qualityChanged);
+    QSignalSpy validities(tag.data(), &Tag::validChanged);
+    QSignalSpy values(tag.data(), &Tag::valueChanged);
+
+    tag->setQuality(Tag::Quality::Bad);
+    tag->setQuality(Tag::Quality::Bad);
+    tag->setQuality(Tag::Quality::Stale);
+    QVERIFY(tag->isValid());
+    QCOMPARE(validities.size(), 2);
+    const QDateTime before = tag->getTimestamp();
+    QTest::qWait(2);
+    // A device read of the same value: Good again and a newer time, but no value change.
+    QVERIFY(tag->setDeviceValue(3));
+    QCOMPARE(tag->getQuality(), Tag::Quality::Good);
+    QVERIFY(tag->getTimestamp() > before);
+    QCOMPARE(values.size(), 0);
+    QCOMPARE(validities.size(), 2);
+    QCOMPARE(qualities.size(), 3);
+    QCOMPARE(qualities.last().at(0).value<Tag::Quality>(), Tag::Quality::Good);
+    const Tag::Sample sample = tag->getSample();
+    QCOMPARE(sample.value, QVariant::fromValue<short>(3));
+    QCOMPARE(sample.time, tag->getTimestamp());
 }
 
 void tst_Tags::subscriptionLifecycle()

@@ -17,6 +17,8 @@ Tag::Tag(const QString& name, unsigned int type, QVariant& initValue, bool save,
     , save(save)
     , address(address)
 {
+    static const int qualityType = qRegisterMetaType<orvan::Tag::Quality>();
+    Q_UNUSED(qualityType)
     applyInitValue();
 }
 
@@ -40,6 +42,7 @@ void Tag::applyInitValue()
                 : QVariant();
     std::lock_guard<std::mutex> locker(mutex);
     value = initial;
+    timestamp = QDateTime::currentMSecsSinceEpoch();
 }
 
 void Tag::setDevice(ClientDevice* newDevice)
@@ -98,23 +101,27 @@ bool Tag::storeValue(const QVariant& converted, bool fromDevice)
     QList<Subscription*> served;
     quint64 changeSerial = 0;
     bool changed = false;
-    bool becameValid = false;
+    Quality oldQuality = Quality::Good;
+    bool becameGood = false;
     {
         std::lock_guard<std::mutex> locker(mutex);
-        becameValid = fromDevice && !valid;
+        timestamp = QDateTime::currentMSecsSinceEpoch();
+        oldQuality = quality;
+        becameGood = fromDevice && quality != Quality::Good;
         changed = value.userType() != converted.userType() || value != converted;
-        if (!changed && !becameValid)
+        if (!changed && !becameGood)
             return true;
         if (changed) {
             value = converted;
             changeSerial = ++serial;
         }
-        valid = valid || fromDevice;
+        if (fromDevice)
+            quality = Quality::Good;
         served = subscriptions;
         for (Subscription* subscription : qAsConst(served)) {
             if (changed)
                 subscription->beginDelivery(this);
-            if (becameValid)
+            if (becameGood && oldQuality == Quality::Bad)
                 subscription->beginDelivery(this);
         }
     }
@@ -124,35 +131,82 @@ bool Tag::storeValue(const QVariant& converted, bool fromDevice)
         for (Subscription* subscription : qAsConst(served))
             subscription->deliver(this, converted, changeSerial);
     }
-    if (becameValid) {
-        emit validChanged(true);
-        for (Subscription* subscription : qAsConst(served))
-            subscription->deliverValidity(this, true);
-    }
+    if (becameGood)
+        notifyQuality(Quality::Good, oldQuality == Quality::Bad, served);
     return true;
+}
+
+// Subscriptions were told of the delivery under the lock when the validity changed.
+void Tag::notifyQuality(Quality newQuality, bool validityChanged, const QList<Subscription*>& served)
+{
+    emit qualityChanged(newQuality);
+    if (!validityChanged)
+        return;
+    const bool valid = newQuality != Quality::Bad;
+    emit validChanged(valid);
+    for (Subscription* subscription : served)
+        subscription->deliverValidity(this, valid);
+}
+
+Tag::Quality Tag::getQuality() const
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    return quality;
+}
+
+QDateTime Tag::getTimestamp() const
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    return QDateTime::fromMSecsSinceEpoch(timestamp, Qt::UTC);
+}
+
+Tag::Sample Tag::getSample() const
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    return Sample { value, quality, QDateTime::fromMSecsSinceEpoch(timestamp, Qt::UTC) };
+}
+
+QString Tag::qualityName(Quality quality)
+{
+    switch (quality) {
+    case Quality::Good:
+        return QStringLiteral("good");
+    case Quality::Stale:
+        return QStringLiteral("stale");
+    case Quality::Bad:
+        break;
+    }
+    return QStringLiteral("bad");
+}
+
+void Tag::setQuality(Quality newQuality)
+{
+    QList<Subscription*> served;
+    bool validityChanged = false;
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        if (quality == newQuality)
+            return;
+        validityChanged = (quality == Quality::Bad) != (newQuality == Quality::Bad);
+        quality = newQuality;
+        if (validityChanged) {
+            served = subscriptions;
+            for (Subscription* subscription : qAsConst(served))
+                subscription->beginDelivery(this);
+        }
+    }
+    notifyQuality(newQuality, validityChanged, served);
 }
 
 bool Tag::isValid() const
 {
     std::lock_guard<std::mutex> locker(mutex);
-    return valid;
+    return quality != Quality::Bad;
 }
 
 void Tag::setValid(bool newValid)
 {
-    QList<Subscription*> served;
-    {
-        std::lock_guard<std::mutex> locker(mutex);
-        if (valid == newValid)
-            return;
-        valid = newValid;
-        served = subscriptions;
-        for (Subscription* subscription : qAsConst(served))
-            subscription->beginDelivery(this);
-    }
-    emit validChanged(newValid);
-    for (Subscription* subscription : qAsConst(served))
-        subscription->deliverValidity(this, newValid);
+    setQuality(newValid ? Quality::Good : Quality::Bad);
 }
 
 void Tag::addSubscription(Subscription& subscription)
@@ -170,7 +224,7 @@ void Tag::addSubscription(Subscription& subscription)
         subscription.attach(this);
         current = value;
         currentSerial = serial;
-        currentValid = valid;
+        currentValid = quality != Quality::Bad;
         if (!currentValid)
             subscription.beginDelivery(this);
     }

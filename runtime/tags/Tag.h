@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -20,6 +21,22 @@ class Tag : public QObject
     Q_OBJECT
 
 public:
+    // How far the value can be trusted. Good: read from the device (or confirmed by it) in
+    // its last poll, or a tag of no communicating device. Stale: the last value the device
+    // gave, no longer refreshed (nothing polls it, or the device was stopped). Bad: the
+    // device failed to deliver it (offline, an error answer, a value it cannot decode, or
+    // never read since it started); the value is the last one known, or the start value.
+    enum class Quality { Good, Stale, Bad };
+    Q_ENUM(Quality)
+
+    // A value with its quality and the time it was taken, read together.
+    struct Sample
+    {
+        QVariant value;
+        Quality quality = Quality::Good;
+        QDateTime time;
+    };
+
     Tag(const QString& name, unsigned int type, QVariant& initValue, bool save,
         const QString& address, QObject* parent = nullptr);
     ~Tag() override;
@@ -45,9 +62,22 @@ public:
     // A value read from or confirmed by the device: stored like setValue's, and valid.
     bool setDeviceValue(const QVariant& value);
 
-    // Whether the value reflects the device: false while the device does not answer.
+    // The quality of the value and the time it was taken (UTC): read from the device,
+    // confirmed by it, or set on the panel; the start value carries the time the tag was made.
+    // A device read refreshes the time even when the value stays the same.
+    Quality getQuality() const;
+    QDateTime getTimestamp() const;
+    Sample getSample() const;
+    // Called by devices, from any thread. Emits qualityChanged when it differs, and
+    // validChanged when it crosses into or out of Bad.
+    void setQuality(Quality quality);
+    // "good", "stale", "bad": the names clients of the panel's servers see.
+    static QString qualityName(Quality quality);
+
+    // Whether the value reflects the device: false while the quality is Bad.
     // Subscriptions learn of a change through Subscription::updateValidity.
     bool isValid() const;
+    // Sets the quality to Good or Bad.
     void setValid(bool valid);
 
     // The subscription receives the current value at once and then every change, until it
@@ -61,6 +91,7 @@ public:
 signals:
     void valueChanged(const QVariant& value);
     void validChanged(bool valid);
+    void qualityChanged(orvan::Tag::Quality quality);
 
 protected:
     // The form a written value takes in this tag; invalid when it cannot be taken.
@@ -71,6 +102,7 @@ protected:
 
 private:
     bool storeValue(const QVariant& converted, bool fromDevice);
+    void notifyQuality(Quality quality, bool validityChanged, const QList<Subscription*>& served);
 
     const QString name;
     const unsigned int type;
@@ -81,7 +113,8 @@ private:
     mutable std::mutex mutex;
     QVariant value;
     quint64 serial = 0; // counts changes, so late deliveries of older values are dropped
-    bool valid = true;
+    Quality quality = Quality::Good;
+    qint64 timestamp = 0; // milliseconds since the epoch
     ClientDevice* device = nullptr;
     // Writers deliver from a copy taken under the lock, and that copy may be let go on their
     // thread after the list has changed here. So the list is replaced by a changed copy, never

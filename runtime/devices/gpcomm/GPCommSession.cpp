@@ -1,7 +1,9 @@
 #include "devices/gpcomm/GPCommSession.h"
 
 #include "devices/gpcomm/GPCommServerDevice.h"
+#include "subscriptions/Subscription.h"
 #include "tags/Tag.h"
+#include "tags/TagJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +13,31 @@
 #include <algorithm>
 
 namespace orvan {
+
+namespace {
+
+// The "values", "quality" and "time" members of an answer, filled address by address.
+struct Samples
+{
+    void add(const QString& address, const Tag::Sample& sample)
+    {
+        values.insert(address, TagJson::value(sample.value));
+        quality.insert(address, Tag::qualityName(sample.quality));
+        time.insert(address, TagJson::time(sample.time));
+    }
+    void addTo(QJsonObject& answer) const
+    {
+        answer.insert(QStringLiteral("values"), values);
+        answer.insert(QStringLiteral("quality"), quality);
+        answer.insert(QStringLiteral("time"), time);
+    }
+
+    QJsonObject values;
+    QJsonObject quality;
+    QJsonObject time;
+};
+
+} // namespace
 
 GPCommSession::GPCommSession(GPCommServerDevice& server, QTcpSocket* socket)
     : server(server)
@@ -56,8 +83,7 @@ void GPCommSession::resumeUpdates()
 
 GPCommSession::~GPCommSession()
 {
-    for (const QMetaObject::Connection& connection : qAsConst(tagConnections))
-        disconnect(connection);
+    qDeleteAll(watches);
     // The socket's last signals must not reach a session that is going away.
     if (tcp) {
         tcp->disconnect(this);
@@ -180,7 +206,7 @@ QJsonObject GPCommSession::read(const QJsonValue& addresses, bool subscribe)
     QJsonArray list;
     if (!takeAddressList(addresses, answer, list))
         return answer;
-    QJsonObject values;
+    Samples samples;
     QJsonArray unknown;
     for (const QJsonValue& entry : list) {
         const QString address = entry.toString();
@@ -189,15 +215,13 @@ QJsonObject GPCommSession::read(const QJsonValue& addresses, bool subscribe)
             unknown.append(entry);
             continue;
         }
-        values.insert(address, QJsonValue::fromVariant(tag->getValue()));
+        samples.add(address, tag->getSample());
         if (subscribe && !subscribedAddresses.contains(tag, address)) {
             subscribedAddresses.insert(tag, address);
-            if (!tagConnections.contains(tag))
-                tagConnections.insert(tag, connect(tag, &Tag::valueChanged, this, [this, tag] { tagChanged(tag); },
-                                                   Qt::QueuedConnection));
+            watch(tag);
         }
     }
-    answer.insert(QStringLiteral("values"), values);
+    samples.addTo(answer);
     if (!unknown.isEmpty())
         answer.insert(QStringLiteral("unknown"), unknown);
     return answer;
@@ -217,7 +241,7 @@ QJsonObject GPCommSession::unsubscribe(const QJsonValue& addresses)
             continue;
         subscribedAddresses.remove(tag, address);
         if (!subscribedAddresses.contains(tag)) {
-            disconnect(tagConnections.take(tag));
+            delete watches.take(tag);
             changedTags.remove(tag);
         }
         done.append(address);
@@ -256,6 +280,17 @@ QJsonObject GPCommSession::write(const QJsonValue& values)
     return answer;
 }
 
+void GPCommSession::watch(Tag* tag)
+{
+    if (watches.contains(tag))
+        return;
+    auto* subscription = new Subscription(tag->getName(), nullptr, this);
+    watches.insert(tag, subscription);
+    connect(tag, &Tag::valueChanged, subscription, [this, tag] { tagChanged(tag); }, Qt::QueuedConnection);
+    connect(tag, &Tag::qualityChanged, subscription, [this, tag] { tagChanged(tag); }, Qt::QueuedConnection);
+    tag->addSubscription(*subscription);
+}
+
 void GPCommSession::tagChanged(Tag* tag)
 {
     if (!subscribedAddresses.contains(tag))
@@ -272,15 +307,17 @@ void GPCommSession::flushUpdates()
     // A client that reads slowly gets the latest values once it has caught up.
     if (backlog() > UpdateBacklogBytes)
         return;
-    QJsonObject values;
+    Samples samples;
     for (Tag* tag : qAsConst(changedTags)) {
-        const QJsonValue value = QJsonValue::fromVariant(tag->getValue());
+        const Tag::Sample sample = tag->getSample();
         const QList<QString> addresses = subscribedAddresses.values(tag);
         for (const QString& address : addresses)
-            values.insert(address, value);
+            samples.add(address, sample);
     }
     changedTags.clear();
-    send(QJsonObject { { QStringLiteral("values"), values } });
+    QJsonObject update;
+    samples.addTo(update);
+    send(update);
 }
 
 void GPCommSession::send(const QJsonObject& answer)

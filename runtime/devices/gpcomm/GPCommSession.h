@@ -19,14 +19,18 @@ class QWebSocket;
 namespace orvan {
 
 class GPCommServerDevice;
+class Subscription;
 class Tag;
 
 // One client of the tag server. Requests are JSON objects, one per line over TCP or one per
 // WebSocket message; each gets one answer object, which repeats the request's "id":
 //   {"auth": TOKEN}                  -> {"auth": true|false}
-//   {"read": [ADDRESS, ...]}         -> {"values": {ADDRESS: VALUE, ...}, "unknown": [...]}
-//   {"subscribe": [ADDRESS, ...]}    -> the same, then {"values": {...}} as the tags change,
-//                                       at most once per tag in 50 ms
+//   {"read": [ADDRESS, ...]}         -> {"values": {ADDRESS: VALUE, ...}, "quality": {ADDRESS:
+//                                       "good"|"stale"|"bad", ...}, "time": {ADDRESS: TIME, ...},
+//                                       "unknown": [...]}
+//   {"subscribe": [ADDRESS, ...]}    -> the same, then {"values", "quality", "time"} as the tags
+//                                       change, at most once per tag in 50 ms; a subscribed tag
+//                                       is polled by its device as a shown one is
 //   {"unsubscribe": [ADDRESS, ...]}  -> {"unsubscribed": [...]}
 //   {"write": {ADDRESS: VALUE, ...}} -> {"written": [...], "unknown": [...], "refused": [...]}
 // A malformed or oversized message, or more messages than the rate allows, is answered with
@@ -89,8 +93,12 @@ private:
     double allowance = MessagesPerSecond;
     QElapsedTimer rateClock;
 
+    void watch(Tag* tag);
+
     QMultiHash<Tag*, QString> subscribedAddresses;
-    QHash<Tag*, QMetaObject::Connection> tagConnections;
+    // One subscription per subscribed tag keeps it polled; it is also the context of the
+    // tag's signal connections, so that letting it go ends them.
+    QHash<Tag*, Subscription*> watches;
     QSet<Tag*> changedTags;
     QTimer updateTimer;
 };

@@ -223,6 +223,10 @@ void ModbusClientDevice::stop()
 {
     for (ModbusClientDevice* station : qAsConst(stationDevices))
         station->stop();
+    if (running) {
+        for (const Point& point : qAsConst(points))
+            markStale(point.tag);
+    }
     running = false;
     pollTimer.stop();
     cycleWatchdog.stop();
@@ -238,6 +242,13 @@ void ModbusClientDevice::invalidateTags()
         if (point.tag)
             point.tag->setValid(false);
     }
+}
+
+// A value read before and no longer refreshed.
+void ModbusClientDevice::markStale(Tag* tag)
+{
+    if (tag && tag->getQuality() == Tag::Quality::Good)
+        tag->setQuality(Tag::Quality::Stale);
 }
 
 void ModbusClientDevice::onConnectedChanged(bool connected)
@@ -308,6 +319,10 @@ void ModbusClientDevice::abandonCycle()
 
 void ModbusClientDevice::replan(const QVector<int>& polled)
 {
+    for (int index : qAsConst(plannedPoints)) {
+        if (!polled.contains(index))
+            markStale(points[index].tag);
+    }
     plannedPoints = polled;
     QVector<ModbusPollPlan::Span> spans;
     spans.reserve(polled.size());

@@ -22,7 +22,8 @@ namespace orvan {
 // one station of a "modbusrtu" serial line. Once started it polls the tags that anything
 // subscribes to, every poll period, in as few requests as ModbusPollPlan allows, and sends
 // writes from the panel at once; a tag shows the value the device read or confirmed. While
-// the device does not answer, its tags are not valid. Everything runs on the device's
+// the device does not answer, its tags' quality is Bad; a tag no longer polled, or polled by
+// a stopped device, keeps its last value as Stale. Everything runs on the device's
 // thread through the event loop; nothing waits.
 class ModbusClientDevice : public ClientDevice
 {
@@ -94,6 +95,7 @@ private:
     void finishWrite(Tag* tag, QModbusReply* reply, const QVariant& confirmed);
     int failureOf(const QModbusReply* reply);
     void invalidateTags();
+    static void markStale(Tag* tag);
 
     const int unitId;
     const ModbusByteOrder order;
