@@ -15,6 +15,10 @@ class Panel;
 class ReportSections
 {
 public:
+    // The version of the report's layout, given in its "version" field: raised when a field
+    // changes its meaning or goes, not when one is added.
+    static constexpr int formatVersion = 1;
+
     static void addTo(QJsonObject& report, const Panel& panel);
     static void print(const Panel& panel, QTextStream& out);
     // What --strict fails on besides a stopped load: the references to missing things.

@@ -1,6 +1,7 @@
 // orvan-hmi: loads a project directory and shows it, or checks it headless and reports.
 
 #include "AuthorOptions.h"
+#include "CommandLine.h"
 #include "Panel.h"
 #include "ServerOptions.h"
 #include "storage/StorageWatcher.h"
@@ -73,6 +74,8 @@ QJsonObject jsonReport(const orvan::Panel& panel)
     QJsonObject report;
     report.insert(QStringLiteral("completed"), panel.report().isCompleted());
     report.insert(QStringLiteral("uuid"), panel.uuid());
+    report.insert(QStringLiteral("version"), QJsonObject{{QStringLiteral("program"), orvan::CommandLine::programVersion()},
+                                                         {QStringLiteral("report"), orvan::ReportSections::formatVersion}});
     QJsonArray steps;
     for (const orvan::LoadReport::Step& step : panel.report().getSteps()) {
         steps.append(QJsonObject{{QStringLiteral("step"), step.step},
@@ -161,11 +164,12 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QCoreApplication::setApplicationName(QStringLiteral("orvan-hmi"));
+    QCoreApplication::setApplicationVersion(orvan::CommandLine::programVersion());
 
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Loads an operator-panel project and shows it."));
-    options.addHelpOption();
-    options.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Project directory (default: the demo)."));
+    options.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Project directory (default: the demo)."),
+                                 QStringLiteral("[PROJECT_DIR]"));
     const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Load headless and print a load report."));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print the load report as JSON."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Render a page offscreen into a PNG file."), QStringLiteral("file"));
@@ -182,7 +186,7 @@ int main(int argc, char* argv[])
     serverOptions.addTo(options);
     const orvan::StorageOptions storageOptions;
     storageOptions.addTo(options);
-    options.process(app);
+    orvan::CommandLine::process(options, app);
     authorOptions.read(options);
 
     app.setProperty("skip-validation", options.isSet(skipValidation));

@@ -147,6 +147,14 @@ if(TARGET orvan-hmi)
     install(TARGETS orvan-hmi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/demo/
         DESTINATION ${ORVAN_DEMO_INSTALL_DIR} COMPONENT app)
+    # A panel run as a service (installed disabled), its manual page and its shell completion.
+    set(dist ${PROJECT_SOURCE_DIR}/app/dist)
+    install(FILES ${dist}/orvan-hmi@.service DESTINATION lib/systemd/system COMPONENT app)
+    install(FILES ${dist}/orvan-hmi.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT app)
+    install(FILES ${dist}/orvan-hmi.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME orvan-hmi COMPONENT app)
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/kiosk.md ${dist}/orvan-hmi.default
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT app)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/OrvanPackaging.cmake)

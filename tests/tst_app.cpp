@@ -89,6 +89,10 @@ private slots:
     void checkJsonOnDemo();
     void exitStatus_data();
     void exitStatus();
+    void usageErrors_data();
+    void usageErrors();
+    void versionAndHelp();
+    void manPageNamesEveryOption();
     void screenshotOfStartPage();
     void screenshotOfNamedPage();
     void screenshotOfDemoStartPage_data();
@@ -278,6 +282,78 @@ void tst_App::exitStatus()
     QCOMPARE(last.value(QStringLiteral("file")).toString(), file);
     QCOMPARE(last.value(QStringLiteral("ok")).toBool(), false);
     QCOMPARE(last.value(QStringLiteral("message")).toString(), QString(message).replace(QLatin1String("%1"), QDir(project).absolutePath()));
+}
+
+void tst_App::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    const QString project = minimalProject();
+    QTest::addRow("unknown option") << QStringList{QStringLiteral("--bogus"), project} << QStringLiteral("Unknown option 'bogus'");
+    QTest::addRow("missing value") << QStringList{project, QStringLiteral("--screenshot")} << QStringLiteral("Missing value");
+    QTest::addRow("watch in a check") << QStringList{QStringLiteral("--watch"), QStringLiteral("--check"), project}
+                                       << QStringLiteral("--watch follows the files");
+    QTest::addRow("page without screenshot") << QStringList{QStringLiteral("--page"), QStringLiteral("Main"), project}
+                                             << QStringLiteral("--page names the page");
+    QTest::addRow("strict without check") << QStringList{QStringLiteral("--strict"), QStringLiteral("--screenshot"),
+                                                         QStringLiteral("x.png"), project}
+                                          << QStringLiteral("--strict sets the exit status");
+    QTest::addRow("csv without export") << QStringList{QStringLiteral("--csv"), QStringLiteral("x.csv"), project}
+                                        << QStringLiteral("--csv names the file");
+    QTest::addRow("export in a check") << QStringList{QStringLiteral("--export-log"), QStringLiteral("TankLog"),
+                                                      QStringLiteral("--check"), project}
+                                       << QStringLiteral("--export-log prints stored rows");
+    QTest::addRow("second project") << QStringList{QStringLiteral("--check"), project, project}
+                                    << QStringLiteral("one project directory at most");
+}
+
+// A usage error is status 2 with its reason on one line and the usage after it, and nothing
+// is loaded: 1 stays "the load stopped".
+void tst_App::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    const Run run = runPanel(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    const QStringList lines = QString::fromLocal8Bit(run.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 2, run.err.constData());
+    QVERIFY2(lines.at(0).startsWith(QLatin1String("orvan-hmi: ") + reason), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).startsWith(QLatin1String("Usage: ")), qPrintable(lines.at(1)));
+}
+
+void tst_App::versionAndHelp()
+{
+    const Run version = runPanel({QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out.trimmed(), QByteArray("orvan-hmi " ORVAN_VERSION));
+    const Run help = runPanel({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.contains("--check"));
+
+    const QJsonObject report = jsonOf(runPanel({QStringLiteral("--check"), QStringLiteral("--json"), minimalProject()}));
+    const QJsonObject versions = report.value(QStringLiteral("version")).toObject();
+    QCOMPARE(versions.value(QStringLiteral("program")).toString(), QStringLiteral(ORVAN_VERSION));
+    QCOMPARE(versions.value(QStringLiteral("report")).toInt(), 1);
+}
+
+// The manual page documents every option that --help lists, so that the two do not drift.
+void tst_App::manPageNamesEveryOption()
+{
+    const Run help = runPanel({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QFile page(QStringLiteral(ORVAN_MAN_PAGE));
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+    const QString manual = QString::fromUtf8(page.readAll());
+    const QRegularExpression longOption(QStringLiteral("--([a-z][a-z0-9-]*)"));
+    QStringList undocumented;
+    for (auto it = longOption.globalMatch(QString::fromLocal8Bit(help.out)); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!manual.contains(QLatin1String("\\-\\-") + QString(name).replace(QLatin1Char('-'), QLatin1String("\\-"))))
+            undocumented << name;
+    }
+    undocumented.removeDuplicates();
+    QVERIFY2(undocumented.isEmpty(), qPrintable(undocumented.join(QLatin1String(", "))));
 }
 
 void tst_App::screenshotOfStartPage()

@@ -32,6 +32,18 @@ export DEBIAN_FRONTEND=noninteractive
 # From a neutral directory, so nothing of the tree can stand in for what was installed.
 cd "$work"
 QT_QPA_PLATFORM=offscreen /usr/bin/orvan-hmi --check /usr/share/orvan-hmi/demo
+/usr/bin/orvan-hmi --version
+# The installed unit, with its manual page, as systemd reads it; and the completion offers options.
+unit=/usr/lib/systemd/system/orvan-hmi@.service
+cp "$unit" "$work/orvan-hmi@.service"
+verified=$(systemd-analyze verify "$work/orvan-hmi@demo.service" 2>&1) || { echo "$verified"; exit 1; }
+[ -z "$verified" ] || { echo "$verified"; exit 1; }
+man -w orvan-hmi >/dev/null
+completions=$(bash -c 'source /usr/share/bash-completion/bash_completion
+    source /usr/share/bash-completion/completions/orvan-hmi
+    COMP_WORDS=(orvan-hmi --ver); COMP_CWORD=1; COMP_LINE="orvan-hmi --ver"; COMP_POINT=${#COMP_LINE}
+    _orvan_hmi orvan-hmi --ver orvan-hmi; printf "%s\n" "${COMPREPLY[@]}"')
+grep -qx -- --version <<<"$completions"
 cmake -S "$top/examples/embed" -B embed -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build embed -j "$(nproc)" >/dev/null
 # Whole before matching: a grep -q that stops early would fail the pipeline with SIGPIPE.
