@@ -1,36 +1,24 @@
 #include "Panel.h"
 
-#include "LegacyGPSParser.h"
 #include "LegacyProjectParser.h"
-#include "LegacyXSVAParser.h"
+#include "Runtime.h"
 
 #include "alarms/AlarmManager.h"
-#include "buzzer/BuzzerHandler.h"
 #include "datalogger/DataLoggerManager.h"
 #include "devices/IODeviceManager.h"
-#include "devices/gpcomm/GPCommServerDevice.h"
 #include "gui/GUIFactory.h"
-#include "gui/GUIManager.h"
-#include "gui/ImageProvider.h"
-#include "gui/Page.h"
 #include "gui/PageManager.h"
-#include "scripts/ScriptManager.h"
 #include "security/SecurityManager.h"
-#include "storage/StorageWatcher.h"
 #include "strings/StringTable.h"
 #include "subscriptions/GUISubscriptionManager.h"
-#include "subscriptions/SubscriptionManager.h"
 #include "tags/Tag.h"
 #include "tags/TagManager.h"
-#include "trend/PersistentTrendManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QKeyEvent>
 #include <QPixmap>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -45,102 +33,59 @@ namespace orvan {
 
 Panel::Panel(QObject* parent)
     : QObject(parent)
-    , tagManager(new TagManager)
-    , ioDeviceManager(new IODeviceManager)
-    , subscriptionManager(new SubscriptionManager)
-    , guiSubscriptionManager(new GUISubscriptionManager)
-    , scriptManager(new ::ScriptManager)
-    , securityManager(new SecurityManager)
-    , stringTable(new StringTable)
-    , alarmManager(new AlarmManager)
-    , dataLoggerManager(new DataLoggerManager)
-    , guiFactory(new GUIFactory)
-    , guiManager(new GUIManager)
-    , pageManager(new PageManager)
-    , persistentTrendManager(new PersistentTrendManager)
+    , panelRuntime(new Runtime)
 {
-    imageProvider = new ImageProvider;
-    qmlEngine.addImageProvider(QStringLiteral("bitmaps"), imageProvider);
-    qmlEngine.rootContext()->setContextProperty(QStringLiteral("Buzzer"), BuzzerHandler::instance());
-    guiFactory->setEngine(&qmlEngine);
-    scriptManager->setTagManager(tagManager.get());
-    scriptManager->setDeviceManager(ioDeviceManager.get());
-    wireRuntime();
 }
 
-Panel::~Panel()
+Panel::~Panel() = default;
+
+QQmlApplicationEngine* Panel::engine()
 {
-    // What waits to be written reaches the disk before the runtime goes.
-    StorageWatcher::instance()->close();
+    return panelRuntime->engine();
 }
 
-void Panel::wireRuntime()
+const DataLoggerManager& Panel::dataLoggers() const
 {
-    // Scripts may run on worker threads: page changes they ask for are queued to this thread.
-    connect(scriptManager.get(), &::ScriptManager::openPageRequested, pageManager.get(),
-            [this](const QString& name) { pageManager->openPage(name); }, Qt::QueuedConnection);
-    connect(scriptManager.get(), &::ScriptManager::closePageRequested, pageManager.get(),
-            [this](const QString& name) { pageManager->closePage(name); }, Qt::QueuedConnection);
-    connect(scriptManager.get(), &::ScriptManager::openPageByIndexRequested, pageManager.get(),
-            [this](int index, int type) { pageManager->openPageByIndex(index, static_cast<Page::Type>(type)); },
-            Qt::QueuedConnection);
-    connect(scriptManager.get(), &::ScriptManager::closePageByIndexRequested, pageManager.get(),
-            [this](int index, int type) { pageManager->closePageByIndex(index, static_cast<Page::Type>(type)); },
-            Qt::QueuedConnection);
-    connect(scriptManager.get(), &::ScriptManager::openPopupByIndexRequested, pageManager.get(),
-            [this](int index, int x, int y) { pageManager->openPopupByIndex(index, x, y); },
-            Qt::QueuedConnection);
-    // keyboard.sendKeyEvent(key) types into whatever has the focus in the panel window.
-    connect(scriptManager.get(), &::ScriptManager::keyEventRequested, this, [this](int key) {
-        QObject* window = qmlEngine.rootObjects().value(0);
-        if (!window)
-            return;
-        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
-    }, Qt::QueuedConnection);
-    connect(securityManager.get(), &SecurityManager::runCmd, scriptManager.get(), &::ScriptManager::runCmd);
-    connect(pageManager.get(), &PageManager::runCmd, scriptManager.get(), &::ScriptManager::runCmd);
+    return *panelRuntime->dataLoggerManager();
+}
+
+const LoadReport& Panel::report() const
+{
+    return panelRuntime->report();
+}
+
+void Panel::setContinueAfterStop(bool enabled)
+{
+    panelRuntime->setContinueAfterStop(enabled);
+}
+
+bool Panel::continuesAfterStop() const
+{
+    return panelRuntime->continuesAfterStop();
 }
 
 bool Panel::createWindow()
 {
-    qmlEngine.load(QUrl(QStringLiteral("qrc:/app/Main.qml")));
-    return !qmlEngine.rootObjects().isEmpty();
+    engine()->load(QUrl(QStringLiteral("qrc:/app/Main.qml")));
+    return !engine()->rootObjects().isEmpty();
 }
 
 void Panel::showWindow()
 {
-    if (auto* window = qobject_cast<QQuickWindow*>(qmlEngine.rootObjects().value(0)))
+    if (auto* window = qobject_cast<QQuickWindow*>(engine()->rootObjects().value(0)))
         window->show();
 }
 
 void Panel::addWarning(const QString& text)
 {
     collectedWarnings.append(text);
-    QObject* root = qmlEngine.rootObjects().isEmpty() ? nullptr : qmlEngine.rootObjects().first();
+    QObject* root = engine()->rootObjects().value(0);
     if (root && bannerEnabled)
         QMetaObject::invokeMethod(root, "notify", Qt::QueuedConnection, Q_ARG(QVariant, text));
 }
 
 void Panel::load(const QString& projectDirectory)
 {
-    loader.reset(new LegacyProjectParser(&qmlEngine));
-    loader->setAlarmManager(alarmManager.get());
-    loader->setDataLoggerManager(dataLoggerManager.get());
-    loader->setIODeviceManager(ioDeviceManager.get());
-    loader->setSubscriptionManager(subscriptionManager.get());
-    loader->setGUIFactory(guiFactory.get());
-    loader->setGUIManager(guiManager.get());
-    loader->setGUISubscriptionManager(guiSubscriptionManager.get());
-    loader->setPageManager(pageManager.get());
-    loader->setTagManager(tagManager.get());
-    loader->setSecurityManager(securityManager.get());
-    loader->setScriptManager(scriptManager.get());
-    loader->setStringTable(stringTable.get());
-    loader->setImageProvider(imageProvider);
-    loader->setPersistentTrendManager(persistentTrendManager.get());
-    loader->setLoadReport(&loadReport);
-    loader->setContinueAfterStop(continueAfterStop);
     // The references are read from the files by a reader of their own: on another thread,
     // while the load runs.
     QFuture<QList<ProjectReferences::Reference>> references;
@@ -153,31 +98,16 @@ void Panel::load(const QString& projectDirectory)
             return found;
         });
     }
-    try {
-        loader->parse(projectDirectory);
-        // A check of every problem builds the linked pages too, that would wait for a show.
-        if (continueAfterStop)
-            loader->buildWaitingLinkedPages();
-    } catch (const QString& message) {
-        // Failures the loader does not catch itself still end the load with a named step.
-        loadReport.failStep(message);
-        loadReport.markStopped();
-        addWarning(message);
-    } catch (const std::exception& exception) {
-        const QString message = QStringLiteral("Unexpected failure: ") + QString::fromLocal8Bit(exception.what());
-        loadReport.failStep(message);
-        addWarning(message);
-    }
+    panelRuntime->load(projectDirectory);
     if (checkReferences)
         projectReferences = references.result();
-    if (loadReport.isCompleted())
-        loadServerFiles(projectDirectory);
-    projectUuid = loader->getUuid().isNull() ? QString()
-                                             : loader->getUuid().toString(QUuid::WithoutBraces);
+    const QUuid uuid = panelRuntime->projectUuid();
+    projectUuid = uuid.isNull() ? QString() : uuid.toString(QUuid::WithoutBraces);
 }
 
 bool Panel::reloadPage(const QString& fileName, QStringList* problems)
 {
+    LegacyProjectParser* loader = panelRuntime->loader();
     if (!loader)
         return false;
     LoadReport pageReport;
@@ -206,67 +136,34 @@ bool Panel::reloadPage(const QString& fileName, QStringList* problems)
     return false;
 }
 
-template<typename Parser>
-void Panel::runServerFileStep(const QString& projectDirectory, const QString& step, const QString& pattern,
-                              Parser& parser)
-{
-    const QStringList files = QDir(projectDirectory).entryList({ pattern }, QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        return;
-    loadReport.beginStep(step, files.first());
-    try {
-        parser.parse(QDir(projectDirectory).filePath(files.first()));
-    } catch (const QString& message) {
-        loadReport.failStep(message);
-        // As the loader words the failure of a step.
-        qWarning() << "Exception: " << message;
-    }
-    loadReport.endStep();
-}
-
-void Panel::loadServerFiles(const QString& projectDirectory)
-{
-    LegacyGPSParser servers;
-    servers.setTagManager(tagManager.get());
-    servers.setDeviceManager(ioDeviceManager.get());
-    runServerFileStep(projectDirectory, QStringLiteral("general-purpose server"), QStringLiteral("*.GPS.xml"), servers);
-    LegacyXSVAParser systemVariables;
-    systemVariables.setTagManager(tagManager.get());
-    runServerFileStep(projectDirectory, QStringLiteral("system variables"), QStringLiteral("*.XSVA.xml"),
-                      systemVariables);
-}
-
 void Panel::setServerAccess(const QHostAddress& listenAddress, const QByteArray& token)
 {
-    serverListenAddress = listenAddress;
-    serverToken = token;
+    panelRuntime->setListenAddress(listenAddress);
+    panelRuntime->setServerToken(token);
 }
 
 void Panel::start()
 {
-    for (ClientDevice* device : ioDeviceManager->getDevices()) {
-        if (auto* server = qobject_cast<GPCommServerDevice*>(device)) {
-            server->setListenAddress(serverListenAddress);
-            server->setAccessToken(serverToken);
-        }
-    }
-    scriptManager->start();
-    // Devices talk only on a running panel, not for a report or a screenshot.
-    ioDeviceManager->publishStatus(*tagManager);
-    ioDeviceManager->startAll();
+    panelRuntime->start();
+}
+
+void Panel::stop()
+{
+    panelRuntime->stop();
 }
 
 bool Panel::openPage(const QString& name)
 {
-    if (!pageManager->getPage(name.toLower()) && !pageManager->getPopup(name.toLower()))
+    PageManager* pages = panelRuntime->pageManager();
+    if (!pages->getPage(name.toLower()) && !pages->getPopup(name.toLower()))
         return false;
-    pageManager->openPage(name.toLower());
+    pages->openPage(name.toLower());
     return true;
 }
 
 bool Panel::writeTag(const QString& name, const QString& value, QString& error)
 {
-    Tag* tag = tagManager->getTag(name.toLower());
+    Tag* tag = panelRuntime->tagManager()->getTag(name.toLower());
     if (!tag) {
         error = QStringLiteral("no tag named ") + name;
         return false;
@@ -292,13 +189,13 @@ static bool imagesLoading(QQuickItem* item)
 
 bool Panel::saveScreenshot(const QString& fileName)
 {
-    auto* window = qobject_cast<QQuickWindow*>(qmlEngine.rootObjects().value(0));
+    auto* window = qobject_cast<QQuickWindow*>(engine()->rootObjects().value(0));
     if (!window)
         return false;
     window->show();
     // The open page made its content when it opened; pending tag values reach their objects
     // and the images it shows finish decoding (no fixed wait: a limit only for one that hangs).
-    guiSubscriptionManager->updateSubscriptions();
+    panelRuntime->guiSubscriptionManager()->updateSubscriptions();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QElapsedTimer timer;
     timer.start();
@@ -306,7 +203,7 @@ bool Panel::saveScreenshot(const QString& fileName)
         QThread::usleep(500);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    guiSubscriptionManager->updateSubscriptions();
+    panelRuntime->guiSubscriptionManager()->updateSubscriptions();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QImage image = window->grabWindow();
     // The software scene graph cannot read back its own window on the offscreen platform;
@@ -318,21 +215,22 @@ bool Panel::saveScreenshot(const QString& fileName)
 
 QJsonObject Panel::counts() const
 {
+    const Runtime& runtime = *panelRuntime;
     QJsonObject counts;
     // The registry always holds the virtual device; the project's own devices are the rest.
-    counts.insert(QStringLiteral("devices"), ioDeviceManager->getDevices().size() - 1);
-    counts.insert(QStringLiteral("tags"), tagManager->getTags().size());
-    const QMap<QString, int>& loaderCounts = loadReport.getCounts();
+    counts.insert(QStringLiteral("devices"), runtime.ioDeviceManager()->getDevices().size() - 1);
+    counts.insert(QStringLiteral("tags"), runtime.tagManager()->getTags().size());
+    const QMap<QString, int>& loaderCounts = runtime.report().getCounts();
     counts.insert(QStringLiteral("globalScripts"), loaderCounts.value(QStringLiteral("globalScripts")));
     counts.insert(QStringLiteral("commandScripts"), loaderCounts.value(QStringLiteral("commandScripts")));
-    counts.insert(QStringLiteral("users"), securityManager->getUsers().size());
-    counts.insert(QStringLiteral("stringGroups"), stringTable->getStringGroups().size());
-    counts.insert(QStringLiteral("alarmGroups"), alarmManager->getAlarmSummaryGroups().size());
-    counts.insert(QStringLiteral("alarms"), alarmManager->alarmCount());
-    counts.insert(QStringLiteral("dataLoggerModels"), dataLoggerManager->getModels().size());
-    counts.insert(QStringLiteral("pages"), pageManager->getPageNames().size());
-    counts.insert(QStringLiteral("popups"), pageManager->getPopupNames().size());
-    const QMap<QString, int> kinds = guiFactory->getCreatedCounts();
+    counts.insert(QStringLiteral("users"), runtime.securityManager()->getUsers().size());
+    counts.insert(QStringLiteral("stringGroups"), runtime.stringTable()->getStringGroups().size());
+    counts.insert(QStringLiteral("alarmGroups"), runtime.alarmManager()->getAlarmSummaryGroups().size());
+    counts.insert(QStringLiteral("alarms"), runtime.alarmManager()->alarmCount());
+    counts.insert(QStringLiteral("dataLoggerModels"), runtime.dataLoggerManager()->getModels().size());
+    counts.insert(QStringLiteral("pages"), runtime.pageManager()->getPageNames().size());
+    counts.insert(QStringLiteral("popups"), runtime.pageManager()->getPopupNames().size());
+    const QMap<QString, int> kinds = runtime.guiFactory()->getCreatedCounts();
     int objects = 0;
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {
         if (it.key() != QLatin1String("page") && it.key() != QLatin1String("popup"))
@@ -341,15 +239,15 @@ QJsonObject Panel::counts() const
     counts.insert(QStringLiteral("objects"), objects);
     counts.insert(QStringLiteral("lamps"), kinds.value(QStringLiteral("lamp")));
     // Pages of multi page links are built when first shown; these still wait.
-    counts.insert(QStringLiteral("waitingLinkedPages"), loader ? loader->waitingLinkedPageCount() : 0);
-    counts.insert(QStringLiteral("subscriptions"), loadReport.getSubscriptionCount());
+    counts.insert(QStringLiteral("waitingLinkedPages"), runtime.loader() ? runtime.loader()->waitingLinkedPageCount() : 0);
+    counts.insert(QStringLiteral("subscriptions"), runtime.report().getSubscriptionCount());
     return counts;
 }
 
 QJsonObject Panel::objectsByKind() const
 {
     QJsonObject kinds;
-    const QMap<QString, int> created = guiFactory->getCreatedCounts();
+    const QMap<QString, int> created = panelRuntime->guiFactory()->getCreatedCounts();
     for (auto it = created.cbegin(); it != created.cend(); ++it) {
         if (it.key() != QLatin1String("page") && it.key() != QLatin1String("popup"))
             kinds.insert(it.key(), it.value());

@@ -13,26 +13,13 @@
 
 #include <memory>
 
-class ScriptManager;
-
 namespace orvan {
 
-class AlarmManager;
 class DataLoggerManager;
-class GUIFactory;
-class GUIManager;
-class GUISubscriptionManager;
-class ImageProvider;
-class IODeviceManager;
-class LegacyProjectParser;
-class PageManager;
-class PersistentTrendManager;
-class SecurityManager;
-class StringTable;
-class SubscriptionManager;
-class TagManager;
+class Runtime;
 
-// The panel: the runtime managers, the QML engine with the window, and one project load.
+// The panel: the runtime (managers, QML engine, one project load, start and stop) with the
+// window and the load report.
 class Panel : public QObject
 {
     Q_OBJECT
@@ -49,8 +36,10 @@ public:
     // it was not rebuilt: problems then says why (the new file's diagnostics, with file and
     // line), and the old page stays.
     bool reloadPage(const QString& fileName, QStringList* problems);
-    // Starts what runs once a project is up: periodic scripts.
+    // Starts what runs once a project is up: the runtime's steps (scripts, devices, servers).
     void start();
+    // Stops it and writes what storage holds (Runtime::stop()); also done by the destructor.
+    void stop();
 
     bool openPage(const QString& name);
     // Where the tag servers listen and the token that lets their clients write; before start().
@@ -60,7 +49,7 @@ public:
     bool writeTag(const QString& name, const QString& value, QString& error);
     bool saveScreenshot(const QString& fileName);
 
-    const LoadReport& report() const { return loadReport; }
+    const LoadReport& report() const;
     QStringList warnings() const { return collectedWarnings; }
     void addWarning(const QString& text);
     // Whether warnings also go to the window's notification banner (not on screenshots,
@@ -71,49 +60,22 @@ public:
     QString uuid() const { return projectUuid; }
 
     // For a check: go on after a stopping step, so one run finds every problem.
-    void setContinueAfterStop(bool enabled) { continueAfterStop = enabled; }
-    bool continuesAfterStop() const { return continueAfterStop; }
+    void setContinueAfterStop(bool enabled);
+    bool continuesAfterStop() const;
     // For a report: list the project's cross-file references after the load.
     void setCheckReferences(bool enabled) { checkReferences = enabled; }
     const QList<ProjectReferences::Reference>& references() const { return projectReferences; }
     double referencesMilliseconds() const { return referencesTime; }
 
-    QQmlApplicationEngine* engine() { return &qmlEngine; }
-    const DataLoggerManager& dataLoggers() const { return *dataLoggerManager; }
+    QQmlApplicationEngine* engine();
+    const DataLoggerManager& dataLoggers() const;
+    Runtime* runtime() const { return panelRuntime.get(); }
 
 private:
-    void wireRuntime();
-    // The general-purpose server and system variable files, which the loader does not read:
-    // each a step of the report, its failure a warning like the loader's.
-    void loadServerFiles(const QString& projectDirectory);
-    template<typename Parser>
-    void runServerFileStep(const QString& projectDirectory, const QString& step, const QString& pattern,
-                           Parser& parser);
-
-    std::unique_ptr<TagManager> tagManager;
-    std::unique_ptr<IODeviceManager> ioDeviceManager;
-    std::unique_ptr<SubscriptionManager> subscriptionManager;
-    std::unique_ptr<GUISubscriptionManager> guiSubscriptionManager;
-    std::unique_ptr<::ScriptManager> scriptManager;
-    std::unique_ptr<SecurityManager> securityManager;
-    std::unique_ptr<StringTable> stringTable;
-    std::unique_ptr<AlarmManager> alarmManager;
-    std::unique_ptr<DataLoggerManager> dataLoggerManager;
-    std::unique_ptr<GUIFactory> guiFactory;
-    std::unique_ptr<GUIManager> guiManager;
-    std::unique_ptr<PageManager> pageManager;
-    std::unique_ptr<PersistentTrendManager> persistentTrendManager;
-    ImageProvider* imageProvider = nullptr; // owned by the QML engine
-    QQmlApplicationEngine qmlEngine;
-    // Kept after the load: pages are parsed again with what the load gave their parsers.
-    std::unique_ptr<LegacyProjectParser> loader;
-    LoadReport loadReport;
+    std::unique_ptr<Runtime> panelRuntime;
     QStringList collectedWarnings;
     QString projectUuid;
     bool bannerEnabled = true;
-    QHostAddress serverListenAddress = QHostAddress::LocalHost;
-    QByteArray serverToken;
-    bool continueAfterStop = false;
     bool checkReferences = false;
     QList<ProjectReferences::Reference> projectReferences;
     double referencesTime = 0;

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # The library as a panel builder gets it: installs the build tree into a temporary prefix, builds
 # examples/embed against that install alone (its CMake package, headers and libraries), and runs
-# it headless on the installed demo until it shows the start page. Every installed header must
-# also compile on its own.
+# it headless on the installed demo with a Modbus PLC (tests/modbus/modbus_peer.py): the start
+# page shows, and the PLC's setpoint reaches the example, twice. Every installed header must also
+# compile on its own.
 #   tests/tst_embedding.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
 source=$2
 work=$(mktemp -d)
 pid=
+plc=
 cleanup() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
+    for process in $pid $plc; do
+        kill "$process" 2>/dev/null || true
+        wait "$process" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -43,8 +45,45 @@ cmake --build "$work/build" -j "$(nproc)" >/dev/null || fail "build against the 
 libraries=$(ldd "$work/build/orvan-embed")
 grep -q "liborvanparser.so.0.1 => $prefix/" <<<"$libraries" || fail "the example does not use the installed library"
 
+# The installed demo on ports of its own: its PLC, its Modbus server and its tag server, so
+# that runs beside other tests or a demo in a window do not meet.
+free_port() {
+    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+cp -r "$prefix/share/orvan-hmi/demo" "$work/demo"
+plc_port=$(free_port)
+sed -i "s/PortNo1=\"15020\"/PortNo1=\"$plc_port\"/" "$work/demo/PLC.XDV.xml"
+sed -i "s/Socket=\"5020\"/Socket=\"$(free_port)\"/" "$work/demo/demo.MBS.xml"
+sed -i "s/Socket=\"8765\"/Socket=\"$(free_port)\"/" "$work/demo/demo.GPS.xml"
+grep -q "PortNo1=\"$plc_port\"" "$work/demo/PLC.XDV.xml" || fail "the demo's PLC port was not found"
+
+# The PLC holds the setpoint as a float of raw 0..4000 in holding registers 100-101, high word
+# first: raw 1000 is 25 %, raw 3000 is 75 % (the tag starts at 80).
+float_registers() {
+    /usr/bin/python3 -c 'import struct, sys; print(*struct.unpack(">HH", struct.pack(">f", float(sys.argv[1]))))' "$1"
+}
+peer=$source/tests/modbus/modbus_peer.py
+read -r high low <<<"$(float_registers 1000)"
+/usr/bin/python3 "$source/tests/modbus/bound_to_parent.py" /usr/bin/python3 "$peer" server tcp "$plc_port" 1 "{\"hr\": {\"100\": [$high, $low]}}" 2>"$work/plc-err" &
+plc=$!
+for _ in $(seq 1 150); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$plc_port") 2>/dev/null && break
+    kill -0 "$plc" 2>/dev/null || fail "the PLC simulator did not start: $(cat "$work/plc-err")"
+    sleep 0.1
+done
+
+# Waits until the example printed the line.
+wait_for_line() {
+    for _ in $(seq 1 300); do
+        grep -qx "$1" "$work/out" && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the example ended while waiting for: $1"
+        sleep 0.1
+    done
+    fail "the example never printed: $1"
+}
+
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "$work/build/orvan-embed" \
-    "$prefix/share/orvan-hmi/demo" >"$work/out" 2>"$work/err" &
+    "$work/demo" plc.setpoint >"$work/out" 2>"$work/err" &
 pid=$!
 for _ in $(seq 1 300); do
     grep -q "loaded" "$work/out" && break
@@ -53,9 +92,11 @@ for _ in $(seq 1 300); do
 done
 grep -qx 'Project 8c2f4b6e-1d3a-4e57-9b0c-7a6e5d4c3b2a loaded, showing page "main"' "$work/out" \
     || fail "the demo's start page is not shown"
-sleep 1
-kill -0 "$pid" 2>/dev/null || fail "the example did not keep running"
+wait_for_line "plc.setpoint = 25"
+read -r high low <<<"$(float_registers 3000)"
+/usr/bin/python3 "$peer" client tcp "$plc_port" 1 write-hr 100 "$high" "$low" >/dev/null
+wait_for_line "plc.setpoint = 75"
 if grep -E "Exception|is not valid|Failed" "$work/err"; then
     fail "the load warned"
 fi
-echo "PASS: examples/embed built against an install and showed the demo's start page"
+echo "PASS: examples/embed built against an install, showed the demo's start page and the PLC's values"
