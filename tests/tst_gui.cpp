@@ -46,6 +46,9 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace orvan;
 
 class tst_GUI : public QObject
@@ -80,6 +83,7 @@ private slots:
     void bitmapOutsideProjectNotOpened_data();
     void bitmapOutsideProjectNotOpened();
     void providerServesByRelativePath();
+    void providerServesWhileItsPageIsDeleted();
 
     void subscriptionValueAppliedOnUpdate();
     void subscriptionValuesCoalescedAcrossThreads();
@@ -687,6 +691,42 @@ void tst_GUI::providerServesByRelativePath()
 
     QTest::ignoreMessage(QtWarningMsg, "No bitmap img/none.bmp");
     QVERIFY(provider.requestPixmap(QStringLiteral("img/none.bmp"), &size, QSize()).isNull());
+}
+
+void tst_GUI::providerServesWhileItsPageIsDeleted()
+{
+    // The image loading thread asks while the GUI thread deletes and rebuilds the page
+    // owning the bitmap: each request gets the picture or nothing, never freed memory.
+    ImageProvider provider;
+    const QString bitmapPath = writeBitmap(QStringLiteral("rebuilt.bmp"), Qt::white, Qt::black);
+    const QString id = QStringLiteral("img/Main/Rebuilt_1.bmp");
+    std::atomic<bool> done { false };
+    std::atomic<int> served { 0 };
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    std::thread reader([&] {
+        while (!done) {
+            QSize size;
+            if (!provider.requestPixmap(id, &size, QSize()).isNull() && size == QSize(20, 10))
+                ++served;
+        }
+    });
+    for (int round = 0; round < 300; ++round) {
+        auto* page = new QObject;
+        auto* properties = new ImageProperties(page);
+        properties->setAbsoluteImagePath(bitmapPath);
+        properties->setRelativeImagePath(id);
+        properties->createPixmapWhenDrawn();
+        provider.addImageProperties(id, *properties);
+        QThread::usleep(200);
+        delete page;
+    }
+    done = true;
+    reader.join();
+    qInstallMessageHandler(previous);
+    QVERIFY(served > 0);
+    QCOMPARE(provider.getImageProperties(id), nullptr);
+    QTest::ignoreMessage(QtWarningMsg, "No bitmap img/Main/Rebuilt_1.bmp");
+    QVERIFY(provider.requestPixmap(id, nullptr, QSize()).isNull());
 }
 
 void tst_GUI::subscriptionValueAppliedOnUpdate()

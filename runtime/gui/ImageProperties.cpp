@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QUrl>
 
 namespace orvan {
@@ -64,72 +63,39 @@ bool ImageProperties::isInsideProject() const
     return isInsideDirectory(projectDirectory, absoluteImagePath);
 }
 
+Bitmap::Source ImageProperties::source() const
+{
+    return Bitmap::Source { absoluteImagePath, hasTransparentBackground, removeColor };
+}
+
+void ImageProperties::loadIfInside(void (Bitmap::*load)(const Bitmap::Source&))
+{
+    if (isInsideProject()) {
+        (pixels.get()->*load)(source());
+        return;
+    }
+    qCWarning(gui).noquote() << "Image" << absoluteImagePath << "lies outside the project directory; not opened";
+    pixels->clear();
+}
+
 void ImageProperties::createPixmap()
 {
-    QImage decoded;
-    if (isInsideProject())
-        decode(decoded);
-    else
-        qCWarning(gui).noquote() << "Image" << absoluteImagePath << "lies outside the project directory; not opened";
-    const std::lock_guard<std::mutex> lock(imageMutex);
-    image = decoded;
-    decodePending = false;
+    loadIfInside(&Bitmap::load);
 }
 
 void ImageProperties::createPixmapWhenDrawn()
 {
-    const bool inside = isInsideProject();
-    if (!inside)
-        qCWarning(gui).noquote() << "Image" << absoluteImagePath << "lies outside the project directory; not opened";
-    const std::lock_guard<std::mutex> lock(imageMutex);
-    image = QImage();
-    decodePending = inside;
-}
-
-bool ImageProperties::decode(QImage& decoded) const
-{
-    QImageReader reader(absoluteImagePath);
-    QImage loaded = reader.read();
-    if (loaded.isNull()) {
-        qCWarning(gui).noquote() << "Cannot load image" << absoluteImagePath << ":" << reader.errorString();
-        return false;
-    }
-    if (hasTransparentBackground) {
-        loaded = loaded.convertToFormat(QImage::Format_ARGB32);
-        const QRgb remove = removeColor.rgb() & RGB_MASK;
-        for (int row = 0; row < loaded.height(); ++row) {
-            auto* pixel = reinterpret_cast<QRgb*>(loaded.scanLine(row));
-            for (int column = 0; column < loaded.width(); ++column) {
-                if ((pixel[column] & RGB_MASK) == remove)
-                    pixel[column] = 0;
-            }
-        }
-    }
-    decoded = loaded;
-    return true;
-}
-
-void ImageProperties::decodeIfPending() const
-{
-    // Held while decoding, so that two threads asking at once read the file once.
-    if (decodePending) {
-        decodePending = false;
-        decode(image);
-    }
+    loadIfInside(&Bitmap::loadWhenDrawn);
 }
 
 bool ImageProperties::hasPixmap() const
 {
-    const std::lock_guard<std::mutex> lock(imageMutex);
-    decodeIfPending();
-    return !image.isNull();
+    return !pixels->isNull();
 }
 
 QImage ImageProperties::getImage() const
 {
-    const std::lock_guard<std::mutex> lock(imageMutex);
-    decodeIfPending();
-    return image;
+    return pixels->image();
 }
 
 QPixmap ImageProperties::getPixmap() const

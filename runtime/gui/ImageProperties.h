@@ -6,7 +6,9 @@
 #include <QPixmap>
 #include <QString>
 
-#include <mutex>
+#include "gui/Bitmap.h"
+
+#include <memory>
 
 namespace orvan {
 
@@ -54,12 +56,14 @@ public:
     bool hasPixmap() const;
     QPixmap getPixmap() const;
     QImage getImage() const;
+    // The pixels, shared with whoever serves them off the GUI thread.
+    std::shared_ptr<const Bitmap> bitmap() const { return pixels; }
 
 private:
     bool isInsideProject() const;
-    // Reads the bitmap now; false, with a warning, when there is none to read.
-    bool decode(QImage& decoded) const;
-    void decodeIfPending() const;
+    Bitmap::Source source() const;
+    // Loads the bitmap the given way when it lies inside the project, or warns and clears it.
+    void loadIfInside(void (Bitmap::*load)(const Bitmap::Source&));
 
     QColor removeColor;
     bool hasTransparentBackground = false;
@@ -69,9 +73,7 @@ private:
     int width = 0;
     int height = 0;
     // Decoded on demand, possibly on an image loading thread of the scene.
-    mutable std::mutex imageMutex;
-    mutable QImage image;
-    mutable bool decodePending = false;
+    const std::shared_ptr<Bitmap> pixels = std::make_shared<Bitmap>();
 };
 
 } // namespace orvan

@@ -1,5 +1,6 @@
 #include "gui/ImageProvider.h"
 
+#include "gui/Bitmap.h"
 #include "gui/ImageProperties.h"
 #include "logging/RuntimeLogging.h"
 
@@ -15,13 +16,20 @@ ImageProvider::ImageProvider()
 void ImageProvider::addImageProperties(const QString& relativePath, ImageProperties& properties)
 {
     const std::lock_guard<std::mutex> locker(mutex);
-    images.insert(relativePath, &properties);
+    images.insert(relativePath, Entry { &properties, properties.bitmap() });
 }
 
 ImageProperties* ImageProvider::getImageProperties(const QString& relativePath) const
 {
     const std::lock_guard<std::mutex> locker(mutex);
-    return images.value(relativePath);
+    return images.value(relativePath).properties;
+}
+
+std::shared_ptr<const Bitmap> ImageProvider::findBitmap(const QString& relativePath) const
+{
+    const std::lock_guard<std::mutex> locker(mutex);
+    const auto found = images.constFind(relativePath);
+    return found == images.cend() ? nullptr : found->bitmap.lock();
 }
 
 int ImageProvider::count() const
@@ -32,14 +40,15 @@ int ImageProvider::count() const
 
 QPixmap ImageProvider::requestPixmap(const QString& id, QSize* size, const QSize& requestedSize)
 {
-    ImageProperties* properties = getImageProperties(id);
-    if (!properties)
-        properties = getImageProperties(QUrl::fromPercentEncoding(id.toUtf8()));
-    if (!properties || !properties->hasPixmap()) {
+    std::shared_ptr<const Bitmap> bitmap = findBitmap(id);
+    if (!bitmap)
+        bitmap = findBitmap(QUrl::fromPercentEncoding(id.toUtf8()));
+    const QImage image = bitmap ? bitmap->image() : QImage();
+    if (image.isNull()) {
         qCWarning(gui).noquote() << "No bitmap" << id;
         return QPixmap();
     }
-    QPixmap pixmap = properties->getPixmap();
+    QPixmap pixmap = QPixmap::fromImage(image);
     if (size)
         *size = pixmap.size();
     if (requestedSize.isValid() && !requestedSize.isEmpty() && requestedSize != pixmap.size())
