@@ -186,6 +186,9 @@ protected:
     void parseTagInfo(const QDomNode& tagInfo);
     void parseObjectList(QQuickItem& pageItem);
     void parseObjectBase(const QDomNode& node, QQuickItem& parentItem);
+    // An object is drawn at most as large as its page (and no page larger than
+    // MaximumPageExtent): what it draws is sized by it. Warns when it cuts.
+    void boundObjectSize(ObjectGeometry& geometry, const QString& objectText) const;
     void parseControlBase(const QDomNode& control);
 
     // Controls (xpg/XPGControls.cpp): the dispatch table by "ControlType" and what the
@@ -304,6 +307,8 @@ protected:
 
     // Data views (xpg/XPGDataViews.cpp): trends, data-log tables and alarm summaries.
     GUIObject* parseTrendDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);
+    // A grid line count, at most MaximumGridLines (with a warning naming the trend).
+    int parseGridLineCount(const QDomNode& details, const QString& attribute, const QString& objectText);
     GUIObject* parseDatalogDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h,
                                    int index);
     GUIObject* parseAlarmDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w, int h, int index);

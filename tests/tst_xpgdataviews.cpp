@@ -19,6 +19,7 @@
 #include "security/SecurityUser.h"
 #include "trend/PersistentTrendManager.h"
 #include "trend/TrendContainer.h"
+#include "trend/TrendPlot.h"
 #include "trend/TrendTag.h"
 
 #include <QFile>
@@ -326,6 +327,8 @@ private slots:
     void trendDrawsPens_data();
     void trendDrawsPens();
     void trendAppendsWithoutRedrawing();
+    void oversizedTrendBoundedWithAWarning_data();
+    void oversizedTrendBoundedWithAWarning();
     void trendControlsScrollThroughKeptSamples();
     void trendSamplesWhenLoggingStarts();
 
@@ -549,6 +552,65 @@ void tst_XPGDataViews::trendAppendsWithoutRedrawing()
     QVERIFY(!columnHas(image, newest, PlotTop + PlotHeight / 2 - 1, PlotTop + PlotHeight / 2 + 1, Qt::red));
     QVERIFY(columnHas(image, PlotLeft + PlotWidth / 2, PlotTop + PlotHeight / 2 - 1, PlotTop + PlotHeight / 2 + 1,
                       Qt::red));
+}
+
+void tst_XPGDataViews::oversizedTrendBoundedWithAWarning_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<Attributes>("changes");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("xGrid");
+    QTest::addColumn<int>("yGrid");
+
+    QTest::addRow("ObjectX2 at the int limit")
+        << std::numeric_limits<int>::max() << 200 << Attributes()
+        << "Views: object Trend1 (index 1) is 2147483647 x 200 pixels, larger than its page; drawn 800 x 200"
+        << QSize(800, 200) << 4 << 3;
+    QTest::addRow("a million pixels high")
+        << 300 << 1000000 << Attributes()
+        << "Views: object Trend1 (index 1) is 300 x 1000000 pixels, larger than its page; drawn 300 x 600"
+        << QSize(300, 600) << 4 << 3;
+    QTest::addRow("a million vertical grid lines")
+        << 300 << 200 << Attributes { { "XGridNo", "1000000" } }
+        << "Views: trend Trend1 has XGridNo 1000000; drawn with 100 grid lines" << QSize(300, 200) << 100 << 3;
+    QTest::addRow("int limit of horizontal grid lines")
+        << 300 << 200 << Attributes { { "YGridNo", "2147483647" } }
+        << "Views: trend Trend1 has YGridNo 2147483647; drawn with 100 grid lines" << QSize(300, 200) << 4 << 100;
+}
+
+void tst_XPGDataViews::oversizedTrendBoundedWithAWarning()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(Attributes, changes);
+    QFETCH(QString, warning);
+    QFETCH(QSize, size);
+    QFETCH(int, xGrid);
+    QFETCH(int, yGrid);
+
+    ViewPage page;
+    const Attributes attributes = withChanges(trendAttributes(), changes);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    QCOMPARE(page.parse(objectBase(1, "Trend1", width, height, "<TrendDetails" + attributeText(attributes) + "/>")),
+             QString());
+    auto* trend = page.object<TrendContainer>(1);
+    QVERIFY(trend);
+    QCOMPARE(QSize(trend->getWidth(), trend->getHeight()), size);
+    QCOMPARE(trend->getXGridLineCount(), xGrid);
+    QCOMPARE(trend->getYGridLineCount(), yGrid);
+
+    // Shown in a small window, the plot keeps tiles only for what the window shows.
+    TrendTag* pen = addPen(*trend, Qt::red);
+    pen->setValue(50);
+    const qint64 start = qint64(1700000000) * 1000;
+    for (int i = 0; i < 600; ++i)
+        trend->sampleAt(start + i * 1000);
+    page.harness.grabPage(QSize(300, 200));
+    QQuickItem* plot = trend->getContentItem()->findChild<QQuickItem*>(QStringLiteral("pens"));
+    QVERIFY(plot);
+    QVERIFY(plot->property("tileCount").toInt() <= 300 / TrendPlot::TileWidth + 2);
 }
 
 void tst_XPGDataViews::trendControlsScrollThroughKeptSamples()

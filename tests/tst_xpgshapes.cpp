@@ -405,18 +405,25 @@ void tst_XPGShapes::animation()
     QCOMPARE(idle->getInterval(), 1000);
 }
 
-// Differences of corners at the ends of the int range are clamped to it, never wrapped.
+// Differences of corners at the ends of the int range are clamped to it, never wrapped; an
+// object is drawn no larger than the largest page.
 void tst_XPGShapes::extremeCoordinatesDoNotOverflow()
 {
     const int max = std::numeric_limits<int>::max();
     XPGTestHarness harness;
+    for (const char* object : { "Wide (index 1)", "Group (index 2)" })
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("extreme-coordinates: object %1 is 2147483647 x 2147483647 "
+                                                       "pixels, larger than its page; drawn 16384 x 16384")
+                                            .arg(QLatin1String(object))));
     QCOMPARE(harness.parseError(QStringLiteral("extreme-coordinates.XPG.xml")), QString());
     QCOMPARE(harness.page()->getWidth(), max);
     QCOMPARE(harness.page()->getHeight(), max);
 
     auto* wide = harness.object<PolyLine>(1);
     QVERIFY(wide);
-    QCOMPARE(wide->getWidth(), max);
+    QCOMPARE(wide->getWidth(), 16384);
+    QCOMPARE(wide->getHeight(), 16384);
     QCOMPARE(wide->getStartPoint().x(), max);
     QVERIFY(wide->getStartPoint().xRatio() > 1.9);
     QVERIFY(samePoint(wide->getPoints().at(0), 0, 0, 0.0, 0.0));

@@ -25,6 +25,8 @@ namespace {
 
 // Longest time span a trend shows: a month. Beyond it a range is taken as a fault of the file.
 constexpr qint64 MaximumDisplayRangeMinutes = 31 * 24 * 60;
+// Most grid lines a trend draws each way, each with its axis label; more would be a solid fill.
+constexpr int MaximumGridLines = 100;
 // The highest interest tag number an interest column can name (the column types above it
 // are the other kinds).
 constexpr int MaximumInterestTagIndex = AlarmColumn::AlarmTime - AlarmColumn::Interest - 1;
@@ -95,8 +97,8 @@ GUIObject* LegacyXPGParser::parseTrendDetails(const QDomNode& details, QQuickIte
     const QColor plotColor = parseColorAttribute(details, QStringLiteral("TrendBackgroundColor"));
     const QColor background = parseColorAttribute(details, QStringLiteral("BackgroundColor"));
     const bool rightBasis = variantTrue(parseAttribute(details, QStringLiteral("RightBasis")));
-    const int xGridLines = parseIntAttribute(details, QStringLiteral("XGridNo"));
-    const int yGridLines = parseIntAttribute(details, QStringLiteral("YGridNo"));
+    const int xGridLines = parseGridLineCount(details, QStringLiteral("XGridNo"), objectText);
+    const int yGridLines = parseGridLineCount(details, QStringLiteral("YGridNo"), objectText);
     const bool tools = variantTrue(parseAttribute(details, QStringLiteral("ToolOK")));
     const bool grid = variantTrue(parseAttribute(details, QStringLiteral("GridOK")));
     const bool legend = variantTrue(parseAttribute(details, QStringLiteral("LegendOK")));
@@ -132,6 +134,18 @@ GUIObject* LegacyXPGParser::parseTrendDetails(const QDomNode& details, QQuickIte
     objectsByIndex.insert(index, trend);
     trendObjects.insert(name, trend);
     return trend;
+}
+
+int LegacyXPGParser::parseGridLineCount(const QDomNode& details, const QString& attribute,
+                                        const QString& objectText)
+{
+    const int count = parseIntAttribute(details, attribute);
+    if (count <= MaximumGridLines)
+        return count;
+    qCWarning(XPGParser).noquote() << pageName + QLatin1String(": trend ") + objectText + QLatin1String(" has ")
+            + attribute + QLatin1String(" ") + QString::number(count) + QLatin1String("; drawn with ")
+            + QString::number(MaximumGridLines) + QLatin1String(" grid lines");
+    return MaximumGridLines;
 }
 
 GUIObject* LegacyXPGParser::parseDatalogDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w,

@@ -5,6 +5,7 @@
 
 #include "ClampedInt.h"
 #include "LoggedValueType.h"
+#include "ParserLogging.h"
 
 #include "gui/GUIFactory.h"
 #include "gui/GUIManager.h"
@@ -19,6 +20,19 @@
 
 
 namespace orvan {
+
+namespace {
+
+// The largest page side the panel shows, in pixels; objects of a page without a size of its
+// own are held to it.
+constexpr int MaximumPageExtent = 16384;
+
+int pageExtent(int side)
+{
+    return side > 0 ? qMin(side, MaximumPageExtent) : MaximumPageExtent;
+}
+
+} // namespace
 
 const QHash<QString, LegacyXPGParser::DetailsHandler>& LegacyXPGParser::detailsHandlers()
 {
@@ -191,6 +205,7 @@ void LegacyXPGParser::parseObjectBase(const QDomNode& node, QQuickItem& parentIt
     geometry.y = y1;
     geometry.w = ClampedInt::distance(x2, x1);
     geometry.h = ClampedInt::distance(y2, y1);
+    boundObjectSize(geometry, parseAttribute(node, QStringLiteral("ObjectText")));
 
     // A group member ("ObjectBase" / "GroupDetails" / "ObjectBase") is placed relative to its
     // group; file coordinates are page coordinates at every depth.
@@ -229,6 +244,22 @@ void LegacyXPGParser::parseObjectBase(const QDomNode& node, QQuickItem& parentIt
 
     for (const QDomNode& control : qAsConst(controls))
         parseControlBase(control);
+}
+
+void LegacyXPGParser::boundObjectSize(ObjectGeometry& geometry, const QString& objectText) const
+{
+    const int maximumWidth = pageExtent(page ? page->getWidth() : 0);
+    const int maximumHeight = pageExtent(page ? page->getHeight() : 0);
+    if (geometry.w <= maximumWidth && geometry.h <= maximumHeight)
+        return;
+    const int w = qMin(geometry.w, maximumWidth);
+    const int h = qMin(geometry.h, maximumHeight);
+    qCWarning(XPGParser).noquote() << pageName + QLatin1String(": object ") + objectText + QLatin1String(" (index ")
+            + QString::number(geometry.index) + QLatin1String(") is ") + QString::number(geometry.w)
+            + QLatin1String(" x ") + QString::number(geometry.h) + QLatin1String(" pixels, larger than its page; drawn ")
+            + QString::number(w) + QLatin1String(" x ") + QString::number(h);
+    geometry.w = w;
+    geometry.h = h;
 }
 
 GUIObject* LegacyXPGParser::parseGroupDetails(const QDomNode& details, QQuickItem& parentItem, int x, int y, int w,

@@ -58,25 +58,12 @@ Rectangle {
         color: obj.plotAreaBackgroundColor
         clip: true
 
-        Repeater {
-            model: Math.max(0, obj.xGridLineCount)
-            Rectangle {
-                objectName: "xGridLine"
-                x: Math.round((index + 1) * plot.width / (obj.xGridLineCount + 1))
-                width: 1
-                height: plot.height
-                color: obj.gridColor
-            }
-        }
-        Repeater {
-            model: Math.max(0, obj.yGridLineCount)
-            Rectangle {
-                objectName: "yGridLine"
-                y: Math.round((index + 1) * plot.height / (obj.yGridLineCount + 1))
-                height: 1
-                width: plot.width
-                color: obj.gridColor
-            }
+        TrendGrid {
+            objectName: "grid"
+            anchors.fill: parent
+            verticalLines: obj.xGridLineCount
+            horizontalLines: obj.yGridLineCount
+            color: obj.gridColor
         }
 
         TrendPlot {

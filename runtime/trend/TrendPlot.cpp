@@ -4,9 +4,11 @@
 #include "trend/TrendTag.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPolygonF>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSGImageNode>
 #include <QSGTexture>
 #include <QtQml>
@@ -136,8 +138,43 @@ void TrendPlot::invalidate()
 void TrendPlot::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChanged(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry != oldGeometry)
         refresh();
+}
+
+void TrendPlot::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange)
+        return;
+    for (const QMetaObject::Connection& connection : qAsConst(windowConnections))
+        disconnect(connection);
+    windowConnections.clear();
+    // Out of a window the tiles stay as they were: nothing draws them until the next window.
+    if (!value.window)
+        return;
+    windowConnections.append(connect(value.window, &QWindow::widthChanged, this, &TrendPlot::refresh));
+    windowConnections.append(connect(value.window, &QWindow::heightChanged, this, &TrendPlot::refresh));
+    refresh();
+}
+
+QRect TrendPlot::visibleArea() const
+{
+    const QRect plot(0, 0, plotWidth, plotHeight);
+    if (window())
+        return mapRectFromScene(QRectF(QPointF(0, 0), QSizeF(window()->size()))).toAlignedRect() & plot;
+    // Not shown yet: as much as a screen shows.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? QRect(QPoint(0, 0), screen->size()) & plot : QRect();
+}
+
+void TrendPlot::updateVisibleRows(const QRect& visible)
+{
+    if (visible.top() == visibleTop && visible.height() == visibleHeight)
+        return;
+    visibleTop = visible.top();
+    visibleHeight = visible.height();
+    invalidate();
 }
 
 bool TrendPlot::updateScale()
@@ -201,9 +238,18 @@ void TrendPlot::refresh()
     if (drawnUpTo.size() != trend->getTrendTags().size())
         invalidate();
 
+    const QRect visible = visibleArea();
+    updateVisibleRows(visible);
     viewEndPixel = qRound64(pixelOf(double(trend->getViewEndTime())));
-    const qint64 firstTile = tileOf(double(viewEndPixel - plotWidth));
-    const qint64 lastTile = tileOf(double(viewEndPixel));
+    // The plot's columns left..right show pixels viewEnd - width + column, or viewEnd - column
+    // when inverted.
+    const qint64 left = visible.x();
+    const qint64 right = left + visible.width();
+    const bool inverted = trend->isInverted();
+    const qint64 firstTile = tileOf(double(inverted ? viewEndPixel - right : viewEndPixel - plotWidth + left));
+    const qint64 lastTile = visible.isEmpty()
+            ? firstTile - 1
+            : tileOf(double(inverted ? viewEndPixel - left : viewEndPixel - plotWidth + right));
     for (auto it = tiles.begin(); it != tiles.end();) {
         if (it.key() < firstTile || it.key() > lastTile)
             it = tiles.erase(it);
@@ -215,7 +261,7 @@ void TrendPlot::refresh()
         if (tiles.contains(k))
             continue;
         Tile& tile = tiles[k];
-        tile.image = QImage(TileWidth, plotHeight, QImage::Format_ARGB32_Premultiplied);
+        tile.image = QImage(TileWidth, visibleHeight, QImage::Format_ARGB32_Premultiplied);
         tile.image.fill(Qt::transparent);
         drawWholeTile(k, tile);
         fresh.insert(k);
@@ -236,6 +282,7 @@ void TrendPlot::drawWholeTile(qint64 k, Tile& tile)
     ++wholeTileDraws;
     QPainter painter(&tile.image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(0, -visibleTop);
     const double start = (double(k * TileWidth) - EdgeMargin) * msecsPerPixel;
     const double end = (double((k + 1) * TileWidth) + EdgeMargin) * msecsPerPixel;
     const QList<TrendTag*> pens = trend->getTrendTags();
@@ -321,6 +368,7 @@ void TrendPlot::drawNewSamples(const QSet<qint64>& fresh)
         Tile& tile = tiles[it.key()];
         QPainter painter(&tile.image);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(0, -visibleTop);
         for (const Segment& segment : it.value()) {
             painter.setPen(QPen(segment.color, PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             drawSegment(painter, it.key(), segment.from, segment.to);
@@ -375,7 +423,7 @@ QSGNode* TrendPlot::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         }
         const double x = inverted ? double(viewEndPixel - (k + 1) * TileWidth)
                                   : double(plotWidth - viewEndPixel + k * TileWidth);
-        node->image->setRect(QRectF(x, 0, TileWidth, plotHeight));
+        node->image->setRect(QRectF(x, visibleTop, TileWidth, visibleHeight));
         if (added)
             root->appendChildNode(node);
     }

@@ -16,7 +16,8 @@ class TrendContainer;
 // at the left when inverted). The plot is cut into tiles of a fixed span of time; a new
 // sample is drawn into the tile or two its segment crosses, and the view moves by moving the
 // tiles. A tile is drawn whole only when it comes into view or the geometry, range, axis or
-// pens change.
+// pens change. Only the part of the plot inside its window has tiles, so a plot far larger
+// than the screen costs what the screen shows.
 class TrendPlot : public QQuickItem
 {
     Q_OBJECT
@@ -49,6 +50,7 @@ signals:
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
     void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     struct Tile
@@ -60,6 +62,9 @@ private:
     void invalidate();
     void connectPens();
     bool updateScale();
+    // The part of the plot inside the window, in plot pixels.
+    QRect visibleArea() const;
+    void updateVisibleRows(const QRect& visible);
     // The value axis: the trend's minimum and maximum, or 0 to 100 when it has none.
     void valueRange(double& low, double& high) const;
     double pixelOf(double msecs) const { return msecs / msecsPerPixel; }
@@ -79,6 +84,10 @@ private:
     qint64 viewEndPixel = 0;
     int plotWidth = 0;
     int plotHeight = 0;
+    // The rows the tiles cover.
+    int visibleTop = 0;
+    int visibleHeight = 0;
+    QVector<QMetaObject::Connection> windowConnections;
     bool scaled = false;
     bool nodesStale = true;
     int wholeTileDraws = 0;
