@@ -29,6 +29,7 @@ const ModeRule modeRules[] = {
     { "from", "export-log", nullptr, "--from limits an --export-log" },
     { "to", "export-log", nullptr, "--to limits an --export-log" },
     { "csv", "export-log", nullptr, "--csv names the file of an --export-log" },
+    { "idle-logout", nullptr, "check json screenshot export-log", "--idle-logout logs out in the panel window, not in a check, screenshot or export" },
     { "export-log", nullptr, "check json screenshot", "--export-log prints stored rows; it is no --check or --screenshot" },
 };
 

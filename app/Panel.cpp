@@ -8,6 +8,7 @@
 #include "devices/IODeviceManager.h"
 #include "gui/GUIFactory.h"
 #include "gui/PageManager.h"
+#include "security/IdleLogout.h"
 #include "security/SecurityManager.h"
 #include "strings/StringTable.h"
 #include "subscriptions/GUISubscriptionManager.h"
@@ -34,10 +35,16 @@ namespace orvan {
 Panel::Panel(QObject* parent)
     : QObject(parent)
     , panelRuntime(new Runtime)
+    , idleLogout(new IdleLogout(panelRuntime->securityManager()))
 {
 }
 
 Panel::~Panel() = default;
+
+void Panel::setIdleLogoutSeconds(int seconds)
+{
+    idleLogout->setTimeoutSeconds(seconds);
+}
 
 QQmlApplicationEngine* Panel::engine()
 {
@@ -67,6 +74,8 @@ bool Panel::continuesAfterStop() const
 bool Panel::createWindow()
 {
     engine()->load(QUrl(QStringLiteral("qrc:/app/Main.qml")));
+    // Every touch and key in the window counts as activity for the idle logout.
+    idleLogout->watch(engine()->rootObjects().value(0));
     return !engine()->rootObjects().isEmpty();
 }
 

@@ -16,6 +16,7 @@
 namespace orvan {
 
 class DataLoggerManager;
+class IdleLogout;
 class Runtime;
 
 // The panel: the runtime (managers, QML engine, one project load, start and stop) with the
@@ -48,6 +49,8 @@ public:
     // the reason when there is no such tag or the tag refuses the value.
     bool writeTag(const QString& name, const QString& value, QString& error);
     bool saveScreenshot(const QString& fileName);
+    // Seconds without touches after which the user is logged out; 0 never.
+    void setIdleLogoutSeconds(int seconds);
 
     const LoadReport& report() const;
     QStringList warnings() const { return collectedWarnings; }
@@ -73,6 +76,7 @@ public:
 
 private:
     std::unique_ptr<Runtime> panelRuntime;
+    std::unique_ptr<IdleLogout> idleLogout;
     QStringList collectedWarnings;
     QString projectUuid;
     bool bannerEnabled = true;

@@ -2,6 +2,7 @@
 
 #include "AuthorOptions.h"
 #include "CommandLine.h"
+#include "LoginOptions.h"
 #include "Panel.h"
 #include "ServerOptions.h"
 #include "storage/StorageWatcher.h"
@@ -184,6 +185,8 @@ int main(int argc, char* argv[])
     authorOptions.addTo(options);
     orvan::ServerOptions serverOptions;
     serverOptions.addTo(options);
+    orvan::LoginOptions loginOptions;
+    loginOptions.addTo(options);
     const orvan::StorageOptions storageOptions;
     storageOptions.addTo(options);
     orvan::CommandLine::process(options, app);
@@ -202,6 +205,8 @@ int main(int argc, char* argv[])
     const QFileInfo projectInfo(projectDirectory);
     const bool projectUsable = projectInfo.isDir() && projectInfo.isReadable() && projectInfo.isExecutable();
     QString serverError;
+    if (!loginOptions.read(options, serverError))
+        orvan::CommandLine::usageError(options, serverError);
     if (!serverOptions.read(options, projectDirectory, serverError)) {
         QTextStream(stderr) << "orvan-hmi: " << serverError << '\n';
         return ProjectUnusable;
@@ -219,6 +224,7 @@ int main(int argc, char* argv[])
     panel.setBannerEnabled(interactive);
     authorOptions.applyTo(panel, report);
     serverOptions.applyTo(panel);
+    loginOptions.applyTo(panel);
 
     // With a JSON report, standard output carries only the report: what the library prints
     // during the load (schema validation lines) goes to standard error instead.

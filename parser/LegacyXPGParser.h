@@ -200,7 +200,8 @@ protected:
     // The text of the command script that is the condition of a control; empty for none.
     QString findConditionScript(int conditionId) const;
     // Runs act on the object's touch signal when the logged-in user may use the level; a
-    // refused touch does nothing and says why in the log. The context ends the connection.
+    // refused touch does nothing, says why in the log and is reported to the security manager
+    // (which offers a login). The context ends the connection.
     void connectTouchGate(GUIObject* object, TouchSignal signal, QObject* context, int level,
                           std::function<void()> act);
     // Gates the action's trigger on the signal and hands its scripts to the run operation.

@@ -66,6 +66,9 @@ Runtime::Runtime(QObject* parent)
     factory->setEngine(qmlEngine.get());
     scripts->setTagManager(tags.get());
     scripts->setDeviceManager(devices.get());
+    scripts->setSecurityManager(security.get());
+    // Who is logged in, for the window's user indicator and login dialog and for templates.
+    qmlEngine->rootContext()->setContextProperty(QStringLiteral("Security"), security.get());
     connectScriptRequests();
     addBuiltInSteps();
 }

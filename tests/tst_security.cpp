@@ -5,6 +5,7 @@
 #include "security/SecurityManager.h"
 #include "security/SecurityUser.h"
 #include "tags/AnalogTag.h"
+#include "tags/StringTag.h"
 #include "tags/TagDataType.h"
 #include "tags/TagManager.h"
 
@@ -25,6 +26,8 @@ private slots:
     void failedLoginChangesNothing();
     void loginCommandRunsInScriptManager();
     void laterUserReplacesEarlier();
+    void scriptsLogInAndOutFromWorkers();
+    void failuresInARowLockTheName();
 };
 
 void tst_Security::passwordIsKeptHashed()
@@ -191,6 +194,86 @@ void tst_Security::laterUserReplacesEarlier()
     QCOMPARE(security.currentUser(), nullptr);
     QVERIFY(security.login(QStringLiteral("op"), QStringLiteral("new")));
     QCOMPARE(security.currentLevel(), 2);
+}
+
+// security.login/logout/currentUser/currentLevel from a worker thread: the result is the
+// script's at once, the signals come on the manager's thread.
+void tst_Security::scriptsLogInAndOutFromWorkers()
+{
+    orvan::TagManager tags;
+    QVariant zero(0), empty{QString()};
+    tags.init({new orvan::AnalogTag(QStringLiteral("level"), orvan::TagDataType::Int32, zero, false, QString(), 0, 0,
+                                    false, false, 1, 0),
+               new orvan::StringTag(QStringLiteral("who"), orvan::TagDataType::String, empty, false, QString(), 0)});
+    orvan::SecurityManager security;
+    ScriptManager scripts;
+    scripts.setTagManager(&tags);
+    scripts.setSecurityManager(&security);
+    security.registerUser(new SecurityUser(QStringLiteral("engineer"), QStringLiteral("eng"), 3));
+    QSignalSpy changed(&security, &orvan::SecurityManager::userChanged);
+    QThread* signalThread = nullptr;
+    connect(&security, &orvan::SecurityManager::loggedIn, this, [&] { signalThread = QThread::currentThread(); });
+
+    QTest::ignoreMessage(QtWarningMsg, "Login failed for user \"engineer\"");
+    scripts.runCmdInThreadPool(QStringLiteral("tag.setTag('level', security.login('engineer', 'nope') ? 1 : -1);"),
+                               QString());
+    QVERIFY(scripts.waitForIdle());
+    QCOMPARE(tags.getTag(QStringLiteral("level"))->getValue(), QVariant(-1));
+
+    scripts.runCmdInThreadPool(QStringLiteral("if (security.login('engineer', 'eng')) {"
+                                              " tag.setTag('level', security.currentLevel());"
+                                              " tag.setTag('who', security.currentUser()); }"),
+                               QString());
+    QVERIFY(scripts.waitForIdle());
+    QCOMPARE(tags.getTag(QStringLiteral("level"))->getValue(), QVariant(3));
+    QCOMPARE(tags.getTag(QStringLiteral("who"))->getValue(), QVariant(QStringLiteral("engineer")));
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(signalThread, QThread::currentThread());
+
+    scripts.runCmdSequentially(QStringLiteral("security.logout(); tag.setTag('level', security.currentLevel());"
+                                              " tag.setTag('who', security.currentUser());"),
+                               QString());
+    QVERIFY(scripts.waitForIdle());
+    QCOMPARE(tags.getTag(QStringLiteral("level"))->getValue(), QVariant(0));
+    QCOMPARE(tags.getTag(QStringLiteral("who"))->getValue(), QVariant(QString()));
+    QTRY_COMPARE(changed.count(), 2);
+    QCOMPARE(security.currentUser(), nullptr);
+}
+
+void tst_Security::failuresInARowLockTheName()
+{
+    orvan::SecurityManager security;
+    security.setLockoutSeconds(1);
+    security.registerUser(new SecurityUser(QStringLiteral("op"), QStringLiteral("right"), 1));
+    QSignalSpy locked(&security, &orvan::SecurityManager::nameLocked);
+    const auto fail = [&](const QString& name, int times) {
+        for (int i = 0; i < times; ++i) {
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Login failed for user \"%1\"").arg(name)));
+            QCOMPARE(security.tryLogin(name, QStringLiteral("wrong")), orvan::SecurityManager::Refused);
+        }
+    };
+
+    // A success in between starts the count again.
+    fail(QStringLiteral("op"), orvan::SecurityManager::LockoutFailures - 1);
+    QCOMPARE(security.tryLogin(QStringLiteral("op"), QStringLiteral("right")), orvan::SecurityManager::LoggedIn);
+    security.logout();
+    fail(QStringLiteral("op"), orvan::SecurityManager::LockoutFailures - 1);
+    QCOMPARE(security.lockedSeconds(QStringLiteral("op")), 0);
+    QCOMPARE(locked.count(), 0);
+
+    fail(QStringLiteral("op"), 1);
+    QCOMPARE(locked.count(), 1);
+    QCOMPARE(security.lockedSeconds(QStringLiteral("op")), 1);
+    QTest::ignoreMessage(QtWarningMsg, "Login refused for user \"op\": locked for 1 s after failed logins");
+    QCOMPARE(security.tryLogin(QStringLiteral("op"), QStringLiteral("right")), orvan::SecurityManager::Locked);
+    QCOMPARE(security.currentUser(), nullptr);
+
+    // A name nobody has locks the same way, so a refusal does not tell which names exist.
+    fail(QStringLiteral("ghost"), orvan::SecurityManager::LockoutFailures);
+    QCOMPARE(security.lockedSeconds(QStringLiteral("ghost")), 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(security.lockedSeconds(QStringLiteral("op")), 0, 3000);
+    QCOMPARE(security.tryLogin(QStringLiteral("op"), QStringLiteral("right")), orvan::SecurityManager::LoggedIn);
 }
 
 QTEST_GUILESS_MAIN(tst_Security)

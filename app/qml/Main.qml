@@ -39,6 +39,25 @@ Window {
         }
     }
 
+    // Who is logged in, and the login it opens (also offered for a touch refused for its level).
+    OrvanQml.UserIndicator {
+        id: userIndicator
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 2
+        security: Security
+        onClicked: login.open("")
+    }
+    OrvanQml.LoginDialog {
+        id: login
+        anchors.fill: parent
+        security: Security
+    }
+    Connections {
+        target: Security
+        function onTouchRefused(level) { login.offer(level) }
+    }
+
     OrvanQml.NotificationCenter {
         id: notifications
         anchors.left: parent.left

@@ -92,14 +92,19 @@ void LegacyXPGParser::connectTouchGate(GUIObject* object, TouchSignal signal, QO
         return;
     }
     QPointer<SecurityManager> security = securityManager;
-    const QString where = pageName + QLatin1Char(':') + object->getName();
-    QObject::connect(object, signal, context, [security, level, where, act = std::move(act)] {
+    const QString page = pageName;
+    const QString name = object->getName();
+    QObject::connect(object, signal, context, [security, level, page, name, act = std::move(act)] {
         // Without a security manager only what everyone may use is allowed.
         const bool allowed = security ? security->permissionCheck(level) : level <= 0;
         if (!allowed) {
-            qCWarning(XPGParser).noquote() << where << ": touch refused, it needs security level" << level
+            qCWarning(XPGParser).noquote() << page + QLatin1Char(':') + name
+                                           << ": touch refused, it needs security level" << level
                                            << "and the current user has"
                                            << (security ? security->currentLevel() : 0);
+            // The panel offers a login for it.
+            if (security)
+                security->reportRefusedTouch(level, page, name);
             return;
         }
         act();

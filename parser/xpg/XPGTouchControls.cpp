@@ -15,6 +15,7 @@
 #include "ParserLogging.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
+#include "security/SecurityManager.h"
 #include "subscriptions/GUISubscription.h"
 #include "subscriptions/Subscription.h"
 
@@ -204,6 +205,14 @@ void LegacyXPGParser::connectEntryDialog(AbstractKeyboard& dialog, GUIObject* ob
     }
     if (page)
         QObject::connect(page, &Page::closing, &dialog, &AbstractKeyboard::close);
+    // A dialog opened with a level closes when the user who had it is gone (logout, idle).
+    if (securityManager && level > 0) {
+        SecurityManager* security = securityManager;
+        QObject::connect(security, &SecurityManager::userChanged, &dialog, [security, level, guarded] {
+            if (guarded && !security->permissionCheck(level))
+                guarded->close();
+        });
+    }
     if (object)
         QObject::connect(&dialog, &AbstractKeyboard::activeChanged, object, &GUIObject::setActive);
 

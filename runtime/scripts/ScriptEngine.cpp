@@ -3,6 +3,7 @@
 #include "devices/IODeviceManager.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
+#include "security/SecurityManager.h"
 #include "tags/Tag.h"
 #include "tags/TagManager.h"
 
@@ -133,6 +134,30 @@ void KeyboardHost::sendKeyEvent(int key) const
     request(&::ScriptManager::keyEventRequested, key);
 }
 
+bool SecurityHost::login(const QString& name, const QString& password) const
+{
+    orvan::SecurityManager* security = engine->getManager()->getSecurityManager();
+    return security && security->login(name, password);
+}
+
+void SecurityHost::logout() const
+{
+    if (orvan::SecurityManager* security = engine->getManager()->getSecurityManager())
+        security->logout();
+}
+
+QString SecurityHost::currentUser() const
+{
+    const orvan::SecurityManager* security = engine->getManager()->getSecurityManager();
+    return security ? security->currentUserName() : QString();
+}
+
+int SecurityHost::currentLevel() const
+{
+    const orvan::SecurityManager* security = engine->getManager()->getSecurityManager();
+    return security ? security->currentLevel() : 0;
+}
+
 ScriptEngine::ScriptEngine(ScriptManager* manager)
     : manager(manager)
 {
@@ -143,6 +168,7 @@ ScriptEngine::ScriptEngine(ScriptManager* manager)
     global.setProperty(QStringLiteral("page"), jsEngine->newQObject(new PageHost(this)));
     global.setProperty(QStringLiteral("system"), jsEngine->newQObject(new SystemHost(this)));
     global.setProperty(QStringLiteral("keyboard"), jsEngine->newQObject(new KeyboardHost(this)));
+    global.setProperty(QStringLiteral("security"), jsEngine->newQObject(new SecurityHost(this)));
     // The name is bound as an argument, never spliced into source text.
     programFactory = jsEngine->evaluate(QStringLiteral(
         "(function (name) { return function () { return system.runScript(name); }; })"));

@@ -87,6 +87,20 @@ public:
     Q_INVOKABLE void sendKeyEvent(int key) const;
 };
 
+// Logins from scripts, for a project's own login and logout buttons. Without a security
+// manager nobody can log in and the level is 0.
+class SecurityHost : public ScriptHost
+{
+    Q_OBJECT
+public:
+    using ScriptHost::ScriptHost;
+    Q_INVOKABLE bool login(const QString& name, const QString& password) const;
+    Q_INVOKABLE void logout() const;
+    // Empty when nobody is logged in.
+    Q_INVOKABLE QString currentUser() const;
+    Q_INVOKABLE int currentLevel() const;
+};
+
 // One JavaScript engine with the host objects installed. It must be created, used and
 // destroyed on one thread; the script manager keeps one per thread that runs scripts.
 // Global state (variables a script declares) stays in the engine between runs.

@@ -138,6 +138,7 @@ struct ScriptManager::Private
 {
     std::atomic<orvan::TagManager*> tagManager{nullptr};
     std::atomic<orvan::IODeviceManager*> deviceManager{nullptr};
+    std::atomic<orvan::SecurityManager*> securityManager{nullptr};
 
     mutable std::mutex scriptsMutex;
     QList<Script*> scripts;
@@ -224,6 +225,16 @@ void ScriptManager::setDeviceManager(orvan::IODeviceManager* deviceManager)
 orvan::IODeviceManager* ScriptManager::getDeviceManager() const
 {
     return d->deviceManager.load();
+}
+
+void ScriptManager::setSecurityManager(orvan::SecurityManager* securityManager)
+{
+    d->securityManager.store(securityManager);
+}
+
+orvan::SecurityManager* ScriptManager::getSecurityManager() const
+{
+    return d->securityManager.load();
 }
 
 void ScriptManager::addScript(Script& script)

@@ -14,11 +14,12 @@ class Script;
 namespace orvan {
 class IODeviceManager;
 class ScriptEngine;
+class SecurityManager;
 class TagManager;
 }
 
 // Runs the project's scripts in JavaScript engines that offer the host objects `tag`, `page`,
-// `system` and `keyboard`. Three ways to run a script text:
+// `system`, `keyboard` and `security`. Three ways to run a script text:
 // - runCmd: on the manager's thread (a call from another thread is queued to it);
 // - runCmdInThreadPool: on one of a few worker threads, away from the GUI thread;
 // - runCmdSequentially: on one dedicated worker, in the order the calls arrive.
@@ -41,6 +42,10 @@ public:
     // The device registry that `system.deviceStatus(name)` asks; set once before scripts run.
     void setDeviceManager(orvan::IODeviceManager* deviceManager);
     orvan::IODeviceManager* getDeviceManager() const;
+    // The users that `security.login(name, password)` and the other security calls reach;
+    // set once before scripts run.
+    void setSecurityManager(orvan::SecurityManager* securityManager);
+    orvan::SecurityManager* getSecurityManager() const;
 
     // Registers a global script (not owned); a later script with the same name replaces the
     // earlier one. Scripts that are not command scripts and have a period run periodically

@@ -1,0 +1,266 @@
+// Operators log in through the panel's login dialog in a real window, with its on-screen keys,
+// at an operator's speed: the touch gate offers the login, the level opens controls, logout and
+// the idle logout end it, and failed logins lock the name.
+
+#include "PageWindow.h"
+#include "XPGTestHarness.h"
+
+#include "gui/AbstractKeyboard.h"
+#include "security/IdleLogout.h"
+#include "security/SecurityUser.h"
+#include "tags/AnalogTag.h"
+#include "tags/DigitalTag.h"
+#include "tags/Tag.h"
+#include "tags/TagDataType.h"
+#include "tags/TagManager.h"
+
+#include <QQmlComponent>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace orvan;
+
+namespace {
+
+// The gap between two presses of an operator.
+constexpr int OperatorPause = 100;
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The page of tests/fixtures/xpg/login.XPG.xml with its tags, users of levels 2 and 3, and
+// the login dialog over it, offered for every refused touch as the panel window does.
+class LoginPanel : public XPGTestHarness
+{
+public:
+    LoginPanel()
+    {
+        QVariant off(false), zero(0.0);
+        tags.init({ new DigitalTag(QStringLiteral("pump.run"), TagDataType::Bool, off, false, QString()),
+                    new DigitalTag(QStringLiteral("purge.run"), TagDataType::Bool, off, false, QString()),
+                    new AnalogTag(QStringLiteral("tank.level"), TagDataType::Float, zero, false, QString(), 0, 100,
+                                  false, false, 1, 0) });
+        scriptManager.setTagManager(&tags);
+        securityManager.registerUser(new SecurityUser(QStringLiteral("viewer"), QStringLiteral("look"), 1));
+        securityManager.registerUser(new SecurityUser(QStringLiteral("operator"), QStringLiteral("pump42"), 2));
+        securityManager.registerUser(new SecurityUser(QStringLiteral("engineer"), QStringLiteral("Eng!"), 3));
+    }
+
+    ~LoginPanel() { scriptManager.waitForIdle(); }
+
+    bool build()
+    {
+        if (!parseError(QStringLiteral("login.XPG.xml")).isEmpty())
+            return false;
+        for (Subscription* subscription : qAsConst(parser->getSubscriptions())) {
+            if (Tag* tag = tags.getTag(subscription->getTagName()))
+                tag->addSubscription(*subscription);
+        }
+        shown.reset(new PageWindow(*this));
+        shown->window.resize(800, 480);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/LoginDialog.qml")));
+        dialog = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            { { QStringLiteral("security"), QVariant::fromValue<QObject*>(&securityManager) } }));
+        if (!dialog) {
+            qWarning() << component.errors();
+            return false;
+        }
+        dialog->setParentItem(shown->window.contentItem());
+        dialog->setSize(QSizeF(800, 480));
+        QObject::connect(&securityManager, &SecurityManager::touchRefused, dialog, [this](int level) {
+            QMetaObject::invokeMethod(dialog, "offer", Q_ARG(QVariant, level));
+        });
+        return shown->exposed;
+    }
+
+    bool dialogShown() const { return dialog && dialog->isVisible(); }
+    QString dialogMessage() const { return findItem(dialog, QStringLiteral("loginMessage"))->property("text").toString(); }
+
+    // A tap on the named item of the dialog; false when it shows none.
+    bool tapDialog(const QString& name)
+    {
+        // The pause also lets the dialog lay out what it just showed.
+        QTest::qWait(OperatorPause);
+        QQuickItem* item = findItem(dialog, name);
+        if (!item)
+            return false;
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(&shown->window, Qt::LeftButton, Qt::NoModifier, centre);
+        return true;
+    }
+
+    // The password typed key by key on the dialog's keys, then "Enter".
+    bool typePassword(const QString& password)
+    {
+        for (const QChar c : password) {
+            const QString key(c);
+            const bool shifted = findItem(dialog, QStringLiteral("key ") + key) == nullptr;
+            if (shifted && !tapDialog(QStringLiteral("key SFT")))
+                return false;
+            if (!tapDialog(QStringLiteral("key ") + key))
+                return false;
+            if (shifted && !tapDialog(QStringLiteral("key SFT")))
+                return false;
+        }
+        return tapDialog(QStringLiteral("key Enter"));
+    }
+
+    bool logInThroughDialog(const QString& user, const QString& password)
+    {
+        return tapDialog(QStringLiteral("user ") + user) && typePassword(password);
+    }
+
+    void tap(int objectIndex)
+    {
+        QTest::qWait(OperatorPause);
+        shown->tap(*object(objectIndex));
+        scriptManager.waitForIdle();
+    }
+
+    bool value(const QString& tag) const { return tags.getTag(tag)->getValue().toBool(); }
+
+    TagManager tags;
+    std::unique_ptr<PageWindow> shown;
+    QQuickItem* dialog = nullptr;
+};
+
+void ignoreRefusal(const QString& object, int level, int current)
+{
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("login:%1 : touch refused, it needs security level "
+                                                                 "%2 and the current user has %3")
+                                                      .arg(object).arg(level).arg(current)));
+}
+
+} // namespace
+
+class tst_Login : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusedTouchOffersLoginThatOpensTheLevel();
+    void logoutEndsTheLevel();
+    void idleLogoutEndsTheLevelAndClosesItsDialog();
+    void fiveWrongPasswordsLockTheName();
+};
+
+void tst_Login::refusedTouchOffersLoginThatOpensTheLevel()
+{
+    LoginPanel panel;
+    QVERIFY(panel.build());
+    QVERIFY(!panel.dialogShown());
+
+    ignoreRefusal(QStringLiteral("start"), 2, 0);
+    panel.tap(1);
+    QVERIFY(!panel.value(QStringLiteral("pump.run")));
+    QTRY_VERIFY(panel.dialogShown());
+    QCOMPARE(panel.dialogMessage(), QStringLiteral("This needs level 2. Log in?"));
+
+    QVERIFY(panel.logInThroughDialog(QStringLiteral("operator"), QStringLiteral("pump42")));
+    QTRY_VERIFY(!panel.dialogShown());
+    QCOMPARE(panel.securityManager.currentUserName(), QStringLiteral("operator"));
+
+    // Level 2 now acts; level 3 is still refused and offers the login again.
+    panel.tap(1);
+    QTRY_VERIFY(panel.value(QStringLiteral("pump.run")));
+    ignoreRefusal(QStringLiteral("purge"), 3, 2);
+    panel.tap(2);
+    QVERIFY(!panel.value(QStringLiteral("purge.run")));
+    QTRY_VERIFY(panel.dialogShown());
+    QCOMPARE(panel.dialogMessage(), QStringLiteral("This needs level 3. Log in?"));
+
+    // A password with a shifted key, for the engineer.
+    QVERIFY(panel.logInThroughDialog(QStringLiteral("engineer"), QStringLiteral("Eng!")));
+    QTRY_VERIFY(!panel.dialogShown());
+    panel.tap(2);
+    QTRY_VERIFY(panel.value(QStringLiteral("purge.run")));
+}
+
+void tst_Login::logoutEndsTheLevel()
+{
+    LoginPanel panel;
+    QVERIFY(panel.build());
+    QVERIFY(panel.securityManager.login(QStringLiteral("operator"), QStringLiteral("pump42")));
+    QMetaObject::invokeMethod(panel.dialog, "open", Q_ARG(QVariant, QString()));
+    QVERIFY(panel.dialogShown());
+    QCOMPARE(panel.dialogMessage(), QStringLiteral("Logged in: operator (level 2)"));
+
+    QVERIFY(panel.tapDialog(QStringLiteral("key Log out")));
+    QTRY_VERIFY(!panel.dialogShown());
+    QCOMPARE(panel.securityManager.currentLevel(), 0);
+    ignoreRefusal(QStringLiteral("start"), 2, 0);
+    panel.tap(1);
+    QVERIFY(!panel.value(QStringLiteral("pump.run")));
+}
+
+void tst_Login::idleLogoutEndsTheLevelAndClosesItsDialog()
+{
+    LoginPanel panel;
+    QVERIFY(panel.build());
+    IdleLogout idle(&panel.securityManager);
+    idle.watch(&panel.shown->window);
+    idle.setTimeoutSeconds(1);
+    QVERIFY(!idle.isRunning());
+    QSignalSpy loggedOut(&panel.securityManager, &SecurityManager::loggedOut);
+
+    QVERIFY(panel.securityManager.login(QStringLiteral("operator"), QStringLiteral("pump42")));
+    QVERIFY(idle.isRunning());
+    // The keypad of a level-2 entry is open when the time runs out.
+    panel.tap(3);
+    AbstractKeyboard* keypad = panel.root->findChild<AbstractKeyboard*>();
+    QVERIFY(keypad);
+    QTRY_VERIFY(keypad->getVisibility());
+
+    QTRY_COMPARE_WITH_TIMEOUT(loggedOut.count(), 1, 5000);
+    QCOMPARE(loggedOut.at(0).at(1).value<SecurityManager::LogoutCause>(), SecurityManager::Idle);
+    QCOMPARE(panel.securityManager.currentLevel(), 0);
+    QTRY_VERIFY(!keypad->getVisibility());
+    QVERIFY(!idle.isRunning());
+
+    // Never, with 0.
+    idle.setTimeoutSeconds(0);
+    QVERIFY(panel.securityManager.login(QStringLiteral("operator"), QStringLiteral("pump42")));
+    QVERIFY(!idle.isRunning());
+}
+
+void tst_Login::fiveWrongPasswordsLockTheName()
+{
+    LoginPanel panel;
+    QVERIFY(panel.build());
+    QMetaObject::invokeMethod(panel.dialog, "open", Q_ARG(QVariant, QString()));
+
+    for (int attempt = 1; attempt <= SecurityManager::LockoutFailures; ++attempt) {
+        QTest::ignoreMessage(QtWarningMsg, "Login failed for user \"operator\"");
+        QVERIFY(panel.logInThroughDialog(QStringLiteral("operator"), QStringLiteral("pump41")));
+        QVERIFY(panel.dialogShown());
+        // The attempt's text is gone from the field and shown nowhere.
+        QCOMPARE(findItem(panel.dialog, QStringLiteral("loginPassword"))->property("text").toString(), QString());
+        QVERIFY(!panel.dialogMessage().contains(QStringLiteral("pump41")));
+    }
+    QVERIFY2(panel.dialogMessage().startsWith(QStringLiteral("operator is locked for 30 s")),
+             qPrintable(panel.dialogMessage()));
+
+    // The right password is refused while the name is locked; another name is not locked.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Login refused for user \"operator\": locked")));
+    QVERIFY(panel.logInThroughDialog(QStringLiteral("operator"), QStringLiteral("pump42")));
+    QVERIFY(panel.dialogShown());
+    QVERIFY(panel.dialogMessage().contains(QStringLiteral("locked")));
+    QCOMPARE(panel.securityManager.currentLevel(), 0);
+    QVERIFY(panel.logInThroughDialog(QStringLiteral("viewer"), QStringLiteral("look")));
+    QTRY_VERIFY(!panel.dialogShown());
+    QCOMPARE(panel.securityManager.currentUserName(), QStringLiteral("viewer"));
+}
+
+QTEST_MAIN(tst_Login)
+#include "tst_login.moc"
