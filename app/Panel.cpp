@@ -1,5 +1,9 @@
 #include "Panel.h"
 
+#include "FaultScreen.h"
+#include "Notifications.h"
+#include "OperatorNotices.h"
+
 #include "LegacyProjectParser.h"
 #include "Runtime.h"
 
@@ -10,6 +14,7 @@
 #include "gui/PageManager.h"
 #include "security/IdleLogout.h"
 #include "security/SecurityManager.h"
+#include "storage/StorageWatcher.h"
 #include "strings/StringTable.h"
 #include "subscriptions/GUISubscriptionManager.h"
 #include "tags/Tag.h"
@@ -20,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -34,9 +40,16 @@ namespace orvan {
 
 Panel::Panel(QObject* parent)
     : QObject(parent)
+    , operatorNotifications(new Notifications)
+    , authorLog(new Notifications)
+    , operatorNotices(new OperatorNotices(*operatorNotifications))
     , panelRuntime(new Runtime)
     , idleLogout(new IdleLogout(panelRuntime->securityManager()))
 {
+    engine()->rootContext()->setContextProperty(QStringLiteral("operatorNotifications"), operatorNotifications.get());
+    engine()->rootContext()->setContextProperty(QStringLiteral("authorLog"), authorLog.get());
+    operatorNotices->watchSecurity(*panelRuntime->securityManager());
+    operatorNotices->watchStorage(*StorageWatcher::instance());
 }
 
 Panel::~Panel() = default;
@@ -88,9 +101,25 @@ void Panel::showWindow()
 void Panel::addWarning(const QString& text)
 {
     collectedWarnings.append(text);
+    if (bannerEnabled) {
+        Notifications* log = authorLog.get();
+        QMetaObject::invokeMethod(log, [log, text] { log->post(text, QStringLiteral("log")); }, Qt::QueuedConnection);
+    }
+}
+
+void Panel::showFault(const QString& reason)
+{
     QObject* root = engine()->rootObjects().value(0);
-    if (root && bannerEnabled)
-        QMetaObject::invokeMethod(root, "notify", Qt::QueuedConnection, Q_ARG(QVariant, text));
+    if (!root)
+        return;
+    const LoadReport& loadReport = report();
+    QVariantList problems = FaultScreen::problems(loadReport);
+    if (!reason.isEmpty())
+        problems.prepend(FaultScreen::problem(QString(), 0, 0, QStringLiteral("error"), reason));
+    const QString directory = loadReport.getProjectDirectory();
+    const QString project = directory.isEmpty() ? QString() : QDir(directory).dirName();
+    QMetaObject::invokeMethod(root, "showFault", Q_ARG(QVariant, project),
+                              Q_ARG(QVariant, FaultScreen::stoppedAt(loadReport)), Q_ARG(QVariant, problems));
 }
 
 void Panel::load(const QString& projectDirectory)
@@ -112,6 +141,8 @@ void Panel::load(const QString& projectDirectory)
         projectReferences = references.result();
     const QUuid uuid = panelRuntime->projectUuid();
     projectUuid = uuid.isNull() ? QString() : uuid.toString(QUuid::WithoutBraces);
+    if (!report().isCompleted())
+        showFault();
 }
 
 bool Panel::reloadPage(const QString& fileName, QStringList* problems)
@@ -153,6 +184,8 @@ void Panel::setServerAccess(const QHostAddress& listenAddress, const QByteArray&
 
 void Panel::start()
 {
+    operatorNotices->watchDevices(*panelRuntime->ioDeviceManager());
+    operatorNotices->watchAlarms(*panelRuntime->alarmManager());
     panelRuntime->start();
 }
 

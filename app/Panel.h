@@ -17,6 +17,8 @@ namespace orvan {
 
 class DataLoggerManager;
 class IdleLogout;
+class Notifications;
+class OperatorNotices;
 class Runtime;
 
 // The panel: the runtime (managers, QML engine, one project load, start and stop) with the
@@ -54,10 +56,17 @@ public:
 
     const LoadReport& report() const;
     QStringList warnings() const { return collectedWarnings; }
+    // Thread-safe. The warning is collected for the report and, in a window, goes to the
+    // author's log.
     void addWarning(const QString& text);
-    // Whether warnings also go to the window's notification banner (not on screenshots,
-    // where the banner would cover the page).
+    // Whether warnings also go to the window's log view (not for reports and screenshots).
     void setBannerEnabled(bool enabled) { bannerEnabled = enabled; }
+    // Replaces the page by the fault screen: the problems of the load report, and the reason
+    // given, if any.
+    void showFault(const QString& reason = QString());
+    // The operator's notifications and the author's log that the window shows.
+    Notifications& notifications() { return *operatorNotifications; }
+    Notifications& log() { return *authorLog; }
     QJsonObject counts() const;
     QJsonObject objectsByKind() const;
     QString uuid() const { return projectUuid; }
@@ -75,6 +84,10 @@ public:
     Runtime* runtime() const { return panelRuntime.get(); }
 
 private:
+    // Before the runtime, whose engine shows them: they go after it.
+    std::unique_ptr<Notifications> operatorNotifications;
+    std::unique_ptr<Notifications> authorLog;
+    std::unique_ptr<OperatorNotices> operatorNotices;
     std::unique_ptr<Runtime> panelRuntime;
     std::unique_ptr<IdleLogout> idleLogout;
     QStringList collectedWarnings;

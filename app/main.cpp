@@ -23,13 +23,14 @@
 #include <QSGRendererInterface>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace {
 
-enum ExitStatus { LoadCompleted = 0, LoadStopped = 1, ProjectUnusable = 2 };
+enum ExitStatus { LoadCompleted = 0, LoadStopped = 1, ProjectUnusable = 2, NoDisplay = 2 };
 
 orvan::Panel* activePanel = nullptr;
 QtMessageHandler previousHandler = nullptr;
@@ -52,6 +53,29 @@ void collectMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 bool hasDisplay()
 {
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// A platform asked for by the environment or by Qt's own -platform argument.
+bool platformChosen(const QStringList& arguments)
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return true;
+    return std::any_of(arguments.cbegin(), arguments.cend(), [](const QString& argument) {
+        return argument == QLatin1String("-platform") || argument == QLatin1String("--platform")
+                || argument.startsWith(QLatin1String("-platform="));
+    });
+}
+
+// Without a display a panel window would run unseen, polling and serving with nobody to see
+// it; the author is told how to choose where it shows.
+int refuseWithoutDisplay()
+{
+    QTextStream(stderr)
+            << "orvan-hmi: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+               "Choose where the panel shows: -platform eglfs or -platform linuxfb (the panel's own screen),\n"
+               "-platform vnc (a VNC viewer), -platform offscreen (nowhere), or set QT_QPA_PLATFORM.\n"
+               "For a report or an image instead of a window: --check DIR, --screenshot FILE DIR.\n";
+    return NoDisplay;
 }
 
 QString defaultProject()
@@ -146,7 +170,11 @@ int main(int argc, char* argv[])
     const bool headless = rawArguments.contains(QStringLiteral("--check"))
             || rawArguments.contains(QStringLiteral("--screenshot"))
             || orvan::StorageOptions::isExport(rawArguments);
-    if ((headless || !hasDisplay()) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    const bool informational = rawArguments.contains(QStringLiteral("--help")) || rawArguments.contains(QStringLiteral("-h"))
+            || rawArguments.contains(QStringLiteral("--help-all"));
+    if (!headless && !informational && !hasDisplay() && !platformChosen(rawArguments))
+        return refuseWithoutDisplay();
+    if ((headless || informational) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
@@ -242,8 +270,10 @@ int main(int argc, char* argv[])
         panel.addWarning(storageError);
     if (projectUsable)
         panel.load(projectDirectory);
-    else
+    else {
         panel.addWarning(QStringLiteral("Project directory cannot be used: ") + projectDirectory);
+        panel.showFault(QStringLiteral("The project folder %1 cannot be opened.").arg(projectDirectory));
+    }
 
     int status = !projectUsable ? ProjectUnusable
                                 : panel.report().isCompleted() ? LoadCompleted : LoadStopped;
@@ -306,7 +336,7 @@ int main(int argc, char* argv[])
     }
 
     if (status != LoadCompleted)
-        QTextStream(stderr) << "orvan-hmi: the load stopped; see the banner and the warnings above\n";
+        QTextStream(stderr) << "orvan-hmi: the load stopped; the window shows why, and so do the warnings above\n";
     panel.start();
     authorOptions.startWatching(panel, projectDirectory);
     const int result = app.exec();

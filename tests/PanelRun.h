@@ -20,11 +20,16 @@ struct PanelRun
     QByteArray err;
 };
 
-inline PanelRun runPanel(const QStringList& arguments)
+inline QProcessEnvironment offscreenEnvironment()
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+inline PanelRun runPanel(const QStringList& arguments, const QProcessEnvironment& environment = offscreenEnvironment())
+{
+    QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ORVAN_HMI_PATH), arguments);
     PanelRun run;

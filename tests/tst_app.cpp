@@ -108,6 +108,8 @@ private slots:
     void tagWritesThatFail_data();
     void tagWritesThatFail();
     void loggedDataSurvivesKillAndExports();
+    void withoutDisplay_data();
+    void withoutDisplay();
 };
 
 void tst_App::checkJsonOnMinimalProject()
@@ -658,6 +660,32 @@ void tst_App::serverTokenFile()
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
     // The token itself is never shown.
     QVERIFY(!run.out.contains("very-secret-token") && !run.err.contains("very-secret-token"));
+}
+
+void tst_App::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("hint");
+
+    QTest::addRow("window refused with a hint") << QStringList() << 2 << true;
+    QTest::addRow("check needs no display") << QStringList{QStringLiteral("--check")} << 0 << false;
+}
+
+// Without a display and without a platform asked for, the window would run unseen: the panel
+// says how to choose one and ends, while the headless modes run as before.
+void tst_App::withoutDisplay()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(bool, hint);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    const Run run = runPanel(options + QStringList{minimalProject()}, environment);
+    QCOMPARE(run.exitCode, status);
+    QCOMPARE(run.err.contains("-platform eglfs"), hint);
 }
 
 QTEST_GUILESS_MAIN(tst_App)

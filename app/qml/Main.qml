@@ -1,10 +1,10 @@
 import QtQuick 2.12
 import QtQuick.Window 2.12
-import QtQuick.Controls 2.12
 import "qrc:/qml" as OrvanQml
 
-// The panel window: pages go under "content"; a progress bar covers the load; load warnings
-// and runtime notifications appear in the notification banner.
+// The panel window: pages go under "content"; the load overlay covers it from the first frame
+// to the start page, the fault screen replaces the page when the project cannot start, and the
+// badge in the corner holds the operator's notifications and the author's log.
 Window {
     id: window
     width: 800
@@ -12,11 +12,14 @@ Window {
     color: "black"
     title: qsTr("orvan-hmi")
 
-    function setProgressBarVisible(visible) { progress.visible = visible }
-    function setProgressBar(value) { progress.value = value }
-    function notify(text) {
-        notifications.errorModel.append({ "url": "qrc:/qml/BannerText.qml",
-                                          "properties": { "text": text } })
+    function setProgressBarVisible(visible) { overlay.visible = visible }
+    function setProgressBar(value) { overlay.value = value }
+    function showFault(project, stoppedAt, problems) {
+        fault.project = project
+        fault.stoppedAt = stoppedAt
+        fault.problems = problems
+        fault.visible = true
+        overlay.visible = false
     }
 
     Item {
@@ -25,18 +28,10 @@ Window {
         anchors.fill: parent
     }
 
-    Rectangle {
+    LoadOverlay {
+        id: overlay
+        objectName: "loadOverlay"
         anchors.fill: parent
-        visible: progress.visible
-        color: "#202428"
-        ProgressBar {
-            id: progress
-            visible: false
-            anchors.centerIn: parent
-            width: parent.width * 0.6
-            from: 0
-            to: 15
-        }
     }
 
     // Who is logged in, and the login it opens (also offered for a touch refused for its level).
@@ -58,12 +53,23 @@ Window {
         function onTouchRefused(level) { login.offer(level) }
     }
 
-    OrvanQml.NotificationCenter {
-        id: notifications
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: 48
-        errorModel: ListModel {}
+    FaultScreen {
+        id: fault
+        objectName: "faultScreen"
+        anchors.fill: parent
+        visible: false
+    }
+
+    NotificationBadge {
+        id: badge
+        objectName: "notificationBadge"
+        // In the corner, beside the user indicator.
+        anchors.top: parent.top
+        anchors.topMargin: 2
+        anchors.right: userIndicator.left
+        anchors.rightMargin: 4
+        z: 100
+        notifications: operatorNotifications
+        log: authorLog
     }
 }

@@ -164,6 +164,8 @@ bool AlarmSummary::permitted() const
         return true;
     qCWarning(gui).noquote() << QLatin1String("Alarm summary ") + getName()
             + QLatin1String(": acknowledging needs security level ") + QString::number(securityLevel);
+    if (securityManager)
+        securityManager->reportRefusedTouch(securityLevel, QString(), getName());
     return false;
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+namespace orvan {
+
+class AlarmManager;
+class IODeviceManager;
+class Notifications;
+class SecurityManager;
+class StorageWatcher;
+
+// Puts what the operator needs to know into the operator's notifications, in plain words: a
+// device that stops answering and since when, and its return; a touch refused for want of a
+// login; a raised alarm; trouble with the storage of history.
+class OperatorNotices : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OperatorNotices(Notifications& notifications, QObject* parent = nullptr);
+
+    void watchDevices(const IODeviceManager& devices);
+    void watchSecurity(const SecurityManager& security);
+    void watchAlarms(const AlarmManager& alarms);
+    void watchStorage(const StorageWatcher& storage);
+
+    // A device's error code changed (docs/device-error-codes.md), at that time.
+    void deviceStatusChanged(const QString& device, int code, const QDateTime& at = QDateTime::currentDateTime());
+    void accessRefused(int neededLevel, int currentLevel);
+
+    static QString deviceProblem(int code);
+
+private:
+    Notifications& notifications;
+    // Devices now offline, by name, with the time they stopped answering.
+    QHash<QString, QDateTime> offlineSince;
+};
+
+} // namespace orvan

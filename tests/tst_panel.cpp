@@ -1,0 +1,328 @@
+// The panel window as the operator sees it: the load overlay and its bar from the first frame
+// to the start page, the fault screen of a project that cannot start, and the notification
+// badge with its list, read back from grabs of the window and from synthesized touches.
+
+#include "FaultScreen.h"
+#include "Notifications.h"
+#include "OperatorNotices.h"
+#include "Panel.h"
+#include "PanelRun.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace orvan;
+
+namespace {
+
+const QColor OverlayColor(QStringLiteral("#202428"));
+const QColor BarFillColor(QStringLiteral("#4fa3e0"));
+const QColor BarTrackColor(QStringLiteral("#3c444c"));
+const QColor FaultHeadColor(QStringLiteral("#b3261e"));
+
+QQuickWindow* windowOf(Panel& panel)
+{
+    return qobject_cast<QQuickWindow*>(panel.engine()->rootObjects().value(0));
+}
+
+QQuickItem* itemNamed(Panel& panel, const char* name)
+{
+    QQuickWindow* window = windowOf(panel);
+    return window ? window->findChild<QQuickItem*>(QLatin1String(name)) : nullptr;
+}
+
+// The panel's window, shown as on a panel before the load; null when it is not.
+QQuickWindow* shownWindow(Panel& panel)
+{
+    if (!panel.createWindow())
+        return nullptr;
+    panel.showWindow();
+    return QTest::qWaitForWindowExposed(windowOf(panel)) ? windowOf(panel) : nullptr;
+}
+
+// What the window shows now: the software scene graph cannot read its own window back on the
+// offscreen platform, the screen can.
+QImage grab(QQuickWindow* window)
+{
+    QImage image = window->grabWindow();
+    if (image.isNull() && window->screen())
+        image = window->screen()->grabWindow(window->winId()).toImage();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool near(QColor seen, const QColor& expected)
+{
+    return qAbs(seen.red() - expected.red()) < 12 && qAbs(seen.green() - expected.green()) < 12
+            && qAbs(seen.blue() - expected.blue()) < 12;
+}
+
+// The drawn items of that name under the item: delegates of views are visual children only.
+QList<QQuickItem*> drawnItems(QQuickItem* item, const QString& name)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << drawnItems(child, name);
+    }
+    return found;
+}
+
+QPoint pointIn(QQuickItem* item, qreal xShare)
+{
+    return item->mapToScene(QPointF(item->width() * xShare, item->height() / 2)).toPoint();
+}
+
+// A copy of the minimal project whose page has an attribute value its schema refuses.
+bool writeBrokenProject(const QString& target)
+{
+    if (!copyProjectFiles(QStringLiteral(ORVAN_FIXTURES "/projects/minimal"), target))
+        return false;
+    QFile page(target + QStringLiteral("/Main.XPG.xml"));
+    if (!page.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = page.readAll();
+    page.close();
+    const QByteArray color = "PageColor=\"#ffffff\"";
+    if (!text.contains(color))
+        return false;
+    text.replace(color, "PageColor=\"#zz\"");
+    return page.open(QIODevice::WriteOnly | QIODevice::Truncate) && page.write(text) == text.size();
+}
+
+} // namespace
+
+class tst_Panel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void progressShownFromFirstFrameToStartPage();
+    void faultScreenShowsEveryProblem();
+    void repeatsAreCountedAndDismissedStaysDismissed();
+    void badgeCountsUnreadAndOpensTheList();
+    void deviceOfflineAndBack();
+    void refusedTouchInPlainWords();
+};
+
+void tst_Panel::progressShownFromFirstFrameToStartPage()
+{
+    Panel panel;
+    QQuickWindow* window = shownWindow(panel);
+    QVERIFY(window);
+    QQuickItem* bar = itemNamed(panel, "loadProgress");
+    QVERIFY(bar);
+
+    // Before the load has begun, the overlay and its empty bar are there.
+    QTRY_VERIFY(near(grab(window).pixelColor(5, 5), OverlayColor));
+    QVERIFY(near(grab(window).pixelColor(pointIn(bar, 0.9)), BarTrackColor));
+
+    // Grabs whenever the load lets events through, that is after each of its steps.
+    struct Seen
+    {
+        QList<bool> overlay; // per grab: the overlay covers the window
+        int filling = 0;     // the bar partly filled: its left part lit, its right end not yet
+    } seen;
+    QTimer grabber;
+    grabber.setInterval(0);
+    connect(&grabber, &QTimer::timeout, [&] {
+        const QImage image = grab(window);
+        seen.overlay << near(image.pixelColor(5, 5), OverlayColor);
+        seen.filling += near(image.pixelColor(pointIn(bar, 0.02)), BarFillColor)
+                        && near(image.pixelColor(pointIn(bar, 0.98)), BarTrackColor) ? 1 : 0;
+    });
+    grabber.start();
+    panel.load(QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo"));
+    grabber.stop();
+    QVERIFY(panel.report().isCompleted());
+    // The overlay stays until the load hands over to the start page, and then never returns.
+    const int covered = seen.overlay.indexOf(false) < 0 ? seen.overlay.size() : seen.overlay.indexOf(false);
+    QVERIFY2(covered >= 10, qPrintable(QStringLiteral("%1 of %2 grabs").arg(covered).arg(seen.overlay.size())));
+    QVERIFY(!seen.overlay.mid(covered).contains(true));
+    QVERIFY2(seen.filling >= covered / 2, qPrintable(QStringLiteral("%1 of %2").arg(seen.filling).arg(covered)));
+
+    // Then the start page, with no overlay left over it.
+    QTRY_VERIFY(!near(grab(window).pixelColor(window->width() / 2, window->height() / 2), OverlayColor));
+    QVERIFY(!itemNamed(panel, "loadOverlay")->isVisible());
+}
+
+void tst_Panel::faultScreenShowsEveryProblem()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeBrokenProject(dir.path()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Main.XPG.xml is not valid")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot open (ITF|AIF|LGR).xml file")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot open (ITF|AIF|LGR).xml file")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot open (ITF|AIF|LGR).xml file")));
+    Panel panel;
+    QVERIFY(panel.createWindow());
+    panel.showWindow();
+    panel.load(dir.path());
+    QVERIFY(!panel.report().isCompleted());
+
+    QQuickItem* fault = itemNamed(panel, "faultScreen");
+    QVERIFY(fault);
+    QTRY_VERIFY(fault->isVisible());
+    QTRY_VERIFY(near(grab(windowOf(panel)).pixelColor(5, 5), FaultHeadColor));
+
+    // Every diagnostic of the report is a row, the schema's complaint first, where --check puts it.
+    const QVariantList problems = fault->property("problems").toList();
+    QCOMPARE(problems.size(), panel.report().getDiagnostics().size());
+    const QVariantMap first = problems.first().toMap();
+    QCOMPARE(first.value(QStringLiteral("file")).toString(), QStringLiteral("Main.XPG.xml"));
+    QCOMPARE(first.value(QStringLiteral("line")).toInt(), 3);
+    QCOMPARE(first.value(QStringLiteral("column")).toInt(), 3);
+    QCOMPARE(first.value(QStringLiteral("severity")).toString(), QStringLiteral("error"));
+    QVERIFY(first.value(QStringLiteral("reason")).toString().contains(QLatin1String("'#zz' is not accepted")));
+    QVERIFY(!first.value(QStringLiteral("reason")).toString().contains(QLatin1String("[facet")));
+    QCOMPARE(fault->property("stoppedAt").toString(), QStringLiteral("the step \"page\", file Main.XPG.xml"));
+
+    // The rows are drawn: their reasons are on screen, in plain words, without machine paths.
+    QStringList shown;
+    for (QQuickItem* text : drawnItems(fault, QStringLiteral("faultReason")))
+        shown << text->property("text").toString();
+    QVERIFY(shown.contains(first.value(QStringLiteral("reason")).toString()));
+    QVERIFY(shown.contains(QStringLiteral("The project has no *.ITF.xml file.")));
+    QVERIFY(!shown.join(QLatin1Char('\n')).contains(dir.path()));
+}
+
+void tst_Panel::repeatsAreCountedAndDismissedStaysDismissed()
+{
+    Notifications list;
+    list.post(QStringLiteral("PLC1 is offline"));
+    list.post(QStringLiteral("Tank high"));
+    list.post(QStringLiteral("PLC1 is offline"));
+    // Newest first: the repeat moved its row to the top, counted, not added.
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.textAt(0), QStringLiteral("PLC1 is offline"));
+    QCOMPARE(list.repeats(QStringLiteral("PLC1 is offline")), 2);
+    QCOMPARE(list.unreadCount(), 2);
+
+    list.markAllRead();
+    QCOMPARE(list.unreadCount(), 0);
+    list.post(QStringLiteral("Tank high"));
+    QCOMPARE(list.unreadCount(), 1);
+    QCOMPARE(list.textAt(0), QStringLiteral("Tank high"));
+
+    list.dismiss(0);
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(list.unreadCount(), 0);
+    list.post(QStringLiteral("Tank high"));
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(list.unreadCount(), 0);
+    QVERIFY(list.isDismissed(QStringLiteral("Tank high")));
+    QCOMPARE(list.repeats(QStringLiteral("Tank high")), 3);
+
+    // A key names the notification when its wording changes.
+    list.post(QStringLiteral("PLC2 offline since 10:00"), QString(), QStringLiteral("plc2"));
+    list.post(QStringLiteral("PLC2 offline since 10:05"), QString(), QStringLiteral("plc2"));
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.textAt(0), QStringLiteral("PLC2 offline since 10:05"));
+
+    // The oldest rows go beyond the capacity.
+    Notifications small(2);
+    for (const char* text : {"a", "b", "c"})
+        small.post(QString::fromLatin1(text));
+    QCOMPARE(small.rowCount(), 2);
+    QCOMPARE(small.textAt(1), QStringLiteral("b"));
+    QCOMPARE(small.unreadCount(), 2);
+}
+
+void tst_Panel::badgeCountsUnreadAndOpensTheList()
+{
+    Panel panel;
+    QQuickWindow* window = shownWindow(panel);
+    QVERIFY(window);
+
+    panel.notifications().post(QStringLiteral("PLC1 is offline since 10:00:00"));
+    panel.notifications().post(QStringLiteral("Alarm at 10:00:02: tank high"));
+    panel.notifications().post(QStringLiteral("PLC1 is offline since 10:00:00"));
+    QQuickItem* badge = itemNamed(panel, "badge");
+    QVERIFY(badge);
+    QTRY_COMPARE(itemNamed(panel, "badgeCount")->property("text").toString(), QStringLiteral("2"));
+
+    // A corner badge: a few pixels of an 800 x 480 page at its top, beside the user indicator.
+    const QRectF area = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
+    QVERIFY2(area.width() * area.height() <= 40 * 30, qPrintable(QStringLiteral("%1 x %2").arg(area.width()).arg(area.height())));
+    QQuickItem* user = itemNamed(panel, "userIndicator");
+    QVERIFY(user);
+    const QRectF userArea = user->mapRectToScene(QRectF(0, 0, user->width(), user->height()));
+    QVERIFY(area.top() < 10 && area.right() <= userArea.left() && area.right() > window->width() - 200);
+
+    // A touch opens the list, newest first, and reads it.
+    QQuickItem* list = itemNamed(panel, "operatorList");
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, area.center().toPoint());
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(panel.notifications().unreadCount(), 0);
+    QTRY_COMPARE(itemNamed(panel, "badgeCount")->property("text").toString(), QStringLiteral("\u2713"));
+
+    QList<QQuickItem*> rows;
+    QTRY_VERIFY((rows = drawnItems(list, QStringLiteral("notificationRow"))).size() == 2);
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    QCOMPARE(drawnItems(rows.first(), QStringLiteral("notificationText")).value(0)->property("text").toString(),
+             QStringLiteral("PLC1 is offline since 10:00:00"));
+
+    // Dismissed from the list, and the same one again does not come back.
+    QQuickItem* dismiss = drawnItems(rows.first(), QStringLiteral("dismiss")).value(0);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, pointIn(dismiss, 0.5));
+    QTRY_COMPARE(panel.notifications().rowCount(), 1);
+    panel.notifications().post(QStringLiteral("PLC1 is offline since 10:00:00"));
+    QCOMPARE(panel.notifications().rowCount(), 1);
+    QCOMPARE(panel.notifications().unreadCount(), 0);
+
+    // The author's log opens from the list; warnings reach it, not the operator's list.
+    panel.addWarning(QStringLiteral("Start:btnwrite : touch refused"));
+    QTRY_COMPARE(panel.log().rowCount(), 1);
+    QCOMPARE(panel.notifications().rowCount(), 1);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, pointIn(drawnItems(list, QStringLiteral("otherList")).value(0), 0.5));
+    QTRY_VERIFY(itemNamed(panel, "logList")->isVisible());
+    QVERIFY(!list->isVisible());
+}
+
+void tst_Panel::deviceOfflineAndBack()
+{
+    Notifications list;
+    OperatorNotices notices(list);
+    const QDateTime start(QDate(2027, 1, 1), QTime(10, 0, 0));
+    notices.deviceStatusChanged(QStringLiteral("PLC1"), 1, start); // connecting: nothing to say yet
+    QCOMPARE(list.rowCount(), 0);
+    notices.deviceStatusChanged(QStringLiteral("PLC1"), 2, start.addSecs(1));
+    notices.deviceStatusChanged(QStringLiteral("PLC1"), 4, start.addSecs(5)); // still offline
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(list.textAt(0), QStringLiteral("PLC1 is offline since 10:00:01: no connection can be made to it. "
+                                            "Its values on screen are not current."));
+    notices.deviceStatusChanged(QStringLiteral("PLC1"), 0, start.addSecs(66));
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.textAt(0), QStringLiteral("PLC1 is back online since 10:01:06 (it was offline for 1 min 5 s)."));
+    // Working again is no news; a new outage is.
+    notices.deviceStatusChanged(QStringLiteral("PLC1"), 0, start.addSecs(70));
+    notices.deviceStatusChanged(QStringLiteral("PLC1"), 3, start.addSecs(80));
+    QCOMPARE(list.rowCount(), 3);
+    QVERIFY(list.textAt(0).startsWith(QLatin1String("PLC1 is offline since 10:01:20: the connection to it was lost")));
+}
+
+void tst_Panel::refusedTouchInPlainWords()
+{
+    Notifications list;
+    OperatorNotices notices(list);
+    notices.accessRefused(2, 0);
+    notices.accessRefused(2, 0);
+    notices.accessRefused(3, 1);
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.textAt(1), QStringLiteral("Not allowed: this needs a login with level 2 or higher (nobody is logged in)."));
+    QCOMPARE(list.repeats(list.textAt(1)), 2);
+    QCOMPARE(list.textAt(0), QStringLiteral("Not allowed: this needs a login with level 3 or higher "
+                                            "(the user logged in has level 1)."));
+}
+
+QTEST_MAIN(tst_Panel)
+#include "tst_panel.moc"
