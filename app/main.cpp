@@ -170,8 +170,10 @@ int main(int argc, char* argv[])
     const bool headless = rawArguments.contains(QStringLiteral("--check"))
             || rawArguments.contains(QStringLiteral("--screenshot"))
             || orvan::StorageOptions::isExport(rawArguments);
-    const bool informational = rawArguments.contains(QStringLiteral("--help")) || rawArguments.contains(QStringLiteral("-h"))
-            || rawArguments.contains(QStringLiteral("--help-all"));
+    const QStringList informationOptions = {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--help-all"),
+                                            QStringLiteral("--version"), QStringLiteral("-v")};
+    const bool informational = std::any_of(informationOptions.cbegin(), informationOptions.cend(),
+                                           [&](const QString& option) { return rawArguments.contains(option); });
     if (!headless && !informational && !hasDisplay() && !platformChosen(rawArguments))
         return refuseWithoutDisplay();
     if ((headless || informational) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))

@@ -14,6 +14,7 @@ packages=(
     libqt5websockets5-dev libqt5serialbus5-dev libqt5serialport5-dev python3-pymodbus python3-serial-asyncio mbpoll socat
     dpkg-dev file systemd bash-completion
     time
+    xvfb imagemagick xdotool
 )
 
 missing=()
