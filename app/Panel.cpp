@@ -182,6 +182,11 @@ void Panel::setServerAccess(const QHostAddress& listenAddress, const QByteArray&
     panelRuntime->setServerToken(token);
 }
 
+void Panel::setModbusAllowList(const QList<QPair<QHostAddress, int>>& subnets)
+{
+    panelRuntime->setModbusAllowList(subnets);
+}
+
 void Panel::start()
 {
     operatorNotices->watchDevices(*panelRuntime->ioDeviceManager());

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QQmlApplicationEngine>
 #include <QStringList>
 
@@ -47,6 +48,8 @@ public:
     bool openPage(const QString& name);
     // Where the tag servers listen and the token that lets their clients write; before start().
     void setServerAccess(const QHostAddress& listenAddress, const QByteArray& token);
+    // The masters the Modbus servers let in (empty: any); before start().
+    void setModbusAllowList(const QList<QPair<QHostAddress, int>>& subnets);
     // Writes the text to the tag of that full name, converted by the tag's type; false with
     // the reason when there is no such tag or the tag refuses the value.
     bool writeTag(const QString& name, const QString& value, QString& error);

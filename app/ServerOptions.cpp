@@ -2,26 +2,33 @@
 
 #include "Panel.h"
 
+#include "devices/ConnectionGuard.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace orvan {
 
 ServerOptions::ServerOptions()
     : listenOption(QStringLiteral("listen"),
-                   QStringLiteral("Address the tag servers listen on (default: the loopback address)."),
+                   QStringLiteral("Address every server of the panel listens on (default: the loopback address)."),
                    QStringLiteral("address"))
     , tokenOption(QStringLiteral("server-token"),
                   QStringLiteral("File with the token that lets tag server clients write (readable by its owner only)."),
                   QStringLiteral("file"))
+    , modbusAllowOption(QStringLiteral("modbus-allow"),
+                        QStringLiteral("Masters the Modbus server lets in, as ADDRESS[/PREFIX],... (default: any)."),
+                        QStringLiteral("addresses"))
 {
 }
 
 void ServerOptions::addTo(QCommandLineParser& parser) const
 {
-    parser.addOptions({ listenOption, tokenOption });
+    parser.addOptions({ listenOption, tokenOption, modbusAllowOption });
 }
 
 bool ServerOptions::read(const QCommandLineParser& parser, const QString& projectDirectory, QString& error)
@@ -33,9 +40,22 @@ bool ServerOptions::read(const QCommandLineParser& parser, const QString& projec
             return false;
         }
     }
+    if (parser.isSet(modbusAllowOption)
+        && !ConnectionGuard::parseAllowList(parser.value(modbusAllowOption), modbusAllowed, error)) {
+        error.prepend(QStringLiteral("--modbus-allow: "));
+        return false;
+    }
     if (parser.isSet(tokenOption))
         return readTokenFile(parser.value(tokenOption), projectDirectory, token, error);
     return true;
+}
+
+// A token a guess does not find: blanks, which a file may carry by mistake, do not count.
+bool ServerOptions::isStrongToken(const QByteArray& token)
+{
+    const QString text = QString::fromUtf8(token);
+    const int blank = int(std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); }));
+    return text.size() - blank >= MinimumTokenLength;
 }
 
 bool ServerOptions::readTokenFile(const QString& path, const QString& projectDirectory, QByteArray& token,
@@ -67,8 +87,10 @@ bool ServerOptions::readTokenFile(const QString& path, const QString& projectDir
     token = input.readAll();
     while (token.endsWith('\n') || token.endsWith('\r'))
         token.chop(1);
-    if (token.isEmpty()) {
-        error = QStringLiteral("the server token file ") + path + QStringLiteral(" is empty");
+    if (!isStrongToken(token)) {
+        error = QStringLiteral("the server token file ") + path
+            + QStringLiteral(" needs a token of at least 16 characters that are not blank");
+        token.clear();
         return false;
     }
     return true;
@@ -77,6 +99,7 @@ bool ServerOptions::readTokenFile(const QString& path, const QString& projectDir
 void ServerOptions::applyTo(Panel& panel) const
 {
     panel.setServerAccess(listenAddress, token);
+    panel.setModbusAllowList(modbusAllowed);
 }
 
 } // namespace orvan

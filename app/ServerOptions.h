@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QCommandLineOption>
 #include <QHostAddress>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QCommandLineParser;
@@ -11,9 +13,11 @@ namespace orvan {
 
 class Panel;
 
-// The options of the panel's tag servers: --listen ADDRESS (the loopback address when not
-// given) and --server-token FILE, a file only its owner can read, whose content is the token
-// that lets a client write tags. Without a token no client writes.
+// The options of the panel's servers: --listen ADDRESS, where every server listens (the
+// loopback address when not given); --modbus-allow ADDRESS[/PREFIX],..., the masters the
+// Modbus server lets in (any, when not given); and --server-token FILE, a file only its owner
+// can read, whose content is the token that lets a tag server client write tags. Without a
+// token no client writes.
 class ServerOptions
 {
 public:
@@ -25,13 +29,18 @@ public:
     void applyTo(Panel& panel) const;
 
     // The token in a file: a regular file, not readable or writable by group or others, and
-    // outside the project directory; trailing line ends are dropped.
+    // outside the project directory; trailing line ends are dropped, and at least
+    // MinimumTokenLength characters that are not blank must remain.
+    static constexpr int MinimumTokenLength = 16;
+    static bool isStrongToken(const QByteArray& token);
     static bool readTokenFile(const QString& path, const QString& projectDirectory, QByteArray& token, QString& error);
 
 private:
     QCommandLineOption listenOption;
     QCommandLineOption tokenOption;
+    QCommandLineOption modbusAllowOption;
     QHostAddress listenAddress = QHostAddress::LocalHost;
+    QList<QPair<QHostAddress, int>> modbusAllowed;
     QByteArray token;
 };
 

@@ -9,6 +9,7 @@
 #include "datalogger/DataLoggerManager.h"
 #include "devices/IODeviceManager.h"
 #include "devices/gpcomm/GPCommServerDevice.h"
+#include "devices/modbus/ModbusServerDevice.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIManager.h"
 #include "gui/ImageProvider.h"
@@ -246,11 +247,12 @@ void Runtime::loadServerFiles(const QString& projectDirectory)
 
 void Runtime::applyServerAccess()
 {
-    for (ClientDevice* device : devices->getDevices()) {
-        if (auto* server = qobject_cast<GPCommServerDevice*>(device)) {
-            server->setListenAddress(serverListenAddress);
-            server->setAccessToken(token);
-        }
+    for (ServerDevice* server : devices->getServerDevices()) {
+        server->setListenAddress(serverListenAddress);
+        if (auto* tagServer = qobject_cast<GPCommServerDevice*>(server))
+            tagServer->setAccessToken(token);
+        if (qobject_cast<ModbusServerDevice*>(server))
+            server->setAllowedPeers(modbusAllowList);
     }
 }
 

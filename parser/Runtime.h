@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QUuid>
 
@@ -55,12 +56,16 @@ public:
 
     // --- Settings, before start() ----------------------------------------------------------
 
-    // Where the tag servers listen; the loopback address unless set.
+    // Where every server listens (tag servers and Modbus servers); the loopback address
+    // unless set.
     void setListenAddress(const QHostAddress& address) { serverListenAddress = address; }
     QHostAddress listenAddress() const { return serverListenAddress; }
     // The token that lets tag server clients write; empty (the default) lets none write.
     void setServerToken(const QByteArray& value) { token = value; }
     QByteArray serverToken() const { return token; }
+    // The masters the Modbus servers let in, as address and prefix length; empty (the
+    // default) lets in any that reach the listen address.
+    void setModbusAllowList(const QList<QPair<QHostAddress, int>>& subnets) { modbusAllowList = subnets; }
     // Keeps the history (alarm events, logged data, trends, retained tags) under the folder,
     // one subfolder per medium (internal, usb, sd) as orvan-hmi does under its data folder,
     // in SQLite files, or with a "postgresql://" URL on that server. Before load(), which
@@ -176,6 +181,7 @@ private:
     bool continueAfterStop = false;
     QHostAddress serverListenAddress = QHostAddress::LocalHost;
     QByteArray token;
+    QList<QPair<QHostAddress, int>> modbusAllowList;
     QString storageDirectory;
     QString storageDatabaseUrl;
 };

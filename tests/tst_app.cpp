@@ -623,23 +623,32 @@ void tst_App::serverTokenFile_data()
 {
     QTest::addColumn<QString>("where");
     QTest::addColumn<int>("permissions");
+    QTest::addColumn<QByteArray>("token");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
 
     const int ownerOnly = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QTest::addRow("owner only") << "outside" << ownerOnly << 0 << QString();
-    QTest::addRow("readable by others") << "outside" << int(ownerOnly | QFileDevice::ReadOther) << 2
+    const QByteArray good = "very-secret-token\n";
+    const QString weak = QStringLiteral("needs a token of at least 16 characters that are not blank");
+    QTest::addRow("owner only") << "outside" << ownerOnly << good << 0 << QString();
+    QTest::addRow("readable by others") << "outside" << int(ownerOnly | QFileDevice::ReadOther) << good << 2
                                         << "can be read or written by others";
-    QTest::addRow("readable by the group") << "outside" << int(ownerOnly | QFileDevice::ReadGroup) << 2
+    QTest::addRow("readable by the group") << "outside" << int(ownerOnly | QFileDevice::ReadGroup) << good << 2
                                            << "can be read or written by others";
-    QTest::addRow("in the project") << "project" << ownerOnly << 2 << "must not lie in the project directory";
-    QTest::addRow("missing") << "missing" << ownerOnly << 2 << "is not a regular file";
+    QTest::addRow("in the project") << "project" << ownerOnly << good << 2 << "must not lie in the project directory";
+    QTest::addRow("missing") << "missing" << ownerOnly << good << 2 << "is not a regular file";
+    QTest::addRow("three spaces") << "outside" << ownerOnly << QByteArray("   \n") << 2 << weak;
+    QTest::addRow("15 characters") << "outside" << ownerOnly << QByteArray("0123456789abcde") << 2 << weak;
+    QTest::addRow("16 characters with blanks between") << "outside" << ownerOnly << QByteArray("01234567 89abcdef") << 0
+                                                       << QString();
+    QTest::addRow("16 with blanks counted") << "outside" << ownerOnly << QByteArray("0123456789 abcd ") << 2 << weak;
 }
 
 void tst_App::serverTokenFile()
 {
     QFETCH(QString, where);
     QFETCH(int, permissions);
+    QFETCH(QByteArray, token);
     QFETCH(int, status);
     QFETCH(QString, message);
 
@@ -651,7 +660,7 @@ void tst_App::serverTokenFile()
     if (where != QLatin1String("missing")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("very-secret-token\n");
+        file.write(token);
         file.close();
         QVERIFY(file.setPermissions(QFileDevice::Permissions(permissions)));
     }
@@ -659,7 +668,8 @@ void tst_App::serverTokenFile()
     QCOMPARE(run.exitCode, status);
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
     // The token itself is never shown.
-    QVERIFY(!run.out.contains("very-secret-token") && !run.err.contains("very-secret-token"));
+    const QByteArray secret = token.trimmed();
+    QVERIFY(secret.isEmpty() || (!run.out.contains(secret) && !run.err.contains(secret)));
 }
 
 void tst_App::withoutDisplay_data()

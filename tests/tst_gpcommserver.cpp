@@ -5,6 +5,7 @@
 
 #include "ModbusPeers.h"
 
+#include "devices/ConnectionGuard.h"
 #include "devices/DeviceError.h"
 #include "devices/IODeviceConfiguration.h"
 #include "devices/IODeviceManager.h"
@@ -37,7 +38,7 @@ const QByteArray Token = "s3cret-token";
 class Plant
 {
 public:
-    explicit Plant(const QString& protocol)
+    explicit Plant(const QString& protocol, const ConnectionLimits& limits = ConnectionLimits())
     {
         QVariant zero(0.0), empty { QString() };
         QList<Tag*> list;
@@ -53,6 +54,7 @@ public:
         server->bindTag(QStringLiteral("40001"), level());
         server->bindTag(QStringLiteral("name"), tags.getTag(QStringLiteral("tank.name")));
         server->setAccessToken(Token);
+        server->setConnectionLimits(limits);
         server->start();
     }
 
@@ -143,6 +145,8 @@ private slots:
     void hostileClients_data();
     void hostileClients();
     void clientThatNeverReads();
+    void stalledAndSilentClientsAreClosed_data();
+    void stalledAndSilentClientsAreClosed();
 };
 
 void tst_GPCommServer::readsSubscribesAndWrites_data()
@@ -415,6 +419,44 @@ void tst_GPCommServer::clientThatNeverReads()
     QVERIFY(largest > 0);
     QVERIFY2(largest < GPCommSession::UpdateBacklogBytes + valueSize + 1000, QByteArray::number(largest).constData());
     QCOMPARE(plant.server->sessionCount(), 1);
+}
+
+void tst_GPCommServer::stalledAndSilentClientsAreClosed_data()
+{
+    readsSubscribesAndWrites_data();
+}
+
+void tst_GPCommServer::stalledAndSilentClientsAreClosed()
+{
+    QFETCH(QString, protocol);
+    const bool webSocket = protocol != QLatin1String("json");
+    ConnectionLimits limits;
+    limits.idleTimeoutMs = 1500;
+    limits.readTimeoutMs = 400;
+    Plant plant(protocol, limits);
+    Client busy(plant, webSocket);
+    Client silent(plant, webSocket);
+    QVERIFY(busy.connected() && silent.connected());
+    QElapsedTimer clock;
+    clock.start();
+    if (!webSocket) {
+        // A byte now and then of a line that never ends is cut off after the read timeout.
+        Client slow(plant, false);
+        QVERIFY(slow.connected());
+        for (int i = 0; i < 6 && slow.tcp->state() == QAbstractSocket::ConnectedState; ++i) {
+            slow.tcp->write("{");
+            QTest::qWait(150);
+        }
+        QVERIFY(slow.disconnected());
+        QVERIFY2(clock.elapsed() < limits.idleTimeoutMs, QByteArray::number(clock.elapsed()).constData());
+    }
+    // One that asks now and then stays; one that says nothing is closed after the idle timeout.
+    while (clock.elapsed() < limits.idleTimeoutMs + 1000) {
+        QVERIFY(busy.ask(R"({"read": ["40001"]})").contains(QLatin1String("values")));
+        QTest::qWait(200);
+    }
+    QVERIFY(silent.disconnected());
+    QTRY_COMPARE(plant.server->sessionCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_GPCommServer)

@@ -122,6 +122,7 @@ private slots:
     void pollsFourBlocksOf500InSixteenRequests();
 
     void peerStoppedAndRestarted();
+    void peerThatAcceptsAndClosesIsRetriedWithBackoff();
     void exceptionMarksTheTagsNotValid();
     void misbehavingPeer_data();
     void misbehavingPeer();
@@ -401,6 +402,27 @@ void tst_ModbusClient::peerStoppedAndRestarted()
 
     device->stop();
     tag->removeSubscription(display);
+}
+
+void tst_ModbusClient::peerThatAcceptsAndClosesIsRetriedWithBackoff()
+{
+    QTcpServer closer;
+    QVERIFY(closer.listen(QHostAddress::LocalHost));
+    int accepted = 0;
+    connect(&closer, &QTcpServer::newConnection, &closer, [&] {
+        while (QTcpSocket* socket = closer.nextPendingConnection()) {
+            ++accepted;
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    ModbusClientDevice* device = newDevice(closer.serverPort());
+    subscribed(newTag(TagDataType::UInt16, QStringLiteral("400001")))->setDevice(device);
+    device->start();
+    // Retries after 0.25, 0.5, 1, 2 s: four or five connections in three seconds, not twelve.
+    QTest::qWait(3000);
+    device->stop();
+    QVERIFY2(accepted >= 2 && accepted <= 6, QByteArray::number(accepted).constData());
 }
 
 void tst_ModbusClient::exceptionMarksTheTagsNotValid()

@@ -1,5 +1,6 @@
 #include "ModbusPeers.h"
 
+#include "devices/ConnectionGuard.h"
 #include "devices/IODeviceConfiguration.h"
 #include "devices/IODeviceManager.h"
 #include "devices/modbus/ModbusServerDevice.h"
@@ -9,9 +10,59 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTcpSocket>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace orvan;
+
+namespace {
+
+// A read of holding registers as it goes over TCP, with its transaction number.
+QByteArray readHoldingFrame(quint16 transaction, quint16 address, quint16 count)
+{
+    QByteArray frame(12, 0);
+    auto* bytes = reinterpret_cast<uchar*>(frame.data());
+    qToBigEndian<quint16>(transaction, bytes);
+    qToBigEndian<quint16>(6, bytes + 4);
+    bytes[6] = 1;
+    bytes[7] = 3;
+    qToBigEndian<quint16>(address, bytes + 8);
+    qToBigEndian<quint16>(count, bytes + 10);
+    return frame;
+}
+
+// A raw master on loopback, from the given source address.
+struct RawMaster
+{
+    RawMaster(quint16 port, const QHostAddress& from = QHostAddress::LocalHost,
+              const QHostAddress& to = QHostAddress::LocalHost)
+    {
+        socket.bind(from);
+        socket.connectToHost(to, port);
+        connected = socket.waitForConnected(2000);
+    }
+    // The answer to a frame, or an empty array when the server sent none and closed.
+    QByteArray ask(const QByteArray& frame)
+    {
+        socket.write(frame);
+        return awaitAnswer();
+    }
+    QByteArray awaitAnswer()
+    {
+        (void)QTest::qWaitFor([this] { return socket.bytesAvailable() >= 9 || socket.state() != QAbstractSocket::ConnectedState; }, 3000);
+        return socket.readAll();
+    }
+    bool closedByServer()
+    {
+        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000);
+    }
+
+    QTcpSocket socket;
+    bool connected = false;
+};
+
+} // namespace
 
 // The panel's Modbus TCP server on 127.0.0.1, read and written by mbpoll and by pymodbus.
 class tst_ModbusServer : public QObject
@@ -28,6 +79,11 @@ private slots:
     void unboundAddressesAreRefused();
     void overlappingBindingsAreWarned();
     void scaledTagsAreServedInEngineeringUnits();
+    void notReachableOnAnotherAddress();
+    void allowListAdmitsOnlyItsMasters_data();
+    void allowListAdmitsOnlyItsMasters();
+    void framesOfTheStream();
+    void connectionLimits();
 
 private:
     QStringList mbpoll(const QStringList& arguments);
@@ -48,7 +104,6 @@ void tst_ModbusServer::initTestCase()
     configuration->setParameter(QStringLiteral("Name"), QStringLiteral("ZolmetModbusSlave0"));
     configuration->setParameter(QStringLiteral("UnitId"), QStringLiteral("1"));
     configuration->setParameter(QStringLiteral("PortNumber"), QString::number(port));
-    configuration->setParameter(QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.1"));
     manager->getFactory().createDevice(QStringLiteral("modbustcpserver"), configuration);
     server = qobject_cast<ModbusServerDevice*>(manager->getServerDevice(QStringLiteral("zolmetmodbusslave0")));
     QVERIFY(server);
@@ -183,6 +238,138 @@ void tst_ModbusServer::scaledTagsAreServedInEngineeringUnits()
              (QVariantList { 25 }));
     peerRequest(QStringLiteral("tcp"), QString::number(port), 1, { QStringLiteral("write-hr"), QStringLiteral("9"), QStringLiteral("40") });
     QCOMPARE(percent.getValue().toDouble(), 40.0);
+}
+
+void tst_ModbusServer::notReachableOnAnotherAddress()
+{
+    // The server listens on loopback by default, so another address of the machine has
+    // nothing there: a master writing through it changes nothing.
+    QCOMPARE(server->getListenAddress(), QHostAddress(QHostAddress::LocalHost));
+    RawMaster elsewhere(port, QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(!elsewhere.connected);
+    level->setValue(5);
+    mbpoll({ QStringLiteral("-t"), QStringLiteral("4"), QStringLiteral("-r"), QStringLiteral("0"),
+             QStringLiteral("127.0.0.2"), QStringLiteral("4321") });
+    QCOMPARE(level->getValue().toInt(), 5);
+    RawMaster here(port);
+    QVERIFY(here.connected);
+    QCOMPARE(here.ask(readHoldingFrame(7, 0, 1)).toHex(), QByteArray("000700000005010302" "0005"));
+}
+
+void tst_ModbusServer::allowListAdmitsOnlyItsMasters_data()
+{
+    QTest::addColumn<QString>("allow");
+    QTest::addColumn<bool>("fromFirst");  // a master at 127.0.0.1
+    QTest::addColumn<bool>("fromSecond"); // a master at 127.0.0.2
+    QTest::addRow("one address") << "127.0.0.2" << false << true;
+    QTest::addRow("a network") << "127.0.0.0/8" << true << true;
+    QTest::addRow("two entries") << "10.0.0.0/8, 127.0.0.1" << true << false;
+    QTest::addRow("another network") << "192.168.0.0/16" << false << false;
+    QTest::addRow("none: any") << "" << true << true;
+}
+
+void tst_ModbusServer::allowListAdmitsOnlyItsMasters()
+{
+    QFETCH(QString, allow);
+    QFETCH(bool, fromFirst);
+    QFETCH(bool, fromSecond);
+
+    QList<ConnectionGuard::Subnet> subnets;
+    QString error;
+    QVERIFY2(ConnectionGuard::parseAllowList(allow, subnets, error), qPrintable(error));
+    IODeviceConfiguration configuration(QStringLiteral("modbustcpserver"));
+    configuration.setParameter(QStringLiteral("Name"), QStringLiteral("guarded"));
+    configuration.setParameter(QStringLiteral("PortNumber"), QStringLiteral("0"));
+    ModbusServerDevice guarded(QStringLiteral("modbustcpserver"), configuration);
+    QVERIFY(guarded.bindTag(QStringLiteral("400001"), level));
+    guarded.setAllowedPeers(subnets);
+    guarded.start();
+    QVERIFY(guarded.serverPort() != 0);
+    level->setValue(9);
+
+    // One warning for the refusals, not one for each.
+    if (!fromFirst || !fromSecond)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Server guarded refuses a connection: 127\\.0\\.0\\.[12] is not in the allow list")));
+    for (const QString& from : { QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2") }) {
+        const bool allowed = from.endsWith(QLatin1Char('1')) ? fromFirst : fromSecond;
+        RawMaster master(guarded.serverPort(), QHostAddress(from));
+        QVERIFY(master.connected); // the kernel accepts; the server then decides
+        const QByteArray answer = master.ask(readHoldingFrame(1, 0, 1));
+        QCOMPARE(answer.toHex(), allowed ? QByteArray("000100000005010302" "0009") : QByteArray());
+        if (!allowed)
+            QVERIFY(master.closedByServer());
+    }
+    QVERIFY(!ConnectionGuard::parseAllowList(QStringLiteral("127.0.0.1/40"), subnets, error));
+    QVERIFY(!ConnectionGuard::parseAllowList(QStringLiteral("plc.local"), subnets, error));
+}
+
+void tst_ModbusServer::framesOfTheStream()
+{
+    level->setValue(3);
+    RawMaster master(port);
+    QVERIFY(master.connected);
+    // Two frames in one write are answered in order, each with its transaction.
+    master.socket.write(readHoldingFrame(0x0101, 0, 1) + readHoldingFrame(0x0202, 0, 1));
+    QTRY_VERIFY(master.socket.bytesAvailable() >= 22);
+    QCOMPARE(master.socket.readAll().toHex(), QByteArray("010100000005010302" "0003" "020200000005010302" "0003"));
+    // A frame that comes in pieces is answered once whole.
+    const QByteArray frame = readHoldingFrame(0x0303, 0, 1);
+    master.socket.write(frame.left(5));
+    QTest::qWait(100);
+    QCOMPARE(master.socket.bytesAvailable(), qint64(0));
+    QCOMPARE(master.ask(frame.mid(5)).toHex(), QByteArray("030300000005010302" "0003"));
+    // A header that is not Modbus ends the connection.
+    QByteArray foreign = frame;
+    foreign[2] = 0x12;
+    master.socket.write(foreign);
+    QVERIFY(master.closedByServer());
+}
+
+// Small limits, so that the test sees each one act: a cap per peer, room made by the silent
+// ones, and the idle and read timeouts.
+void tst_ModbusServer::connectionLimits()
+{
+    IODeviceConfiguration configuration(QStringLiteral("modbustcpserver"));
+    configuration.setParameter(QStringLiteral("Name"), QStringLiteral("limited"));
+    configuration.setParameter(QStringLiteral("PortNumber"), QStringLiteral("0"));
+    ModbusServerDevice limited(QStringLiteral("modbustcpserver"), configuration);
+    QVERIFY(limited.bindTag(QStringLiteral("400001"), level));
+    ConnectionLimits limits;
+    limits.maxConnections = 6;
+    limits.maxPerPeer = 3;
+    limits.idleTimeoutMs = 1500;
+    limits.readTimeoutMs = 400;
+    limits.evictAfterMs = 300;
+    limited.setConnectionLimits(limits);
+    limited.start();
+    const quint16 limitedPort = limited.serverPort();
+    QVERIFY(limitedPort != 0);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Server limited refuses a connection: 127\\.0\\.0\\.1 holds 3 connections already")));
+    std::vector<std::unique_ptr<RawMaster>> masters;
+    for (int i = 0; i < 3; ++i)
+        masters.push_back(std::make_unique<RawMaster>(limitedPort));
+    QTRY_COMPARE(limited.sessionCount(), 3);
+    // A fourth from the same address while the others are fresh: refused.
+    RawMaster fourth(limitedPort);
+    QVERIFY(fourth.closedByServer());
+    // Once they have been silent a while, a newcomer takes the place of the quietest.
+    QTest::qWait(limits.evictAfterMs + 100);
+    masters[1]->ask(readHoldingFrame(1, 0, 1));
+    RawMaster newcomer(limitedPort);
+    QVERIFY(!newcomer.ask(readHoldingFrame(2, 0, 1)).isEmpty());
+    QVERIFY(masters[0]->closedByServer());
+    QCOMPARE(masters[1]->socket.state(), QAbstractSocket::ConnectedState);
+
+    // A message begun and not finished is cut off after the read timeout.
+    newcomer.socket.write(readHoldingFrame(3, 0, 1).left(4));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(newcomer.closedByServer());
+    QVERIFY2(clock.elapsed() < limits.idleTimeoutMs, QByteArray::number(clock.elapsed()).constData());
+    // And a connection that stays silent is closed after the idle timeout.
+    QVERIFY(masters[1]->closedByServer());
+    QTRY_COMPARE(limited.sessionCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ModbusServer)

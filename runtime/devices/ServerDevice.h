@@ -1,6 +1,10 @@
 #pragma once
 
 #include "devices/ClientDevice.h"
+#include "devices/ConnectionGuard.h"
+
+#include <QHostAddress>
+#include <QPointer>
 
 namespace orvan {
 
@@ -17,7 +21,42 @@ public:
 
     bool isServer() const override { return true; }
 
+    // Before start(): the address a network server listens on (the loopback address unless
+    // told), the peers it lets in (none given: any that reach that address), and its limits.
+    void setListenAddress(const QHostAddress& address) { listenAddress = address; }
+    QHostAddress getListenAddress() const { return listenAddress; }
+    void setAllowedPeers(const QList<ConnectionGuard::Subnet>& subnets) { allowedPeers = subnets; }
+    QList<ConnectionGuard::Subnet> getAllowedPeers() const { return allowedPeers; }
+    void setConnectionLimits(const ConnectionLimits& limits) { connectionLimits = limits; }
+    ConnectionLimits getConnectionLimits() const { return connectionLimits; }
+
+    // The clients connected now.
+    int sessionCount() const;
+
     static bool isServerType(const QString& deviceType);
+
+protected:
+    // A guard for a new listener, with this server's allow list and limits.
+    ConnectionGuard* newGuard(QObject* parent) const;
+    // Keeps the session of a client until it emits finished().
+    template<typename Session>
+    void adoptSession(Session* session)
+    {
+        session->setParent(this);
+        sessions.append(session);
+        connect(session, &Session::finished, this, [this, session] {
+            sessions.removeAll(session);
+            session->deleteLater();
+        });
+    }
+    QList<QObject*> openSessions() const;
+    void closeSessions();
+
+private:
+    QList<QPointer<QObject>> sessions;
+    QHostAddress listenAddress = QHostAddress::LocalHost;
+    QList<ConnectionGuard::Subnet> allowedPeers;
+    ConnectionLimits connectionLimits;
 };
 
 } // namespace orvan

@@ -5,5 +5,6 @@ namespace orvan {
 Q_LOGGING_CATEGORY(parser, "orvan.parser")
 Q_LOGGING_CATEGORY(gui, "orvan.gui")
 Q_LOGGING_CATEGORY(storage, "orvan.storage")
+Q_LOGGING_CATEGORY(servers, "orvan.servers")
 
 } // namespace orvan

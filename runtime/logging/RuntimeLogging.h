@@ -9,5 +9,7 @@ const QLoggingCategory& parser();
 const QLoggingCategory& gui();
 // What the storage layer says about its media and databases.
 const QLoggingCategory& storage();
+// What the panel's servers say about the peers they refuse or drop.
+const QLoggingCategory& servers();
 
 } // namespace orvan

@@ -51,11 +51,7 @@ bool GPCommServerDevice::isGPCommServerType(const QString& deviceType)
 
 quint16 GPCommServerDevice::serverPort() const
 {
-    if (tcpServer && tcpServer->isListening())
-        return tcpServer->serverPort();
-    if (webSocketServer && webSocketServer->isListening())
-        return webSocketServer->serverPort();
-    return 0;
+    return tcpServer && tcpServer->isListening() ? tcpServer->serverPort() : 0;
 }
 
 void GPCommServerDevice::start()
@@ -69,36 +65,34 @@ void GPCommServerDevice::start()
         setErrorCode(DeviceError::Configuration);
         return;
     }
-    switch (protocol) {
-    case Protocol::Json:
-        tcpServer = new QTcpServer(this);
-        connect(tcpServer, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = tcpServer->nextPendingConnection())
-                addSession(new GPCommSession(*this, socket));
-        });
-        if (!tcpServer->listen(listenAddress, quint16(port)))
-            listenFailed(tcpServer->errorString());
-        break;
-    case Protocol::WebSocket:
-        webSocketServer = new QWebSocketServer(getName(), QWebSocketServer::NonSecureMode, this);
-        connect(webSocketServer, &QWebSocketServer::newConnection, this, [this] {
-            while (QWebSocket* socket = webSocketServer->nextPendingConnection())
-                addSession(new GPCommSession(*this, socket));
-        });
-        if (!webSocketServer->listen(listenAddress, quint16(port)))
-            listenFailed(webSocketServer->errorString());
-        break;
-    case Protocol::Unknown:
+    if (protocol == Protocol::Unknown) {
         setErrorCode(DeviceError::Configuration);
         return;
     }
+    // Connections of both protocols come through one guarded TCP server; a WebSocket server
+    // without a socket of its own takes each admitted one through its handshake.
+    tcpServer = new QTcpServer(this);
+    guard = newGuard(tcpServer);
+    if (protocol == Protocol::WebSocket) {
+        webSocketServer = new QWebSocketServer(getName(), QWebSocketServer::NonSecureMode, this);
+        webSocketServer->setHandshakeTimeout(std::chrono::milliseconds(guard->getLimits().readTimeoutMs));
+        connect(webSocketServer, &QWebSocketServer::newConnection, this, [this] {
+            while (QWebSocket* socket = webSocketServer->nextPendingConnection())
+                adoptSession(new GPCommSession(*this, socket));
+        });
+        guard->guard(tcpServer, [this](QTcpSocket* socket) { webSocketServer->handleConnection(socket); });
+    } else {
+        guard->guard(tcpServer, [this](QTcpSocket* socket) { adoptSession(new GPCommSession(*this, socket, guard)); });
+    }
+    if (!tcpServer->listen(getListenAddress(), quint16(port)))
+        listenFailed(tcpServer->errorString());
     if (serverPort() != 0)
         setErrorCode(DeviceError::None);
 }
 
 bool GPCommServerDevice::listenFailed(const QString& reason)
 {
-    qWarning().noquote() << "Server channel" << getName() << "cannot listen on" << listenAddress.toString() << "port"
+    qWarning().noquote() << "Server channel" << getName() << "cannot listen on" << getListenAddress().toString() << "port"
                          << parameter(QStringLiteral("PortNumber")) << ":" << reason;
     setErrorCode(DeviceError::ListenFailed);
     return false;
@@ -106,12 +100,10 @@ bool GPCommServerDevice::listenFailed(const QString& reason)
 
 void GPCommServerDevice::stop()
 {
-    const auto open = sessions;
-    sessions.clear();
-    for (const QPointer<GPCommSession>& session : open)
-        delete session.data();
+    closeSessions();
     delete tcpServer;
     tcpServer = nullptr;
+    guard = nullptr;
     delete webSocketServer;
     webSocketServer = nullptr;
 }
@@ -129,29 +121,12 @@ bool GPCommServerDevice::acceptsToken(const QByteArray& token) const
     return difference == 0;
 }
 
-int GPCommServerDevice::sessionCount() const
-{
-    return int(std::count_if(sessions.cbegin(), sessions.cend(), [](const QPointer<GPCommSession>& s) { return !s.isNull(); }));
-}
-
 qint64 GPCommServerDevice::largestBacklog() const
 {
     qint64 largest = 0;
-    for (const QPointer<GPCommSession>& session : sessions) {
-        if (session)
-            largest = std::max(largest, session->backlog());
-    }
+    for (QObject* session : openSessions())
+        largest = std::max(largest, static_cast<GPCommSession*>(session)->backlog());
     return largest;
-}
-
-void GPCommServerDevice::addSession(GPCommSession* session)
-{
-    session->setParent(this);
-    sessions.append(session);
-    connect(session, &GPCommSession::finished, this, [this, session] {
-        sessions.removeAll(session);
-        session->deleteLater();
-    });
 }
 
 } // namespace orvan

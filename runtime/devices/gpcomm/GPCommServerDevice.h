@@ -12,13 +12,15 @@ class QWebSocketServer;
 
 namespace orvan {
 
+class ConnectionGuard;
 class GPCommSession;
 
 // The panel's own tag server ("gpcommserver"): other programs read, subscribe to and write the
 // bound tags, each known by the address text of its binding. "ProtocolType" "json" serves
 // newline-delimited JSON messages over TCP, "websocket" the same messages over WebSocket, on
-// "PortNumber". It listens on the loopback address unless the application names another, and
-// writes are accepted only from a client that has sent the access token.
+// "PortNumber". It listens on the loopback address unless the application names another,
+// within the connection limits of its guard, and writes are accepted only from a client that
+// has sent the access token.
 class GPCommServerDevice : public ServerDevice
 {
     Q_OBJECT
@@ -32,10 +34,8 @@ public:
 
     static bool isGPCommServerType(const QString& deviceType);
 
-    // Before start(): where to listen, and the token that allows writes (none: no writes).
-    void setListenAddress(const QHostAddress& address) { listenAddress = address; }
+    // Before start(): the token that allows writes (none: no writes).
     void setAccessToken(const QByteArray& token) { accessToken = token; }
-    QHostAddress getListenAddress() const { return listenAddress; }
     Protocol getProtocol() const { return protocol; }
     // The port it listens on (the configured one, or the one given for port 0); 0 when not.
     quint16 serverPort() const;
@@ -45,20 +45,17 @@ public:
 
     // Whether the token is the access token, compared in constant time.
     bool acceptsToken(const QByteArray& token) const;
-    int sessionCount() const;
     // The most output any client has waiting to be sent, in bytes.
     qint64 largestBacklog() const;
 
 private:
-    void addSession(GPCommSession* session);
     bool listenFailed(const QString& reason);
 
     const Protocol protocol;
-    QHostAddress listenAddress = QHostAddress::LocalHost;
     QByteArray accessToken;
     QTcpServer* tcpServer = nullptr;
+    ConnectionGuard* guard = nullptr; // a child of tcpServer
     QWebSocketServer* webSocketServer = nullptr;
-    QList<QPointer<GPCommSession>> sessions;
 };
 
 } // namespace orvan

@@ -1,5 +1,6 @@
 #include "devices/gpcomm/GPCommSession.h"
 
+#include "devices/ConnectionGuard.h"
 #include "devices/gpcomm/GPCommServerDevice.h"
 #include "subscriptions/Subscription.h"
 #include "tags/Tag.h"
@@ -39,9 +40,10 @@ struct Samples
 
 } // namespace
 
-GPCommSession::GPCommSession(GPCommServerDevice& server, QTcpSocket* socket)
+GPCommSession::GPCommSession(GPCommServerDevice& server, QTcpSocket* socket, ConnectionGuard* guard)
     : server(server)
     , tcp(socket)
+    , guard(guard)
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &GPCommSession::readLines);
@@ -69,7 +71,6 @@ GPCommSession::GPCommSession(GPCommServerDevice& server, QWebSocket* socket)
 
 void GPCommSession::setUpUpdates()
 {
-    rateClock.start();
     updateTimer.setSingleShot(true);
     updateTimer.setInterval(UpdateIntervalMs);
     connect(&updateTimer, &QTimer::timeout, this, &GPCommSession::flushUpdates);
@@ -108,6 +109,8 @@ void GPCommSession::readLines()
             receive(line);
     }
     pendingInput.remove(0, start);
+    if (guard)
+        guard->setMessageBegun(tcp, !pendingInput.isEmpty());
     if (!closing && pendingInput.size() > MaxMessageBytes)
         disconnectClient(QStringLiteral("message longer than 64 KiB"));
 }
@@ -126,7 +129,7 @@ void GPCommSession::receive(const QByteArray& message)
 QJsonObject GPCommSession::handleMessage(const QByteArray& message)
 {
     QJsonObject answer;
-    if (!withinRate()) {
+    if (!rate.take()) {
         countError(answer, QStringLiteral("too many messages"));
         return answer;
     }
@@ -169,15 +172,6 @@ QJsonObject GPCommSession::handleMessage(const QByteArray& message)
     if (!handled)
         countError(answer, QStringLiteral("unknown request: auth, read, subscribe, unsubscribe or write is expected"));
     return answer;
-}
-
-bool GPCommSession::withinRate()
-{
-    allowance = std::min<double>(MessagesPerSecond, allowance + rateClock.restart() * MessagesPerSecond / 1000.0);
-    if (allowance < 1.0)
-        return false;
-    allowance -= 1.0;
-    return true;
 }
 
 bool GPCommSession::countError(QJsonObject& answer, const QString& text)

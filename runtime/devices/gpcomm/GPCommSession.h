@@ -1,7 +1,8 @@
 #pragma once
 
+#include "devices/RateBucket.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,6 +19,7 @@ class QWebSocket;
 
 namespace orvan {
 
+class ConnectionGuard;
 class GPCommServerDevice;
 class Subscription;
 class Tag;
@@ -50,7 +52,8 @@ public:
     static constexpr qint64 UpdateBacklogBytes = 64 * 1024;
     static constexpr qint64 MaxBacklogBytes = 1024 * 1024;
 
-    GPCommSession(GPCommServerDevice& server, QTcpSocket* socket);
+    // A TCP client under the guard, which closes it when it stalls in the middle of a line.
+    GPCommSession(GPCommServerDevice& server, QTcpSocket* socket, ConnectionGuard* guard = nullptr);
     GPCommSession(GPCommServerDevice& server, QWebSocket* socket);
     ~GPCommSession() override;
 
@@ -71,7 +74,6 @@ private:
     void send(const QJsonObject& answer);
     void disconnectClient(const QString& reason);
     bool countError(QJsonObject& answer, const QString& text);
-    bool withinRate();
 
     QJsonObject read(const QJsonValue& addresses, bool subscribe);
     QJsonObject unsubscribe(const QJsonValue& addresses);
@@ -81,6 +83,7 @@ private:
 
     GPCommServerDevice& server;
     QPointer<QTcpSocket> tcp;
+    QPointer<ConnectionGuard> guard;
     QPointer<QWebSocket> webSocket;
     // WebSocket output not yet written, as counted by the socket's bytesWritten.
     qint64 webSocketBacklog = 0;
@@ -89,9 +92,7 @@ private:
     int errors = 0;
     bool closing = false;
 
-    // Rate: a bucket of messages refilled at MessagesPerSecond.
-    double allowance = MessagesPerSecond;
-    QElapsedTimer rateClock;
+    RateBucket rate { MessagesPerSecond };
 
     void watch(Tag* tag);
 

@@ -89,7 +89,7 @@ void ModbusLink::onStateChanged(QModbusDevice::State state)
 {
     if (state == QModbusDevice::ConnectedState) {
         connected = true;
-        retryDelay = firstRetryDelay;
+        connectedClock.start();
         setCode(DeviceError::None);
         emit connectedChanged(true);
         return;
@@ -98,6 +98,8 @@ void ModbusLink::onStateChanged(QModbusDevice::State state)
         return;
     const bool wasConnected = connected;
     connected = false;
+    if (wasConnected && connectedClock.elapsed() >= lastRetryDelay)
+        retryDelay = firstRetryDelay;
     if (running) {
         setCode(dropReason ? dropReason : wasConnected ? DeviceError::ConnectionLost : DeviceError::ConnectFailed);
         dropReason = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QModbusDevice>
 #include <QObject>
 #include <QTimer>
@@ -12,7 +13,9 @@ class IODeviceConfiguration;
 
 // One connection to Modbus devices: a TCP connection to one station, or a serial line that
 // its stations share. It connects when started and, whenever the connection fails or
-// drops, connects again after a delay that doubles from 250 ms up to 5 s.
+// drops, connects again after a delay that doubles from 250 ms up to 5 s. The delay starts
+// over only after a connection has held for 5 s, so a peer that accepts and closes at once
+// is retried as slowly as one that refuses.
 class ModbusLink : public QObject
 {
     Q_OBJECT
@@ -55,6 +58,7 @@ private:
     QModbusClient* const modbus;
     QTimer retryTimer;
     int retryDelay = firstRetryDelay;
+    QElapsedTimer connectedClock;
     bool running = false;
     bool connected = false;
     int code = 0;

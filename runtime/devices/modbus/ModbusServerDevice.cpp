@@ -2,6 +2,7 @@
 
 #include "devices/DeviceError.h"
 #include "devices/modbus/ModbusSerialSettings.h"
+#include "devices/modbus/ModbusTcpSession.h"
 #include "tags/Tag.h"
 #include "tags/TagDataType.h"
 
@@ -9,6 +10,8 @@
 #include <QHostAddress>
 #include <QModbusRtuSerialSlave>
 #include <QModbusTcpServer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace orvan {
 
@@ -26,6 +29,8 @@ public:
         : device(device)
     {
     }
+
+    QModbusResponse answer(const QModbusRequest& request) { return processRequest(request); }
 
 protected:
     QModbusResponse processRequest(const QModbusPdu& request) override
@@ -106,16 +111,14 @@ ModbusServerDevice::ModbusServerDevice(const QString& deviceType,
     : ServerDevice(deviceType, configuration, parent)
 {
     if (deviceType == tcpServerType) {
-        auto* tcp = new TagServer<QModbusTcpServer>(this);
-        QString host = configuration.parameter(QStringLiteral("ListenAddress"),
-                                               qEnvironmentVariable("ORVAN_MODBUS_LISTEN_ADDRESS"));
-        if (host.isEmpty())
-            host = QHostAddress(QHostAddress::Any).toString();
-        const int port = configuration.parameter(QStringLiteral("PortNumber")).toInt();
-        tcp->setConnectionParameter(QModbusDevice::NetworkAddressParameter, host);
-        tcp->setConnectionParameter(QModbusDevice::NetworkPortParameter, port > 0 && port < 65536 ? port : 502);
-        tcp->setServerAddress(serverAddressOf(configuration.parameter(QStringLiteral("UnitId"))));
-        server = tcp;
+        // The Qt server answers requests; the sessions of the guarded TCP server frame them.
+        auto* handler = new TagServer<QModbusTcpServer>(this);
+        handler->setServerAddress(serverAddressOf(configuration.parameter(QStringLiteral("UnitId"))));
+        bool ok = false;
+        const int configured = configuration.parameter(QStringLiteral("PortNumber")).trimmed().toInt(&ok);
+        port = ok && configured >= 0 && configured < 65536 ? configured : 502;
+        tcp = true;
+        server = handler;
     } else {
         auto* rtu = new TagServer<QModbusRtuSerialSlave>(this);
         ModbusSerialSettings::apply(*rtu, configuration);
@@ -127,7 +130,7 @@ ModbusServerDevice::ModbusServerDevice(const QString& deviceType,
 
 ModbusServerDevice::~ModbusServerDevice()
 {
-    server->disconnectDevice();
+    stop();
 }
 
 bool ModbusServerDevice::isModbusServerType(const QString& deviceType)
@@ -166,24 +169,49 @@ bool ModbusServerDevice::bindTag(const QString& address, Tag* tag)
 
 void ModbusServerDevice::start()
 {
-    if (server->state() != QModbusDevice::UnconnectedState)
+    if (tcp ? tcpServer != nullptr : server->state() != QModbusDevice::UnconnectedState)
         return;
-    if (server->connectDevice()) {
+    if (tcp ? listen() : server->connectDevice()) {
         setErrorCode(DeviceError::None);
         return;
     }
     setErrorCode(DeviceError::ListenFailed);
-    qWarning().noquote() << QStringLiteral("Modbus server %1 cannot start: %2").arg(getName(), server->errorString());
+    qWarning().noquote() << QStringLiteral("Modbus server %1 cannot start: %2")
+                                .arg(getName(), tcpServer ? tcpServer->errorString() : server->errorString());
+}
+
+bool ModbusServerDevice::listen()
+{
+    tcpServer = new QTcpServer(this);
+    ConnectionGuard* guard = newGuard(tcpServer);
+    guard->guard(tcpServer, [this, guard](QTcpSocket* socket) { adoptSession(new ModbusTcpSession(*this, *guard, socket)); });
+    return tcpServer->listen(getListenAddress(), quint16(port));
 }
 
 void ModbusServerDevice::stop()
 {
-    server->disconnectDevice();
+    closeSessions();
+    delete tcpServer;
+    tcpServer = nullptr;
+    if (!tcp)
+        server->disconnectDevice();
 }
 
 bool ModbusServerDevice::isListening() const
 {
+    if (tcp)
+        return tcpServer && tcpServer->isListening();
     return server->state() == QModbusDevice::ConnectedState;
+}
+
+quint16 ModbusServerDevice::serverPort() const
+{
+    return tcpServer && tcpServer->isListening() ? tcpServer->serverPort() : 0;
+}
+
+QModbusResponse ModbusServerDevice::answer(const QModbusRequest& request)
+{
+    return static_cast<TagServer<QModbusTcpServer>*>(server)->answer(request);
 }
 
 bool ModbusServerDevice::servesRequest(const QModbusPdu& request) const

@@ -5,10 +5,13 @@
 #include "devices/modbus/ModbusValueCodec.h"
 
 #include <QHash>
+#include <QList>
 #include <QModbusPdu>
+#include <QPointer>
 
 class QModbusDataUnit;
 class QModbusServer;
+class QTcpServer;
 
 namespace orvan {
 
@@ -18,8 +21,9 @@ namespace orvan {
 // master reads what the panel shows (the engineering value of a scaled tag, in the tag's data
 // type) and its writes reach scripts and pages. A request that
 // touches an address no tag is bound to gets the exception for an illegal data address.
-// The TCP server listens on every interface unless "ListenAddress" (or the environment
-// variable ORVAN_MODBUS_LISTEN_ADDRESS) names one.
+// Modbus has no authentication of its own: the TCP server listens on the listen address only
+// (loopback unless the application names another), lets in the masters of its allow list,
+// and keeps its connections within the limits of its guard.
 class ModbusServerDevice : public ServerDevice
 {
     Q_OBJECT
@@ -35,6 +39,11 @@ public:
     void start() override;
     void stop() override;
     bool isListening() const;
+    // The TCP port it listens on (the configured one, or the one given for port 0); 0 when not.
+    quint16 serverPort() const;
+
+    // The TCP server's answer to one request; used by its sessions.
+    QModbusResponse answer(const QModbusRequest& request);
 
     // Used by the Qt server on the device's thread.
     bool servesRequest(const QModbusPdu& request) const;
@@ -51,8 +60,12 @@ private:
     using Key = QPair<int, int>; // table, address
 
     QVector<quint16> registersOf(const Served& entry) const;
+    bool listen();
 
-    QModbusServer* server = nullptr;
+    QModbusServer* server = nullptr; // the serial slave, or the request handler of TCP
+    bool tcp = false;
+    int port = 502;
+    QTcpServer* tcpServer = nullptr;
     QHash<Key, Served> served;
     const ModbusByteOrder order;
 };
