@@ -1,4 +1,5 @@
 #include "LegacyProjectParser.h"
+#include "LegacyXPGParser.h"
 
 #include "LegacyAIFParser.h"
 #include "LegacyDBXParser.h"

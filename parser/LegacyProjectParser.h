@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LegacyXPGParser.h"
+#include <orvan/OrvanExport.h>
 
 #include <QHash>
 #include <QList>
@@ -34,6 +34,8 @@ class ImageProperties;
 class IODeviceManager;
 class LegacyXPGParser;
 class LoadReport;
+class MultiPage;
+class Page;
 class PageManager;
 class PersistentTrendManager;
 class SecurityManager;
@@ -45,7 +47,7 @@ class TagManager;
 
 // Loads a project directory: finds each file kind, runs its parser in the fixed order, and wires
 // what the parsers produced into the runtime managers, moving the root object's progress bar.
-class LegacyProjectParser
+class ORVAN_EXPORT LegacyProjectParser
 {
 public:
     explicit LegacyProjectParser(QQmlApplicationEngine* engine);
@@ -120,7 +122,8 @@ private:
     // tag is unknown.
     bool wirePageSubscription(Page& page, QList<QPointer<Subscription>>& kept, Subscription* subscription);
     // What a page of a multi link made when it was first shown, handed to the loader's wiring.
-    LegacyXPGParser::LinkedPageAdopter linkedPageAdopter(const QString& pageName);
+    std::function<void(QList<Subscription*>&, const QList<QPointer<MultiPage>>&)>
+    linkedPageAdopter(const QString& pageName);
     // Applies at once the values that reached these subscriptions (the GUI ones).
     static void applyPendingValues(const QList<QPointer<Subscription>>& subscriptions);
     void adoptLinkedPage(const QString& pageName, const QList<Subscription*>& subscriptions,

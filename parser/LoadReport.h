@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -17,7 +19,7 @@ namespace orvan {
 // While a load runs, the report is the process' active one: the parser base and the validation
 // message handler hand it what they see (validation messages, the element a thrown message is
 // about, validation time), possibly from several threads.
-class LoadReport
+class ORVAN_EXPORT LoadReport
 {
 public:
     struct Step

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include "LoadReport.h"
 
 #include <QByteArray>
@@ -45,7 +47,7 @@ class TagManager;
 //     runtime.stop();                                     // also done by the destructor
 //
 // All calls on the GUI thread.
-class Runtime : public QObject
+class ORVAN_EXPORT Runtime : public QObject
 {
     Q_OBJECT
 

@@ -23,27 +23,42 @@ fail() { echo "FAIL: $*"; cat "$work/out" "$work/err" 2>/dev/null; exit 1; }
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for pc in orvan-parser orvan-runtime; do
-    PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --exists --print-errors "$pc" || fail "pkg-config $pc"
+libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+library=$(find "$libdir" -maxdepth 1 -name 'liborvan.so.*.*' | head -n 1)
+[ -n "$library" ] || fail "no library in $libdir"
+PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --exists --print-errors orvan || fail "pkg-config orvan"
+# The public headers, and only they, are installed, all under include/orvan: none in a bare
+# folder of include/ that an embedder's own folders could meet.
+(cd "$prefix/include" && find . -type f | sed 's|^\./||' | sort) >"$work/headers"
+[ -s "$work/headers" ] || fail "no headers installed"
+grep -qv '^orvan/' "$work/headers" && fail "headers outside include/orvan: $(grep -v '^orvan/' "$work/headers" | tr '\n' ' ')"
+for internal in orvan/gui/GUIFactory.h orvan/LegacyXPGParser.h orvan/storage/StorageWatcher.h; do
+    grep -qx "$internal" "$work/headers" && fail "an internal header is installed: $internal"
 done
 # Every installed header compiles on its own with what pkg-config gives: none leans on a header
 # that is not installed or on the order in which the tree includes them.
-headers=$prefix/include/orvan
-flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags orvan-parser)
+flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags orvan)
 export flags
-(cd "$headers" && find . -name '*.h' | sed 's|^\./||' | sort) >"$work/headers"
-[ -s "$work/headers" ] || fail "no headers installed"
 xargs -P "$(nproc)" -I{} sh -c 'echo "#include <{}>" | ${CXX:-c++} -std=c++17 -fPIC -x c++ \
     -fsyntax-only $flags - 2>/dev/null || echo "{}"' <"$work/headers" >"$work/bad-headers"
 [ -s "$work/bad-headers" ] && fail "headers that do not compile alone: $(tr '\n' ' ' <"$work/bad-headers")"
+# The library exports the classes of its public headers and nothing else of its own.
+(cd "$prefix/include" && grep -rhoE '^(class|struct) ORVAN_EXPORT [A-Za-z]+' . | awk '{print $3}' | sort -u) \
+    >"$work/public-classes"
+symbols=$(nm -D --defined-only -C "$library")
+grep -oE '(orvan::[A-Za-z_]+|(^| )ScriptManager)::' <<<"$symbols" | sed 's/^ //; s/^orvan:://; s/::$//' \
+    | sort -u >"$work/exported-classes"
+hidden_leaks=$(comm -23 "$work/exported-classes" "$work/public-classes")
+[ -z "$hidden_leaks" ] || fail "the library exports internal classes: $(tr '\n' ' ' <<<"$hidden_leaks")"
+grep -qx Runtime "$work/exported-classes" || fail "the library does not export orvan::Runtime"
 
 cmake -S "$source/examples/embed" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
-    -DOrvan_DIR="$prefix/lib/cmake/Orvan" >/dev/null || fail "configure against the install"
+    -DOrvan_DIR="$libdir/cmake/Orvan" >/dev/null || fail "configure against the install"
 cmake --build "$work/build" -j "$(nproc)" >/dev/null || fail "build against the install"
 # Read whole before matching: with pipefail, a grep -q that stops early fails the pipeline
 # whenever ldd is still writing (SIGPIPE).
 libraries=$(ldd "$work/build/orvan-embed")
-grep -q "liborvanparser.so.0.1 => $prefix/" <<<"$libraries" || fail "the example does not use the installed library"
+grep -q "liborvan.so.[0-9.]* => $libdir/" <<<"$libraries" || fail "the example does not use the installed library"
 
 # The installed demo on ports of its own: its PLC, its Modbus server and its tag server, so
 # that runs beside other tests or a demo in a window do not meet.

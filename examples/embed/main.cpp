@@ -1,10 +1,10 @@
 // The least a panel builder writes: a window with "content", one runtime, one load, start.
 //   orvan-embed PROJECT_DIR [TAG...]
 // prints each named tag's value once the project runs and whenever it changes.
-#include <Runtime.h>
-#include <gui/PageManager.h>
-#include <tags/Tag.h>
-#include <tags/TagManager.h>
+#include <orvan/Runtime.h>
+#include <orvan/gui/PageManager.h>
+#include <orvan/tags/Tag.h>
+#include <orvan/tags/TagManager.h>
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

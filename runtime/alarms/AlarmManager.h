@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -13,7 +15,7 @@ class AlarmSummary;
 class AlarmSummaryGroup;
 
 // The alarm groups of the project by number.
-class AlarmManager : public QObject
+class ORVAN_EXPORT AlarmManager : public QObject
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -10,7 +12,7 @@ namespace orvan {
 class DataLoggerModel;
 
 // Owns the data logger models of the project and finds them by their lower-cased name.
-class DataLoggerManager : public QObject
+class ORVAN_EXPORT DataLoggerManager : public QObject
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,7 @@ class IODeviceManager;
 
 // Creates device configurations and devices for the known device types, and registers each
 // new device with its manager.
-class IODeviceFactory
+class ORVAN_EXPORT IODeviceFactory
 {
 public:
     explicit IODeviceFactory(IODeviceManager* manager);

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "devices/IODeviceFactory.h"
+#include <orvan/OrvanExport.h>
+
+#include "IODeviceFactory.h"
 
 #include <QHash>
 #include <QList>
@@ -15,7 +17,7 @@ class TagManager;
 
 // The device registry. It always holds the virtual device "virtual", which serves tags that
 // are not bound to a real device, and finds devices by their lower-cased names.
-class IODeviceManager : public QObject
+class ORVAN_EXPORT IODeviceManager : public QObject
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -16,7 +18,7 @@ class GUIFactory;
 
 // A runtime object drawn on a page. Its Qt Quick item is made by GUIFactory from a
 // template that reads these properties through the context property "obj".
-class GUIObject : public QObject
+class ORVAN_EXPORT GUIObject : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString name READ getName WRITE setName NOTIFY nameChanged)

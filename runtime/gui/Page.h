@@ -1,11 +1,13 @@
 #pragma once
 
-#include "gui/GUIObject.h"
+#include <orvan/OrvanExport.h>
+
+#include "GUIObject.h"
 
 namespace orvan {
 
 // A screen of GUI objects. Its template clips the children to the page.
-class Page : public GUIObject
+class ORVAN_EXPORT Page : public GUIObject
 {
     Q_OBJECT
     Q_PROPERTY(qreal scaleOriginX READ getScaleOriginX WRITE setScaleOriginX NOTIFY scaleChanged)

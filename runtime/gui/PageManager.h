@@ -1,6 +1,8 @@
 #pragma once
 
-#include "gui/Page.h"
+#include <orvan/OrvanExport.h>
+
+#include "Page.h"
 
 #include <QHash>
 #include <QList>
@@ -14,7 +16,7 @@ class Popup;
 
 // Shows one base page at a time, with any open popups above it, and emits the page
 // signals: closing on the page that goes, then opening and opened on the one that comes.
-class PageManager : public QObject
+class ORVAN_EXPORT PageManager : public QObject
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -27,7 +29,7 @@ class TagManager;
 // Every thread has its own engine; page and keyboard requests leave as signals, always emitted on
 // the manager's thread (requests from workers wait there until its event loop runs), which the
 // application connects to the page manager and the keyboard.
-class ScriptManager : public QObject
+class ORVAN_EXPORT ScriptManager : public QObject
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -20,7 +22,7 @@ namespace orvan {
 //
 // Login, logout and the getters are thread-safe (scripts log in from worker threads); the
 // signals are always emitted on the manager's thread, queued there from any other.
-class SecurityManager : public QObject
+class ORVAN_EXPORT SecurityManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString userName READ currentUserName NOTIFY userChanged)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include <QHash>
 #include <QMap>
 #include <QString>
@@ -8,7 +10,7 @@ namespace orvan {
 
 // One numbered group of the string table: rows selected by value, each with one text
 // (single-column group) or one text per language column.
-class StringGroup
+class ORVAN_EXPORT StringGroup
 {
 public:
     StringGroup(int index, bool singleColumn);

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "strings/StringGroup.h"
+#include <orvan/OrvanExport.h>
+
+#include "StringGroup.h"
 
 #include <QHash>
 #include <QList>
@@ -11,7 +13,7 @@ namespace orvan {
 
 // The project's multi-language texts: numbered groups of rows, and the font of each language
 // column. Filled once during the load, then read by pages and alarms.
-class StringTable : public QObject
+class ORVAN_EXPORT StringTable : public QObject
 {
     Q_OBJECT
 

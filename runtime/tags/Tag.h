@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -16,7 +18,7 @@ class Subscription;
 // A process value of one data type. Scripts write tags from worker threads while the GUI
 // thread reads them, so the value, the device and the subscriber list are guarded by one
 // mutex; subscribers are notified outside it, so an update may read or write tags.
-class Tag : public QObject
+class ORVAN_EXPORT Tag : public QObject
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -12,7 +14,7 @@ class Tag;
 
 // The tag registry: every tag of the project by its full lower-case name. It is filled once
 // at load time on the GUI thread and only read afterwards, so lookups take no lock.
-class TagManager : public QObject
+class ORVAN_EXPORT TagManager : public QObject
 {
     Q_OBJECT
 
