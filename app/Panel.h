@@ -43,6 +43,7 @@ public:
     // Starts what runs once a project is up: the runtime's steps (scripts, devices, servers).
     void start();
     // Stops it and writes what storage holds (Runtime::stop()); also done by the destructor.
+    // Nothing logged before the call is lost.
     void stop();
 
     bool openPage(const QString& name);

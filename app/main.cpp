@@ -8,6 +8,7 @@
 #include "storage/StorageWatcher.h"
 #include "ReportSections.h"
 #include "StorageOptions.h"
+#include "lifecycle/SignalWatcher.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -221,6 +223,11 @@ int main(int argc, char* argv[])
     storageOptions.addTo(options);
     orvan::CommandLine::process(options, app);
     authorOptions.read(options);
+    QString storageUsage;
+    if (!storageOptions.check(options, &storageUsage))
+        orvan::CommandLine::usageError(options, storageUsage);
+    // Other parts name the panel by it too (a broker's client id).
+    app.setProperty("panel-id", storageOptions.panelId(options));
 
     app.setProperty("skip-validation", options.isSet(skipValidation));
     app.setProperty("force-virtual", options.isSet(forceVirtual));
@@ -251,6 +258,16 @@ int main(int argc, char* argv[])
     const bool interactive = !report && !options.isSet(screenshot) && !exporting;
     if (interactive)
         panel.showWindow();
+    // A running panel ends on a stop signal through its stop path, with exit status 0 (after
+    // the load when the signal comes during it); a report or an export keeps the defaults.
+    std::unique_ptr<orvan::SignalWatcher> stopSignals;
+    if (interactive) {
+        stopSignals = std::make_unique<orvan::SignalWatcher>();
+        QObject::connect(stopSignals.get(), &orvan::SignalWatcher::stopRequested, &app, [&panel, &app] {
+            panel.stop();
+            QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+    }
     panel.setBannerEnabled(interactive);
     authorOptions.applyTo(panel, report);
     serverOptions.applyTo(panel);

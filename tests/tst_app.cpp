@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QRandomGenerator>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,6 +103,8 @@ private slots:
     void tagWritesBeforeTheScreenshot();
     void serverFiles_data();
     void serverFiles();
+    void storageOptionsAreChecked_data();
+    void storageOptionsAreChecked();
     void serverTokenFile_data();
     void serverTokenFile();
     void tagWritesReachStorageBeforeExit();
@@ -110,6 +114,8 @@ private slots:
     void loggedDataSurvivesKillAndExports();
     void withoutDisplay_data();
     void withoutDisplay();
+    void stopSignalLosesNoLoggedRow_data();
+    void stopSignalLosesNoLoggedRow();
 };
 
 void tst_App::checkJsonOnMinimalProject()
@@ -698,6 +704,179 @@ void tst_App::withoutDisplay()
     QCOMPARE(run.err.contains("-platform eglfs"), hint);
 }
 
+namespace {
+
+// A data logger file of many models logging every second into CSV files per start-up, all
+// with the counter the demo's script counts up every second.
+QByteArray fastLoggerFile(int models)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZolmetDataLogFile Version=\"1\">\n"
+                      "  <NumberOfModels value=\"" + QByteArray::number(models) + "\">\n";
+    for (int i = 0; i < models; ++i) {
+        text += "    <Model ModelName=\"Fast" + QByteArray::number(i) + "\" index=\"" + QByteArray::number(i)
+                + "\" LogParameter=\"1\" LogType=\"0\" CSVSaveOn=\"true\" CSVSave1Day=\"false\" CSVSave1Month=\"false\""
+                  " CSVSaveOnStartup=\"true\" MaxBlockCount=\"10\" NumberOfLogCollect=\"600\" CSVSaveOption=\"InternalMemory\">\n"
+                  "      <ModelInfo/>\n"
+                  "      <Tag TagName=\"Counter\" Comment=\"Counter\" FloatDisplayCount=\"0\" HexDisplay=\"false\" TagType=\"Float\"/>\n"
+                  "      <Tag TagName=\"Tank1.Level\" Comment=\"Level\" FloatDisplayCount=\"1\" HexDisplay=\"false\" TagType=\"Float\"/>\n"
+                  "    </Model>\n";
+    }
+    return text + "  </NumberOfModels>\n</ZolmetDataLogFile>\n";
+}
+
+struct StoredModel
+{
+    qint64 samples = 0;
+    qint64 lastSample = -1;
+    qint64 lastTime = 0;
+    double lastCounter = -1;
+};
+
+QHash<QString, StoredModel> storedModels(const QString& databaseFile, double* retainedCounter)
+{
+    QHash<QString, StoredModel> models;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stopped"));
+        db.setDatabaseName(databaseFile);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT model, count(DISTINCT sample), max(sample), max(time) FROM log_value GROUP BY model"));
+            while (query.next())
+                models.insert(query.value(0).toString(), { query.value(1).toLongLong(), query.value(2).toLongLong(),
+                                                           query.value(3).toLongLong(), -1 });
+            query.exec(QStringLiteral("SELECT l.model, l.num_value FROM log_value l WHERE l.tag = 'counter' AND l.sample ="
+                                      " (SELECT max(sample) FROM log_value m WHERE m.model = l.model)"));
+            while (query.next())
+                models[query.value(0).toString()].lastCounter = query.value(1).toDouble();
+            query.exec(QStringLiteral("SELECT value FROM retained_tag WHERE tag = 'counter'"));
+            *retainedCounter = query.next() ? query.value(0).toDouble() : -1;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("stopped"));
+    return models;
+}
+
+} // namespace
+
+// A service manager stops the panel with SIGTERM, a terminal with SIGINT, a closed session
+// with SIGHUP: the panel exits 0 and every row logged before the stop is in the database
+// and in its CSV file, and the retained counter is as new as the last logged row.
+void tst_App::stopSignalLosesNoLoggedRow_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addRow("SIGTERM") << int(SIGTERM);
+    QTest::addRow("SIGINT") << int(SIGINT);
+    QTest::addRow("SIGHUP") << int(SIGHUP);
+}
+
+void tst_App::stopSignalLosesNoLoggedRow()
+{
+    QFETCH(int, signalNumber);
+    constexpr int Models = 40;
+    QTemporaryDir project;
+    QTemporaryDir storage;
+    QVERIFY(project.isValid() && storage.isValid());
+    QVERIFY(copyProjectFiles(QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo"), project.path()));
+    QFile logger(project.filePath(QStringLiteral("demo.LGR.xml")));
+    QVERIFY(logger.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    logger.write(fastLoggerFile(Models));
+    logger.close();
+    QVERIFY(replaceInFile(project.filePath(QStringLiteral("demo.DBX.xml")),
+                          "Name=\"Counter\" index=\"0\" DataType=\"Unsigned integer 32\" InitValue=\"0\" SaveElement=\"false\"",
+                          "Name=\"Counter\" index=\"0\" DataType=\"Unsigned integer 32\" InitValue=\"0\" SaveElement=\"true\""));
+
+    QProcess panel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    panel.setProcessEnvironment(environment);
+    panel.start(QStringLiteral(ORVAN_HMI_PATH), { QStringLiteral("--storage"), QStringLiteral("internal=") + storage.path(),
+                                                  QStringLiteral("--force-virtual"), project.path() });
+    QVERIFY(panel.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(committedSamples(storage.path()) >= 3, 30000);
+    // Between two ticks of the models, while rows of the last tick wait to be committed.
+    QTest::qWait(QRandomGenerator::global()->bounded(1000));
+    const qint64 stopTime = QDateTime::currentMSecsSinceEpoch();
+    ::kill(pid_t(panel.processId()), signalNumber);
+    QVERIFY(panel.waitForFinished(20000));
+    QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(panel.exitCode(), 0);
+
+    const QString database = storage.filePath(QDir(storage.path()).entryList({ QStringLiteral("*.sqlite") }, QDir::Files).value(0));
+    double retained = -1;
+    const QHash<QString, StoredModel> models = storedModels(database, &retained);
+    QCOMPARE(models.size(), Models);
+    double newestCounter = -1;
+    for (auto it = models.cbegin(); it != models.cend(); ++it) {
+        const StoredModel& model = it.value();
+        // Numbered without a gap, and the last second's row is there.
+        QCOMPARE(model.lastSample + 1, model.samples);
+        QVERIFY2(model.lastTime >= stopTime - 1300, qPrintable(QStringLiteral("%1: last row %2 ms before the stop")
+                                                                    .arg(it.key()).arg(stopTime - model.lastTime)));
+        const QStringList files = QDir(storage.filePath(QStringLiteral("csv"))).entryList({ QStringLiteral("%1_*.csv").arg(it.key()) }, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile csv(storage.filePath(QStringLiteral("csv/") + files.first()));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(qint64(csv.readAll().count("\r\n")) - 1, model.samples);
+        newestCounter = qMax(newestCounter, model.lastCounter);
+    }
+    QVERIFY2(newestCounter > 0, "no counter was logged");
+    QVERIFY2(retained >= newestCounter, qPrintable(QStringLiteral("retained %1, logged %2").arg(retained).arg(newestCounter)));
+}
+
+// A malformed storage option is a usage error before anything is loaded: status 2 and a
+// message that names the value and what is wanted; a password never comes from the URL.
+void tst_App::storageOptionsAreChecked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<QString>("message");
+    const int ownerOnly = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTest::addRow("colon for equals") << QStringList { QStringLiteral("--storage"), QStringLiteral("usb:/media/usb0") } << 0
+                                      << QStringLiteral("--storage wants MEDIUM=DIR with MEDIUM internal, usb or sd, not usb:/media/usb0");
+    QTest::addRow("unknown medium") << QStringList { QStringLiteral("--storage"), QStringLiteral("cloud=/srv") } << 0
+                                    << QStringLiteral("not cloud=/srv");
+    QTest::addRow("no folder") << QStringList { QStringLiteral("--storage"), QStringLiteral("sd=") } << 0 << QStringLiteral("not sd=");
+    QTest::addRow("not a database URL") << QStringList { QStringLiteral("--database"), QStringLiteral("mysql://db/x") } << 0
+                                        << QStringLiteral("--database mysql://db/x: the database URL must be postgresql://");
+    QTest::addRow("no database name") << QStringList { QStringLiteral("--database"), QStringLiteral("postgresql://db") } << 0
+                                      << QStringLiteral("names no database");
+    QTest::addRow("password in URL") << QStringList { QStringLiteral("--database"), QStringLiteral("postgresql://op:pw@db/plant") } << 0
+                                     << QStringLiteral("--database postgresql://op@db/plant: a password in the URL can be read by every user");
+    QTest::addRow("password file others read") << QStringList { QStringLiteral("--database"), QStringLiteral("postgresql://op@db/plant") }
+                                               << int(ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther)
+                                               << QStringLiteral("that only its owner can read (chmod 600)");
+    QTest::addRow("bad panel id") << QStringList { QStringLiteral("--panel-id"), QStringLiteral("line 3/a") } << 0
+                                  << QStringLiteral("--panel-id wants a name");
+    QTest::addRow("queue of no rows") << QStringList { QStringLiteral("--queue-rows"), QStringLiteral("0") } << 0
+                                      << QStringLiteral("--queue-rows wants a whole number of at least 1, not 0");
+    QTest::addRow("free space in words") << QStringList { QStringLiteral("--min-free-mib"), QStringLiteral("lots") } << 0
+                                         << QStringLiteral("--min-free-mib wants a whole number");
+}
+
+void tst_App::storageOptionsAreChecked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, permissions);
+    QFETCH(QString, message);
+    QTemporaryDir project;
+    QVERIFY(copyMinimal(project.path()));
+    if (permissions != 0) {
+        const QString path = project.filePath(QStringLiteral("password"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("secret\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::Permissions(permissions)));
+        arguments << QStringLiteral("--database-password-file") << path;
+    }
+    for (const QStringList& mode : { QStringList(), QStringList { QStringLiteral("--export-log"), QStringLiteral("x") } }) {
+        const Run run = runPanel(QStringList { QStringLiteral("--check") } + mode + arguments + QStringList { project.path() });
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+        QVERIFY(!run.err.contains("pw@") && !run.err.contains("secret"));
+    }
+}
+
 QTEST_GUILESS_MAIN(tst_App)
 // The demo logging once a second into a storage folder, killed with SIGKILL: a later run
 // exports the rows it committed, as CSV on standard output or into a file.
@@ -724,27 +903,86 @@ void tst_App::loggedDataSurvivesKillAndExports()
     ::kill(pid_t(panel.processId()), SIGKILL);
     QVERIFY(panel.waitForFinished(10000));
 
+    const QStringList self { QStringLiteral("--panel-id"), QStringLiteral("line-3") };
     const Run exported = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("TankLog") } + where
                                   + QStringList { project.path() });
     QCOMPARE(exported.exitCode, 0);
     const QStringList lines = QString::fromUtf8(exported.out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    QCOMPARE(lines.value(0), QStringLiteral("Time,Level %,Temperature °C"));
-    QVERIFY2(lines.size() >= 3, exported.out.constData());
-    for (const QString& line : lines.mid(1))
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3},[\\d.]+,[\\d.]+$")).match(line).hasMatch(),
-                 qPrintable(line));
+    // Every panel's rows, each naming its panel; ISO 8601 times with their offset.
+    QCOMPARE(lines.value(0), QStringLiteral("Panel,Time,Level %,Temperature °C"));
+    QVERIFY2(lines.size() >= 4, exported.out.constData());
+    const QString host = QSysInfo::machineHostName();
+    const QRegularExpression row(QStringLiteral("^([^,]+),(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(?:[+-]\\d\\d:\\d\\d|Z)),[\\d.]+,[\\d.]+$"));
+    for (const QString& line : lines.mid(1)) {
+        const QRegularExpressionMatch match = row.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        QCOMPARE(match.captured(1), host);
+        const QDateTime time = QDateTime::fromString(match.captured(2), Qt::ISODateWithMs);
+        QVERIFY2(qAbs(time.secsTo(QDateTime::currentDateTime())) < 600, qPrintable(line));
+    }
+    const Run inUtc = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("TankLog"), QStringLiteral("--utc") }
+                               + where + QStringList { project.path() });
+    QVERIFY2(QString::fromUtf8(inUtc.out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).value(1).contains(QRegularExpression(QStringLiteral("T[\\d:.]+Z,"))),
+             inUtc.out.constData());
+    // Another panel's id shows none of these rows.
+    const Run other = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("TankLog") } + self + where
+                               + QStringList { project.path() });
+    QCOMPARE(other.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(other.out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), QStringList { QStringLiteral("Time,Level %,Temperature °C") });
 
     const QString file = storage.filePath(QStringLiteral("tanklog.csv"));
-    const Run written = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("tanklog"), QStringLiteral("--csv"), file,
-                                               QStringLiteral("--to"), QDateTime::currentDateTime().addSecs(60).toString(Qt::ISODate) }
-                                 + where + QStringList { project.path() });
+    const QStringList writeFile { QStringLiteral("--export-log"), QStringLiteral("tanklog"), QStringLiteral("--csv"), file,
+                                  QStringLiteral("--to"), QDateTime::currentDateTime().addSecs(60).toString(Qt::ISODate) };
+    const Run written = runPanel(writeFile + where + QStringList { project.path() });
     QCOMPARE(written.exitCode, 0);
     QFile csv(file);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QCOMPARE(csv.readAll(), exported.out);
+    csv.close();
+
+    // An existing file is replaced only with --force, a file of a medium never; a refused
+    // export leaves the file as it was and no temporary file beside it.
+    const QString database = QDir(storage.path()).entryList({ QStringLiteral("*.sqlite") }, QDir::Files).value(0);
+    const QString csvFolder = storage.filePath(QStringLiteral("csv"));
+    QVERIFY(QDir().mkpath(csvFolder));
+    const QString mediumCsv = QDir(csvFolder).filePath(QStringLiteral("tanklog_20270101.csv"));
+    struct Case { QString target; bool force; int status; QString message; };
+    const QList<Case> cases {
+        { file, false, 1, QStringLiteral("exists; --force replaces it") },
+        { file, true, 0, QString() },
+        { storage.filePath(database), true, 1, QStringLiteral("is a file of a storage medium") },
+        { mediumCsv, true, 1, QStringLiteral("is a file of a storage medium") },
+    };
+    for (const Case& refusal : cases) {
+        if (!QFile::exists(refusal.target)) {
+            QFile made(refusal.target);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            made.write("kept\n");
+        }
+        QFile before(refusal.target);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        QStringList arguments { QStringLiteral("--export-log"), QStringLiteral("tanklog"), QStringLiteral("--csv"), refusal.target };
+        if (refusal.force)
+            arguments << QStringLiteral("--force");
+        const Run run = runPanel(arguments + where + QStringList { project.path() });
+        QCOMPARE(run.exitCode, refusal.status);
+        QVERIFY2(QString::fromUtf8(run.err).contains(refusal.message), run.err.constData());
+        QFile after(refusal.target);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        if (refusal.status == 0)
+            QVERIFY(after.readAll().startsWith("Panel,Time,"));
+        else
+            QCOMPARE(after.readAll(), bytes);
+        QCOMPARE(QDir(QFileInfo(refusal.target).absolutePath()).entryList({ QStringLiteral(".*.csv.*"), QStringLiteral(".*.sqlite*.*") },
+                                                                           QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+    QVERIFY(committedSamples(storage.path()) >= 3);
 
     // From the last row's time on: only that row.
-    const QString lastTime = lines.last().section(QLatin1Char(','), 0, 0).replace(QLatin1Char(' '), QLatin1Char('T'));
+    const QString lastTime = lines.last().section(QLatin1Char(','), 1, 1);
     const Run latest = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("tanklog"), QStringLiteral("--from"), lastTime }
                                 + where + QStringList { project.path() });
     QCOMPARE(QString::fromUtf8(latest.out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), QStringList({ lines.first(), lines.last() }));
@@ -753,6 +991,14 @@ void tst_App::loggedDataSurvivesKillAndExports()
                                  + QStringList { project.path() });
     QCOMPARE(unknown.exitCode, 1);
     QVERIFY(unknown.err.contains("no data logger model named nolog"));
+
+    // A medium that is not there: the reason and status 1, not an empty CSV.
+    const Run missing = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("tanklog"), QStringLiteral("--storage"),
+                                               QStringLiteral("internal=") + storage.filePath(QStringLiteral("unplugged")) }
+                                 + QStringList { project.path() });
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains("internal memory is missing"), missing.err.constData());
+    QVERIFY(missing.out.isEmpty());
 }
 
 #include "tst_app.moc"

@@ -612,7 +612,9 @@ void tst_Storage::readOnlyMediumWarnsOnce()
         StorageWatcher::instance()->medium(PersistentDataHandler::SD)->flush();
     }
     QCOMPARE(StorageWatcher::instance()->medium(PersistentDataHandler::SD)->state(), StorageMedium::Unwritable);
-    QCOMPARE(warnings.matching(QStringLiteral("SD card: cannot write")).size(), 1);
+    // Said as what it is, not as a file that is not there.
+    QCOMPARE(warnings.matching(QStringLiteral("SD card is read-only")).size(), 1);
+    QCOMPARE(warnings.matching(QStringLiteral("No such file")).size(), 0);
     // The database on the internal medium goes on.
     QVERIFY(StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory)->flush());
     QCOMPARE(logger.model->readStoredRows(QDateTime::fromMSecsSinceEpoch(0), QDateTime::currentDateTime()).size(), 5);

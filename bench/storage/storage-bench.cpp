@@ -108,7 +108,7 @@ int main(int argc, char* argv[])
             + QFileInfo(QDir(dir).filePath(settings.projectUuid + QStringLiteral(".sqlite-wal"))).size();
     printf("samples=%lld values=%lld committed=%lld dropped=%lld flushed=%d rows_per_s=%.0f "
            "sample_median_ms=%.3f sample_max_ms=%.3f gui_stall_max_ms=%.3f drain_ms=%.1f db_bytes=%lld\n",
-           (long long)round, (long long)round * tags, (long long)committed, (long long)medium->droppedWrites(), flushed ? 1 : 0,
+           (long long)round, (long long)round * tags, (long long)committed, (long long)medium->droppedRows(), flushed ? 1 : 0,
            committed / (ran + drainMs / 1000), medianSampleMs, maxSampleMs, worstLateness / 1e6, drainMs, (long long)dbBytes);
     StorageWatcher::instance()->close();
     return flushed && committed == round * tags ? 0 : 1;

@@ -73,6 +73,27 @@ void AlarmSummaryGroup::setAlarmEventHandlerGroup(AlarmEventHandlerGroup* group)
 void AlarmSummaryGroup::prepareDb()
 {
     medium = saveAlarmEvents ? StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory) : nullptr;
+    if (medium && !medium->hasDatabase())
+        connect(medium, &StorageMedium::historyOpened, this, &AlarmSummaryGroup::readLateHistory, Qt::UniqueConnection);
+}
+
+// The database opened after events were raised: those events, still queued, are numbered
+// after the stored ones, which come first.
+void AlarmSummaryGroup::readLateHistory()
+{
+    if (!medium)
+        return;
+    const QList<QVariantList> newest = medium->select(StorageSchema::SelectAlarmEvents, { groupIndex, 1 });
+    const qint64 offset = newest.isEmpty() ? 0 : newest.first().value(0).toLongLong() + 1;
+    if (offset > 0) {
+        for (Row& row : rows) {
+            if (row.sequence >= 0)
+                row.sequence += offset;
+        }
+        nextSequence += offset;
+        medium->renumberQueued({ StorageSchema::UpsertAlarmEvent, StorageSchema::DeleteAlarmEventsBefore }, groupIndex, offset);
+    }
+    fetchSavedAlarmData();
 }
 
 int AlarmSummaryGroup::fetchSavedAlarmData()

@@ -98,6 +98,7 @@ private:
     void appendRow(Row row);
     void saveRow(Row& row);
     void restoreHandlerState(const Row& row);
+    void readLateHistory();
 
     int groupIndex = 0;
     AlarmEventHandlerGroup* handlerGroup = nullptr;

@@ -3,6 +3,8 @@
 #include "datalogger/DataLoggerTagFormat.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace orvan {
@@ -52,6 +54,37 @@ QString DataLoggerCsvFile::filePathFor(const QDateTime& sampleTime) const
     return QDir(directory).filePath(baseName + QLatin1Char('_') + stamp + QStringLiteral(".csv"));
 }
 
+bool DataLoggerCsvFile::lastWrittenRow(QString* path, QDateTime* time, int* sameTime) const
+{
+    const QFileInfoList files = QDir(directory).entryInfoList({ baseName + QStringLiteral("_*.csv") }, QDir::Files,
+                                                              QDir::Time);
+    if (files.isEmpty())
+        return false;
+    QFile file(files.first().filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The last rows are in the file's tail; a row is far shorter than this.
+    constexpr qint64 Tail = 256 * 1024;
+    file.seek(qMax<qint64>(0, file.size() - Tail));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    *path = file.fileName();
+    *time = QDateTime();
+    *sameTime = 0;
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QDateTime lineTime = QDateTime::fromString(QString::fromUtf8(it->left(23)), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        if (!lineTime.isValid()) {
+            if (time->isValid())
+                break;
+            continue;
+        }
+        if (time->isValid() && lineTime != *time)
+            break;
+        *time = lineTime;
+        ++*sameTime;
+    }
+    return time->isValid();
+}
+
 void DataLoggerCsvFile::setColumns(const QStringList& names, const QStringList& titles,
                                    const QHash<QString, DataLoggerTagFormat*>& tagFormats)
 {
@@ -70,7 +103,12 @@ QByteArray DataLoggerCsvFile::header() const
 
 QByteArray DataLoggerCsvFile::line(const DataLoggerRow& row) const
 {
-    QStringList fields { row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) };
+    return line(row, row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+}
+
+QByteArray DataLoggerCsvFile::line(const DataLoggerRow& row, const QString& time) const
+{
+    QStringList fields { time };
     for (int i = 0; i < tagNames.size(); ++i) {
         const QVariant value = row.values.value(i);
         const DataLoggerTagFormat* format = formats.value(tagNames.at(i));

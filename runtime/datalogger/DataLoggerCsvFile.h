@@ -23,11 +23,19 @@ public:
                       const QDateTime& startTime);
 
     QString filePathFor(const QDateTime& sampleTime) const;
+    DataLoggerModel::CSVLogMode logMode() const { return mode; }
+
+    // The newest file of the model in the folder, the time of its last row and how many rows
+    // at its end have that time; false when there is none.
+    bool lastWrittenRow(QString* path, QDateTime* time, int* sameTime) const;
 
     void setColumns(const QStringList& tagNames, const QStringList& displayNames,
                     const QHash<QString, DataLoggerTagFormat*>& formats);
     QByteArray header() const;
+    // The panel's own files give the local time without an offset, as they always did.
     QByteArray line(const DataLoggerRow& row) const;
+    // The line with the time written as given.
+    QByteArray line(const DataLoggerRow& row, const QString& time) const;
 
     // A model name as a file name part: anything but letters, digits, '-' and '_' becomes
     // '_', so a name from the project cannot lead out of the folder.

@@ -14,6 +14,68 @@ namespace orvan {
 
 namespace {
 
+// Builds rows from value records in sample order (from column `first` on: sample, time, tag,
+// number, text; the column before names the panel), handing each row on once it is whole.
+class RowCollector
+{
+public:
+    using Take = std::function<void(const QString& panel, const DataLoggerRow& row)>;
+
+    RowCollector(const QStringList& columns, const QHash<QString, DataLoggerTagFormat*>& formats, int first, Take take)
+        : columns(columns)
+        , formats(formats)
+        , first(first)
+        , take(std::move(take))
+    {
+        for (int i = 0; i < columns.size(); ++i)
+            columnOf.insert(columns.at(i), i);
+    }
+
+    void add(const QVariantList& record)
+    {
+        const qint64 sample = record.at(first).toLongLong();
+        const QString recordPanel = first > 0 ? record.at(first - 1).toString() : QString();
+        if (sample != row.sample || recordPanel != panel) {
+            finish();
+            panel = recordPanel;
+            row.sample = sample;
+            row.time = QDateTime::fromMSecsSinceEpoch(record.at(first + 1).toLongLong());
+            row.values = QVariantList();
+            row.values.reserve(columns.size());
+            for (int i = 0; i < columns.size(); ++i)
+                row.values.append(QVariant());
+        }
+        const int column = columnOf.value(record.at(first + 2).toString(), -1);
+        if (column < 0)
+            return;
+        QVariant value = !record.at(first + 4).isNull() ? record.at(first + 4) : record.at(first + 3);
+        const DataLoggerTagFormat* format = formats.value(columns.at(column));
+        if (!value.isNull() && format && format->getType() != QMetaType::UnknownType)
+            value.convert(format->getType());
+        row.values[column] = value.isNull() ? QVariant() : value;
+    }
+
+    void finish()
+    {
+        if (row.sample >= 0)
+            take(panel, row);
+        row.sample = -1;
+    }
+
+private:
+    const QStringList columns;
+    const QHash<QString, DataLoggerTagFormat*>& formats;
+    const int first;
+    const Take take;
+    QHash<QString, int> columnOf;
+    QString panel;
+    DataLoggerRow row;
+};
+
+} // namespace
+
+namespace {
+
 // A restart reads back at most this many samples (the newest); the database keeps the rest
 // of the blocks for the export.
 constexpr qint64 MaximumRestoredSamples = 10000;
@@ -189,22 +251,50 @@ void DataLoggerModel::attachStorage()
 {
     StorageWatcher* watcher = StorageWatcher::instance();
     medium = watcher->medium(storageType);
-    if (medium && medium->hasDatabase()) {
-        const QList<QVariantList> last = medium->select(StorageSchema::SelectLastLogSample, { name });
-        if (!last.isEmpty() && !last.first().value(0).isNull()) {
-            const qint64 lastSample = last.first().value(0).toLongLong();
-            const qint64 from = qMax(firstKeptSample(lastSample), lastSample + 1 - MaximumRestoredSamples);
-            const QList<DataLoggerRow> restored = rowsFromRecords(medium->select(StorageSchema::SelectLogValuesFrom,
-                                                                                 { name, from }));
-            {
-                QMutexLocker locker(&mutex);
-                rows = restored + rows;
-                nextSample = qMax(nextSample, lastSample + 1);
-            }
-            emit rowsChanged();
-        }
-    }
+    if (medium && medium->hasDatabase())
+        readHistory();
+    else if (medium)
+        connect(medium, &StorageMedium::historyOpened, this, &DataLoggerModel::readLateHistory, Qt::UniqueConnection);
     attachCSV();
+}
+
+// The rows stored by earlier runs come before the ones logged since; the numbers go on from
+// the last stored sample.
+void DataLoggerModel::readHistory()
+{
+    const QList<QVariantList> last = medium->select(StorageSchema::SelectLastLogSample, { name });
+    if (last.isEmpty() || last.first().value(0).isNull())
+        return;
+    const qint64 lastSample = last.first().value(0).toLongLong();
+    const qint64 from = qMax(firstKeptSample(lastSample), lastSample + 1 - MaximumRestoredSamples);
+    const QList<DataLoggerRow> restored = rowsFromRecords(medium->select(StorageSchema::SelectLogValuesFrom,
+                                                                         { name, from }));
+    {
+        QMutexLocker locker(&mutex);
+        rows = restored + rows;
+        nextSample = qMax(nextSample, lastSample + 1);
+    }
+    emit rowsChanged();
+}
+
+// The database opened after rows were logged: those rows, kept and still queued, are
+// numbered after the stored ones so that no number is used twice.
+void DataLoggerModel::readLateHistory()
+{
+    if (!medium)
+        return;
+    const QList<QVariantList> last = medium->select(StorageSchema::SelectLastLogSample, { name });
+    const qint64 offset = last.isEmpty() || last.first().value(0).isNull() ? 0 : last.first().value(0).toLongLong() + 1;
+    if (offset > 0) {
+        {
+            QMutexLocker locker(&mutex);
+            for (DataLoggerRow& row : rows)
+                row.sample += offset;
+            nextSample += offset;
+        }
+        medium->renumberQueued({ StorageSchema::InsertLogValue, StorageSchema::DeleteLogSamplesBefore }, name, offset);
+    }
+    readHistory();
 }
 
 void DataLoggerModel::attachCSV()
@@ -222,6 +312,37 @@ void DataLoggerModel::attachCSV()
     csvFile = std::make_unique<DataLoggerCsvFile>(QDir(csvMedium->directory()).filePath(QStringLiteral("csv")), name,
                                                   csvLogMode, clock());
     csvFile->setColumns(getTagnames(), getDisplayNames(), tagDisplayFormats);
+    catchUpCsv();
+}
+
+// A crash between the database's commit and the file's write leaves the file behind its
+// database: the stored rows after the file's last one are appended, so that the two agree.
+void DataLoggerModel::catchUpCsv()
+{
+    QString newestFile;
+    QDateTime lastTime;
+    int sameTime = 0;
+    if (!csvFile->lastWrittenRow(&newestFile, &lastTime, &sameTime))
+        return;
+    QStringList paths;
+    QHash<QString, QByteArray> lines;
+    int appended = 0;
+    for (const DataLoggerRow& row : getRows()) {
+        if (row.time < lastTime || (row.time == lastTime && sameTime-- > 0))
+            continue;
+        // A file per start-up was the last run's; the others follow the row's time.
+        const QString path = csvFile->logMode() == CSVFilePerStartup ? newestFile : csvFile->filePathFor(row.time);
+        if (!lines.contains(path))
+            paths.append(path);
+        lines[path].append(csvFile->line(row));
+        ++appended;
+    }
+    for (const QString& path : qAsConst(paths))
+        csvMedium->appendToFile(path, csvFile->header(), lines.value(path));
+    if (appended > 0)
+        qCInfo(storage).noquote() << QStringLiteral("Data logger model %1: %2 stored rows the CSV file lacked were appended")
+                                             .arg(name)
+                                             .arg(appended);
 }
 
 bool DataLoggerModel::isStoring() const
@@ -236,39 +357,40 @@ QString DataLoggerModel::getCSVFilePath() const
 
 QList<DataLoggerRow> DataLoggerModel::readStoredRows(const QDateTime& from, const QDateTime& to) const
 {
+    QList<DataLoggerRow> result;
+    forEachStoredRow(from, to, StorageMedium::ThisPanel,
+                     [&result](const QString&, const DataLoggerRow& row) { result.append(row); });
+    return result;
+}
+
+bool DataLoggerModel::forEachStoredRow(const QDateTime& from, const QDateTime& to, StorageMedium::Scope scope,
+                                       const std::function<void(const QString&, const DataLoggerRow&)>& take,
+                                       QString* error) const
+{
     StorageMedium* source = medium ? medium.data() : StorageWatcher::instance()->medium(storageType);
-    if (!source)
-        return {};
-    return rowsFromRecords(source->select(StorageSchema::SelectLogValuesBetween,
-                                          { name, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch() }));
+    if (!source) {
+        if (error)
+            *error = QStringLiteral("no storage is set up");
+        return false;
+    }
+    // The records come with the panel first.
+    RowCollector rows(getTagnames(), tagDisplayFormats, 1, take);
+    const bool ok = source->selectEach(scope == StorageMedium::ThisPanel ? StorageSchema::SelectLogValuesBetween
+                                                                         : StorageSchema::SelectLogValuesOfAllPanels,
+                                       { name, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch() },
+                                       [&rows](const QVariantList& record) { rows.add(record); }, scope, error);
+    rows.finish();
+    return ok;
 }
 
 QList<DataLoggerRow> DataLoggerModel::rowsFromRecords(const QList<QVariantList>& records) const
 {
-    const QStringList columns = getTagnames();
-    QHash<QString, int> columnOf;
-    for (int i = 0; i < columns.size(); ++i)
-        columnOf.insert(columns.at(i), i);
     QList<DataLoggerRow> result;
-    for (const QVariantList& record : records) {
-        const qint64 sample = record.at(0).toLongLong();
-        if (result.isEmpty() || result.last().sample != sample) {
-            DataLoggerRow row;
-            row.sample = sample;
-            row.time = QDateTime::fromMSecsSinceEpoch(record.at(1).toLongLong());
-            for (int i = 0; i < columns.size(); ++i)
-                row.values.append(QVariant());
-            result.append(row);
-        }
-        const int column = columnOf.value(record.at(2).toString(), -1);
-        if (column < 0)
-            continue;
-        QVariant value = !record.at(4).isNull() ? record.at(4) : record.at(3);
-        const DataLoggerTagFormat* format = tagDisplayFormats.value(columns.at(column));
-        if (!value.isNull() && format && format->getType() != QMetaType::UnknownType)
-            value.convert(format->getType());
-        result.last().values[column] = value.isNull() ? QVariant() : value;
-    }
+    RowCollector rows(getTagnames(), tagDisplayFormats, 0,
+                      [&result](const QString&, const DataLoggerRow& row) { result.append(row); });
+    for (const QVariantList& record : records)
+        rows.add(record);
+    rows.finish();
     return result;
 }
 

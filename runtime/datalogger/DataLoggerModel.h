@@ -118,6 +118,12 @@ public:
     QString getCSVFilePath() const;
     // The stored rows taken from..to (both included), oldest first.
     QList<DataLoggerRow> readStoredRows(const QDateTime& from, const QDateTime& to) const;
+    // Hands the stored rows taken from..to to take as they are read, without holding them:
+    // this panel's, or every panel's one panel after the other. False, with the reason, when
+    // the history cannot be read.
+    bool forEachStoredRow(const QDateTime& from, const QDateTime& to, StorageMedium::Scope scope,
+                          const std::function<void(const QString& panel, const DataLoggerRow& row)>& take,
+                          QString* error = nullptr) const;
     // The display name of each column, for headers.
     QStringList getDisplayNames() const;
 
@@ -137,6 +143,9 @@ private:
     void storeRow(const DataLoggerRow& row, qint64 firstKept);
     QList<DataLoggerRow> rowsFromRecords(const QList<QVariantList>& records) const;
     void attachCSV();
+    void readHistory();
+    void catchUpCsv();
+    void readLateHistory();
 
     QString name;
     PersistentDataHandler::StorageType storageType;

@@ -88,9 +88,11 @@ QString StorageLocation::description() const
     return text + QLatin1Char('/') + databaseName;
 }
 
-StorageDatabase::StorageDatabase(const StorageLocation& location, const QString& connectionName)
+StorageDatabase::StorageDatabase(const StorageLocation& location, const QString& connectionName,
+                                 const QString& panelId)
     : location(location)
     , connectionName(connectionName)
+    , panelId(panelId)
 {
 }
 
@@ -105,6 +107,7 @@ bool StorageDatabase::connect(QString* error)
             location.dialect == StorageSchema::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
             connectionName);
     if (!db.isValid()) {
+        lastingFailure = true;
         *error = QStringLiteral("the Qt SQL driver for %1 is not installed")
                          .arg(location.dialect == StorageSchema::SQLite ? QStringLiteral("SQLite")
                                                                         : QStringLiteral("PostgreSQL"));
@@ -199,6 +202,7 @@ void StorageDatabase::markDamaged() const
 bool StorageDatabase::openChecked(QString* notice, QString* error)
 {
     notice->clear();
+    lastingFailure = false;
     const bool existed = location.dialect == StorageSchema::SQLite && QFileInfo::exists(location.filePath);
     if (existed && QFileInfo::exists(damageMarkerPath())) {
         if (!moveAside(QStringLiteral("was found damaged while writing"), notice, error))
@@ -221,6 +225,8 @@ bool StorageDatabase::openChecked(QString* notice, QString* error)
     }
     if (!unfit.isEmpty()) {
         if (location.dialect != StorageSchema::SQLite) {
+            // Tables of another version on a server are not this panel's to replace.
+            lastingFailure = true;
             *error = unfit;
             close();
             return false;
@@ -283,8 +289,14 @@ bool StorageDatabase::migrate(QString* error)
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     QSqlQuery query(db);
     auto run = [&](const QString& sql) {
-        if (query.exec(sql))
+        const bool bindsPanel = sql.contains(QLatin1String(":panel"));
+        if (bindsPanel && query.prepare(sql)) {
+            query.bindValue(QStringLiteral(":panel"), panelId);
+            if (query.exec())
+                return true;
+        } else if (!bindsPanel && query.exec(sql)) {
             return true;
+        }
         *error = errorText(query.lastError());
         return false;
     };
@@ -401,25 +413,28 @@ bool StorageDatabase::execute(StorageSchema::Statement statement, const QVariant
     return true;
 }
 
-QList<QVariantList> StorageDatabase::select(StorageSchema::Statement statement, const QVariantList& values,
-                                           QString* error)
+bool StorageDatabase::selectEach(StorageSchema::Statement statement, const QVariantList& values,
+                                 const std::function<void(const QVariantList&)>& take, QString* error)
 {
-    QList<QVariantList> rows;
     QString failure;
     QSqlQuery* query = prepared(statement, &failure);
     if (query) {
         for (int i = 0; i < values.size(); ++i)
             query->bindValue(i, values.at(i));
+        // Forward only: rows are handed on as they come, never held all at once.
         query->setForwardOnly(true);
         if (query->exec()) {
             const int columns = query->record().count();
+            QVariantList row;
             while (query->next()) {
-                QVariantList row;
+                row.clear();
                 row.reserve(columns);
                 for (int c = 0; c < columns; ++c)
                     row.append(query->value(c));
-                rows.append(row);
+                take(row);
             }
+            if (query->lastError().isValid())
+                failure = errorText(query->lastError());
             query->finish();
         } else {
             failure = errorText(query->lastError());
@@ -427,6 +442,14 @@ QList<QVariantList> StorageDatabase::select(StorageSchema::Statement statement, 
     }
     if (error)
         *error = failure;
+    return failure.isEmpty();
+}
+
+QList<QVariantList> StorageDatabase::select(StorageSchema::Statement statement, const QVariantList& values,
+                                           QString* error)
+{
+    QList<QVariantList> rows;
+    selectEach(statement, values, [&rows](const QVariantList& row) { rows.append(row); }, error);
     return rows;
 }
 

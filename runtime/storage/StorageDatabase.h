@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 namespace orvan {
 
 // Where a database is: an SQLite file, or a PostgreSQL server given by a
@@ -36,7 +38,9 @@ struct StorageLocation
 class StorageDatabase
 {
 public:
-    StorageDatabase(const StorageLocation& location, const QString& connectionName);
+    // A migration gives the rows of older versions to the panel of that id.
+    StorageDatabase(const StorageLocation& location, const QString& connectionName,
+                    const QString& panelId = QString());
     ~StorageDatabase();
 
     StorageDatabase(const StorageDatabase&) = delete;
@@ -47,6 +51,9 @@ public:
     // and a new one is made; notice then says why. False, with the reason in error, when no
     // usable database could be had.
     bool openChecked(QString* notice, QString* error);
+    // Whether the last openChecked failed for a reason that trying again does not mend (a
+    // server's tables of a newer version, a missing driver), rather than a lock or an outage.
+    bool failureIsLasting() const { return lastingFailure; }
     // Opens the connection to a database that openChecked already prepared.
     bool open(QString* error);
     void close();
@@ -60,6 +67,10 @@ public:
     // Runs a reading statement; every result row as a list of values.
     QList<QVariantList> select(StorageSchema::Statement statement, const QVariantList& values,
                                QString* error = nullptr);
+    // Runs a reading statement and hands each result row to take as it is read; false with
+    // the reason when the statement failed.
+    bool selectEach(StorageSchema::Statement statement, const QVariantList& values,
+                    const std::function<void(const QVariantList&)>& take, QString* error = nullptr);
 
     QString lastError() const;
     // Whether an error names damage in the file (not a database, malformed pages).
@@ -81,6 +92,8 @@ private:
 
     StorageLocation location;
     QString connectionName;
+    QString panelId;
+    bool lastingFailure = false;
     QHash<int, QSqlQuery*> statements;
 };
 

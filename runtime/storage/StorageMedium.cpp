@@ -2,20 +2,20 @@
 
 #include "logging/RuntimeLogging.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
 #include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvan {
 
 namespace {
 
-// Queued writes beyond this are dropped, oldest first, so a medium that stays away cannot
-// take all the memory.
-constexpr size_t MaximumQueuedWrites = 200000;
 // A batch commits early once it holds this many writes.
 constexpr size_t BatchSize = 20000;
 // How often a failing medium is tried again.
@@ -41,11 +41,14 @@ StorageMedium::StorageMedium(PersistentDataHandler::StorageType type, const Stor
     if (settings.databaseUrl.isEmpty()) {
         location = StorageLocation::sqliteFile(
                 QDir(folder).filePath(settings.projectUuid + QStringLiteral(".sqlite")));
+    } else if (StorageLocation::fromUrl(settings.databaseUrl, &location, &locationError)) {
+        if (!settings.databasePassword.isEmpty())
+            location.password = settings.databasePassword;
     } else {
-        QString error;
-        if (!StorageLocation::fromUrl(settings.databaseUrl, &location, &error))
-            location.databaseName.clear();
+        location.databaseName.clear();
     }
+    connect(this, &StorageMedium::databaseAvailable, this, &StorageMedium::openLateDatabase, Qt::QueuedConnection);
+    connect(this, &StorageMedium::databaseReplaced, this, &StorageMedium::reopenReader, Qt::QueuedConnection);
 }
 
 StorageMedium::~StorageMedium()
@@ -86,32 +89,71 @@ void StorageMedium::openDatabase()
     databaseOpened = true;
     const bool sqlite = location.dialect == StorageSchema::SQLite;
     bool wanted = false;
+    bool opened = false;
     if (!sqlite && location.databaseName.isEmpty()) {
-        setState(DatabaseFailed, QStringLiteral("%1: no history is kept: the database URL is not usable").arg(name()));
+        setState(DatabaseFailed, QStringLiteral("%1: no history is kept: %2").arg(name(), locationError));
     } else if (sqlite && (folder.isEmpty() || !QFileInfo(folder).isDir())) {
-        // A stick that is not plugged in yet: the writer makes its database when it appears.
+        // A stick that is not plugged in yet: the writer opens its database when it appears.
         wanted = !folder.isEmpty();
     } else {
-        auto database = std::make_unique<StorageDatabase>(
-                location, QStringLiteral("orvan-storage-%1-reader-%2").arg(int(mediumType)).arg(quintptr(this)));
+        auto database = std::make_unique<StorageDatabase>(location, readerConnectionName(), settings.panelId);
         QString notice;
         QString error;
-        if (database->openChecked(&notice, &error)) {
+        opened = database->openChecked(&notice, &error);
+        if (!notice.isEmpty())
+            qCWarning(storage).noquote() << name() + QStringLiteral(": ") + notice;
+        if (opened) {
             reader = std::move(database);
             wanted = true;
-            if (!notice.isEmpty())
-                qCWarning(storage).noquote() << name() + QStringLiteral(": ") + notice;
         } else {
-            // A server that is down comes back; a file that cannot be used does not.
-            wanted = !sqlite;
-            setState(DatabaseFailed, QStringLiteral("%1: no history is kept in %2: %3")
-                                             .arg(name(), location.description(), error));
+            // A lock, a server that is down, a medium that is busy: tried again in the
+            // background, the rows queued meanwhile. A database of a newer version is left.
+            wanted = !database->failureIsLasting();
+            setState(DatabaseFailed, wanted ? QStringLiteral("%1: %2 cannot be opened yet (%3); the rows are kept and "
+                                                             "written once it opens")
+                                                      .arg(name(), location.description(), error)
+                                            : QStringLiteral("%1: no history is kept in %2: %3")
+                                                      .arg(name(), location.description(), error));
         }
     }
     // Writes of history are taken from now on; the reader's check is done, so the writer
     // never checks the same file at the same time.
-    std::lock_guard<std::mutex> lock(mutex);
-    databaseWanted = wanted;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        databaseWanted = wanted;
+        databaseChecked = opened;
+        historyRead = opened;
+    }
+    wake.notify_all();
+}
+
+QString StorageMedium::readerConnectionName() const
+{
+    return QStringLiteral("orvan-storage-%1-reader-%2").arg(int(mediumType)).arg(quintptr(this));
+}
+
+void StorageMedium::openLateDatabase()
+{
+    if (reader)
+        return;
+    auto database = std::make_unique<StorageDatabase>(location, readerConnectionName(), settings.panelId);
+    QString error;
+    if (!database->open(&error)) {
+        std::lock_guard<std::mutex> lock(mutex);
+        availableSignalled = false;
+        return;
+    }
+    reader = std::move(database);
+    qCWarning(storage).noquote() << QStringLiteral("%1: %2 is open: the history was read back and the rows "
+                                                   "kept meanwhile are written")
+                                            .arg(name(), location.description());
+    emit historyOpened();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        historyRead = true;
+        ++flushRequests;
+    }
+    wake.notify_all();
 }
 
 void StorageMedium::close()
@@ -140,17 +182,59 @@ void StorageMedium::write(StorageSchema::Statement statement, const QVariantList
     writeAll(statement, { values });
 }
 
+QVariantList StorageMedium::keyed(const QVariantList& values) const
+{
+    QVariantList result;
+    result.reserve(values.size() + 2);
+    result.append(settings.projectUuid);
+    result.append(settings.panelId);
+    result.append(values);
+    return result;
+}
+
 void StorageMedium::writeAll(StorageSchema::Statement statement, const QList<QVariantList>& valueLists)
 {
-    std::vector<Record> records(size_t(valueLists.size()));
-    for (int i = 0; i < valueLists.size(); ++i) {
-        Record& record = records[size_t(i)];
-        record.statement = statement;
-        record.values.reserve(valueLists.at(i).size() + 1);
-        record.values.append(settings.projectUuid);
-        record.values.append(valueLists.at(i));
+    if (valueLists.isEmpty())
+        return;
+    Record record;
+    record.statement = statement;
+    record.valueLists.reserve(valueLists.size());
+    for (const QVariantList& values : valueLists)
+        record.valueLists.append(keyed(values));
+    enqueue(std::move(record));
+}
+
+void StorageMedium::renumberQueued(std::initializer_list<StorageSchema::Statement> statements, const QVariant& owner,
+                                   qint64 offset)
+{
+    for (StorageSchema::Statement statement : statements) {
+        adjustQueued(statement, [&](QVariantList& values) {
+            if (values.value(0) == owner)
+                values[1] = values.at(1).toLongLong() + offset;
+            return true;
+        });
     }
-    enqueue(std::move(records));
+}
+
+void StorageMedium::adjustQueued(StorageSchema::Statement statement, const std::function<bool(QVariantList&)>& adjust)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (it->statement == statement) {
+            QList<QVariantList> kept;
+            for (const QVariantList& values : qAsConst(it->valueLists)) {
+                QVariantList own = values.mid(2);
+                if (adjust(own))
+                    kept.append(values.mid(0, 2) + own);
+            }
+            it->valueLists = kept;
+            if (kept.isEmpty()) {
+                it = queue.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
 }
 
 void StorageMedium::appendToFile(const QString& filePath, const QByteArray& header, const QByteArray& lines)
@@ -176,30 +260,90 @@ void StorageMedium::enqueue(std::vector<Record>&& records)
         std::lock_guard<std::mutex> lock(mutex);
         if (!running || stopping)
             return;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
         for (Record& record : records) {
             if (isSql(record.statement) && !databaseWanted)
                 continue;
+            record.queuedAt = now;
             queue.push_back(std::move(record));
-            if (queue.size() > MaximumQueuedWrites) {
-                queue.pop_front();
-                warnDropped = dropped++ == 0 || warnDropped;
+            if (queue.size() > size_t(qMax(1, settings.maximumQueuedRows))) {
+                warnDropped = droppedUnreported == 0 || warnDropped;
+                dropOldest();
             }
         }
     }
     if (warnDropped)
-        qCWarning(storage).noquote() << name() + QStringLiteral(": too many writes are waiting; the oldest are dropped");
+        qCWarning(storage).noquote() << QStringLiteral("%1: %2 rows are waiting to be written: from now on the oldest "
+                                                       "rows are dropped")
+                                                .arg(name())
+                                                .arg(settings.maximumQueuedRows);
     wake.notify_one();
+}
+
+// Under the lock: the oldest row goes, counted with its time.
+void StorageMedium::dropOldest()
+{
+    const qint64 time = queue.front().queuedAt;
+    queue.pop_front();
+    ++dropped;
+    if (droppedUnreported++ == 0)
+        droppedFrom = time;
+    droppedTo = time;
+}
+
+// Says how many rows were dropped since the last report, and from when to when.
+void StorageMedium::reportDropped()
+{
+    qint64 count = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::swap(count, droppedUnreported);
+        from = droppedFrom;
+        to = droppedTo;
+    }
+    if (count == 0)
+        return;
+    const auto time = [](qint64 msecs) { return QDateTime::fromMSecsSinceEpoch(msecs).toString(Qt::ISODateWithMs); };
+    qCWarning(storage).noquote() << QStringLiteral("%1: %2 rows were lost, queued from %3 to %4")
+                                            .arg(name())
+                                            .arg(count)
+                                            .arg(time(from), time(to));
 }
 
 QList<QVariantList> StorageMedium::select(StorageSchema::Statement statement, const QVariantList& values)
 {
-    if (!reader)
-        return {};
+    QList<QVariantList> rows;
     QString error;
-    const QList<QVariantList> rows = reader->select(statement, QVariantList { settings.projectUuid } + values, &error);
-    if (!error.isEmpty())
+    if (!selectEach(statement, values, [&rows](const QVariantList& row) { rows.append(row); }, ThisPanel, &error)
+        && reader)
         qCWarning(storage).noquote() << name() + QStringLiteral(": cannot read the history: ") + error;
     return rows;
+}
+
+QString StorageMedium::historyProblem() const
+{
+    if (reader)
+        return QString();
+    const QString text = stateText();
+    if (!text.isEmpty())
+        return text;
+    if (location.dialect == StorageSchema::SQLite && (folder.isEmpty() || !QFileInfo(folder).isDir()))
+        return QStringLiteral("%1 is missing: %2").arg(name(), folder);
+    return QStringLiteral("%1 has no database").arg(name());
+}
+
+bool StorageMedium::selectEach(StorageSchema::Statement statement, const QVariantList& values,
+                               const std::function<void(const QVariantList&)>& take, Scope scope, QString* error)
+{
+    if (!reader) {
+        if (error)
+            *error = historyProblem();
+        return false;
+    }
+    const QVariantList bound = scope == ThisPanel ? keyed(values) : QVariantList { settings.projectUuid } + values;
+    return reader->selectEach(statement, bound, take, error);
 }
 
 bool StorageMedium::flush()
@@ -219,12 +363,27 @@ bool StorageMedium::flush()
 
 void StorageMedium::run()
 {
-    StorageDatabase database(location, QStringLiteral("orvan-storage-%1-writer-%2").arg(int(mediumType)).arg(quintptr(this)));
+    StorageDatabase database(location, QStringLiteral("orvan-storage-%1-writer-%2").arg(int(mediumType)).arg(quintptr(this)),
+                             settings.panelId);
     std::unique_lock<std::mutex> lock(mutex);
     while (true) {
-        wake.wait(lock, [&] { return stopping || !queue.empty(); });
+        // A database not opened yet is tried at the retry interval, queue or not: its history
+        // (retained values) is to be read back as soon as it can be.
+        const auto awaited = [&] { return databaseWanted && !historyRead && !availableSignalled; };
+        if (awaited()) {
+            lock.unlock();
+            tryDatabase(database);
+            lock.lock();
+        }
+        const auto due = [&] { return stopping || !queue.empty(); };
+        if (awaited())
+            wake.wait_for(lock, RetryInterval, due);
+        else
+            wake.wait(lock, [&] { return due() || awaited(); });
         if (queue.empty() && stopping)
             break;
+        if (queue.empty())
+            continue;
         // What arrives during the interval goes into the same transaction.
         wake.wait_for(lock, std::chrono::milliseconds(settings.flushIntervalMs),
                       [&] { return stopping || flushRequests != flushRequestsSeen || queue.size() >= BatchSize; });
@@ -238,17 +397,21 @@ void StorageMedium::run()
         writing = false;
         ++attempts;
         const bool failed = !batch.empty();
-        // What failed goes back in front of what came meanwhile, within the bound.
-        while (!batch.empty() && queue.size() < MaximumQueuedWrites) {
+        // What failed goes back in front of what came meanwhile; beyond the bound the oldest go.
+        while (!batch.empty()) {
             queue.push_front(std::move(batch.back()));
             batch.pop_back();
         }
-        dropped += qint64(batch.size());
+        while (queue.size() > size_t(qMax(1, settings.maximumQueuedRows)))
+            dropOldest();
         drained.notify_all();
         if (failed) {
             if (stopping) {
-                dropped += qint64(queue.size());
-                queue.clear();
+                while (!queue.empty())
+                    dropOldest();
+                lock.unlock();
+                reportDropped();
+                lock.lock();
                 break;
             }
             wake.wait_for(lock, RetryInterval, [&] { return stopping || flushRequests != flushRequestsSeen; });
@@ -280,15 +443,26 @@ void StorageMedium::writeBatch(std::deque<Record>& batch, StorageDatabase& datab
     }
     batch.clear();
     bool ok = true;
-    if (!sql.empty() && !writeSql(sql, database)) {
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held = !historyRead;
+    }
+    if (held && !sql.empty()) {
+        // Nothing goes over a history that was not read back yet.
+        ok = false;
+        batch = std::move(sql);
+    } else if (!sql.empty() && !writeSql(sql, database)) {
         ok = false;
         std::lock_guard<std::mutex> lock(mutex);
         // The transaction was rolled back: all of it is tried again, unless the database is
         // given up.
-        if (databaseWanted)
+        if (databaseWanted) {
             batch = std::move(sql);
-        else
-            dropped += qint64(sql.size());
+        } else {
+            for (const Record& record : sql)
+                dropped += record.valueLists.isEmpty() ? 0 : 1;
+        }
     }
     for (const QString& path : qAsConst(paths)) {
         if (writeFile(files.value(path)))
@@ -296,22 +470,42 @@ void StorageMedium::writeBatch(std::deque<Record>& batch, StorageDatabase& datab
         ok = false;
         batch.push_back(files.take(path));
     }
-    if (ok)
+    if (!paths.isEmpty())
+        pruneCsvFiles();
+    if (ok) {
         setState(Ready, QString());
+        reportDropped();
+    }
 }
 
 bool StorageMedium::writeSql(const std::deque<Record>& sql, StorageDatabase& database)
 {
     if (location.dialect == StorageSchema::SQLite && !checkFolder())
         return false;
+    if (database.isOpen() && location.dialect == StorageSchema::SQLite && fileIdentity() != openedIdentity) {
+        // Another stick in the slot, or another file put in the database's place: the writes
+        // go to what is there now, checked as at a start.
+        database.close();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            databaseChecked = false;
+        }
+        qCWarning(storage).noquote() << QStringLiteral("%1: %2 is not the file that was opened (the medium or the file "
+                                                       "was replaced): it is opened again")
+                                                .arg(name(), location.description());
+        if (ensureDatabase(database))
+            emit databaseReplaced(QPrivateSignal());
+    }
     if (!ensureDatabase(database))
         return false;
     QString error;
     bool ok = database.beginTransaction();
     if (!ok)
         error = database.lastError();
-    for (auto it = sql.cbegin(); ok && it != sql.cend(); ++it)
-        ok = database.execute(it->statement, it->values, &error);
+    for (auto it = sql.cbegin(); ok && it != sql.cend(); ++it) {
+        for (auto values = it->valueLists.cbegin(); ok && values != it->valueLists.cend(); ++values)
+            ok = database.execute(it->statement, *values, &error);
+    }
     if (ok && !database.commit()) {
         ok = false;
         error = database.lastError();
@@ -340,7 +534,8 @@ bool StorageMedium::writeSql(const std::deque<Record>& sql, StorageDatabase& dat
         return false;
     }
     std::lock_guard<std::mutex> lock(mutex);
-    committed += qint64(sql.size());
+    for (const Record& record : sql)
+        committed += record.valueLists.size();
     return true;
 }
 
@@ -369,19 +564,97 @@ bool StorageMedium::writeFile(const Record& record)
     return true;
 }
 
+// At most once a minute: the CSV files beyond their age or total size go, oldest first. A
+// file written in the last minute stays (a model's current file).
+void StorageMedium::pruneCsvFiles()
+{
+    if (settings.csvKeepDays <= 0 && settings.csvKeepBytes <= 0)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (lastPrune.isValid() && lastPrune.secsTo(now) < 60)
+        return;
+    lastPrune = now;
+    const QFileInfoList files = QDir(QDir(folder).filePath(QStringLiteral("csv")))
+                                        .entryInfoList({ QStringLiteral("*.csv") }, QDir::Files, QDir::Time | QDir::Reversed);
+    qint64 total = 0;
+    for (const QFileInfo& file : files)
+        total += file.size();
+    const QDateTime expired = now.addDays(-settings.csvKeepDays);
+    int removed = 0;
+    for (const QFileInfo& file : files) {
+        const bool old = settings.csvKeepDays > 0 && file.lastModified() < expired;
+        const bool over = settings.csvKeepBytes > 0 && total > settings.csvKeepBytes;
+        if ((!old && !over) || file.lastModified().secsTo(now) < 60)
+            break;
+        if (QFile::remove(file.filePath())) {
+            total -= file.size();
+            ++removed;
+        }
+    }
+    if (removed > 0)
+        qCInfo(storage).noquote() << QStringLiteral("%1: %2 old CSV files deleted").arg(name()).arg(removed);
+}
+
 bool StorageMedium::ensureDatabase(StorageDatabase& database)
 {
     if (database.isOpen())
         return true;
     QString error;
     QString notice;
+    bool checked = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        checked = databaseChecked;
+    }
     // The reader checked the database; one made later (a stick plugged in) is checked here.
-    const bool opened = hasDatabase() ? database.open(&error) : database.openChecked(&notice, &error);
+    const bool opened = checked ? database.open(&error) : database.openChecked(&notice, &error);
     if (!notice.isEmpty())
         qCWarning(storage).noquote() << name() + QStringLiteral(": ") + notice;
-    if (!opened)
+    if (!opened) {
         setState(DatabaseFailed, QStringLiteral("%1: cannot open %2: %3").arg(name(), location.description(), error));
-    return opened;
+        return false;
+    }
+    openedIdentity = fileIdentity();
+    std::lock_guard<std::mutex> lock(mutex);
+    databaseChecked = true;
+    return true;
+}
+
+// The device and inode of the medium's folder and of its database file.
+QList<quint64> StorageMedium::fileIdentity() const
+{
+    QList<quint64> identity;
+    for (const QString& path : { folder, location.filePath }) {
+        struct stat status = {};
+        if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+            identity << quint64(status.st_dev) << quint64(status.st_ino);
+        else
+            identity << 0 << 0;
+    }
+    return identity;
+}
+
+void StorageMedium::reopenReader()
+{
+    if (!reader)
+        return;
+    QString error;
+    if (!reader->open(&error))
+        qCWarning(storage).noquote() << name() + QStringLiteral(": cannot read the history: ") + error;
+}
+
+void StorageMedium::tryDatabase(StorageDatabase& database)
+{
+    if (location.dialect == StorageSchema::SQLite && !checkFolder())
+        return;
+    if (!ensureDatabase(database))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        availableSignalled = true;
+    }
+    // The reading thread reads the history back, then lets the rows through.
+    emit databaseAvailable(QPrivateSignal());
 }
 
 bool StorageMedium::checkFolder()
@@ -392,6 +665,10 @@ bool StorageMedium::checkFolder()
         return false;
     }
     QStorageInfo volume(folder);
+    if (volume.isReadOnly() || ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        setState(Unwritable, QStringLiteral("%1 is read-only: %2").arg(name(), folder));
+        return false;
+    }
     const qint64 free = volume.isValid() ? volume.bytesAvailable() : -1;
     qint64 minimum = 0;
     {
@@ -450,7 +727,7 @@ qint64 StorageMedium::bytesAvailable() const
     return available;
 }
 
-qint64 StorageMedium::droppedWrites() const
+qint64 StorageMedium::droppedRows() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return dropped;

@@ -8,7 +8,8 @@ namespace orvan {
 // The tables every storage holds and the fixed statements that write and read them. Values
 // always travel as bound parameters; no text from a project file becomes part of a statement.
 // The same tables serve the embedded database and a central server: every row carries the
-// project's UUID, so the panels of a plant can share one server.
+// project's UUID and the panel's id, which come first in every statement's values, so the
+// panels of a plant can share one server.
 class StorageSchema
 {
 public:
@@ -23,6 +24,8 @@ public:
         DeleteLogSamplesBefore,
         SelectLogValuesFrom,
         SelectLogValuesBetween,
+        // As SelectLogValuesBetween, for every panel of the project, one panel after the other.
+        SelectLogValuesOfAllPanels,
         SelectLastLogSample,
         InsertTrendSample,
         DeleteTrendSamplesBefore,
@@ -35,7 +38,8 @@ public:
     // The version these migrations bring a database to.
     static int currentVersion();
     // The statements that bring a database from one version to the next: migration(0) makes
-    // version 1 from an empty database.
+    // version 1 from an empty database. A statement may bind ":panel", the migrating panel's
+    // id.
     static QStringList migration(int fromVersion);
     static QString statement(Statement statement);
 };

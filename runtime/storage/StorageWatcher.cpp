@@ -3,7 +3,15 @@
 #include "logging/RuntimeLogging.h"
 #include "storage/StorageMedium.h"
 
+#include <QSysInfo>
+
 namespace orvan {
+
+QString StorageSettings::defaultPanelId()
+{
+    const QString host = QSysInfo::machineHostName();
+    return host.isEmpty() ? QStringLiteral("panel") : host;
+}
 
 StorageWatcher* StorageWatcher::instance()
 {
@@ -19,6 +27,8 @@ StorageWatcher::~StorageWatcher()
 void StorageWatcher::setSettings(const StorageSettings& newSettings)
 {
     settings = newSettings;
+    if (settings.panelId.isEmpty())
+        settings.panelId = StorageSettings::defaultPanelId();
 }
 
 StorageMedium* StorageWatcher::medium(PersistentDataHandler::StorageType type, Use use)

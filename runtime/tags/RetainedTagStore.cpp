@@ -1,5 +1,6 @@
 #include "tags/RetainedTagStore.h"
 
+#include "logging/RuntimeLogging.h"
 #include "storage/StorageMedium.h"
 #include "storage/StorageWatcher.h"
 #include "tags/Tag.h"
@@ -37,14 +38,13 @@ int RetainedTagStore::attach(const QList<Tag*>& tags)
     }
     if (fresh.isEmpty())
         return 0;
-    QHash<QString, QVariant> saved;
-    for (const QVariantList& record : target->select(StorageSchema::SelectRetainedTags, {}))
-        saved.insert(record.at(0).toString(), record.at(1));
+    if (!target->hasDatabase())
+        connect(target, &StorageMedium::historyOpened, this, &RetainedTagStore::restoreLate, Qt::UniqueConnection);
+    const QHash<QString, QVariant> saved = savedValues(target);
     int restored = 0;
     for (Tag* tag : qAsConst(fresh)) {
         followed.insert(tag);
-        const auto it = saved.constFind(tag->getName());
-        if (it != saved.constEnd() && !it->isNull() && tag->setValue(*it))
+        if (restore(tag, saved))
             ++restored;
         // Values change on any thread; the store collects them under its lock.
         const QString name = tag->getName();
@@ -53,6 +53,44 @@ int RetainedTagStore::attach(const QList<Tag*>& tags)
                                    Qt::DirectConnection));
     }
     return restored;
+}
+
+QHash<QString, QVariant> RetainedTagStore::savedValues(StorageMedium* target)
+{
+    QHash<QString, QVariant> saved;
+    for (const QVariantList& record : target->select(StorageSchema::SelectRetainedTags, {}))
+        saved.insert(record.at(0).toString(), record.at(1));
+    return saved;
+}
+
+bool RetainedTagStore::restore(Tag* tag, const QHash<QString, QVariant>& saved)
+{
+    const auto it = saved.constFind(tag->getName());
+    return it != saved.constEnd() && !it->isNull() && tag->setValue(*it);
+}
+
+// The database opened after the start: the stored values win over what the tags took since
+// (start values, and what was computed from them), and the writes of those changes, still
+// queued, never reach it.
+void RetainedTagStore::restoreLate()
+{
+    auto* target = qobject_cast<StorageMedium*>(medium.data());
+    if (!target)
+        return;
+    const QHash<QString, QVariant> saved = savedValues(target);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            pending.remove(it.key());
+    }
+    target->adjustQueued(StorageSchema::UpsertRetainedTag,
+                         [&saved](QVariantList& values) { return !saved.contains(values.value(0).toString()); });
+    int restored = 0;
+    for (Tag* tag : qAsConst(followed)) {
+        if (restore(tag, saved))
+            ++restored;
+    }
+    qCWarning(storage).noquote() << QStringLiteral("%1: %2 retained values restored").arg(target->name()).arg(restored);
 }
 
 void RetainedTagStore::valueChanged(const QString& tagName, const QVariant& value)

@@ -39,10 +39,14 @@ public slots:
 
 private:
     void valueChanged(const QString& tagName, const QVariant& value);
+    static QHash<QString, QVariant> savedValues(StorageMedium* target);
+    // Gives the tag its saved value, if there is one; whether it took it.
+    static bool restore(Tag* tag, const QHash<QString, QVariant>& saved);
+    void restoreLate();
 
     QPointer<QObject> medium;
     QList<QMetaObject::Connection> connections;
-    QSet<const Tag*> followed;
+    QSet<Tag*> followed;
     QTimer coalesce;
     std::mutex mutex;
     QHash<QString, QVariant> pending;
