@@ -869,8 +869,9 @@ void tst_App::storageOptionsAreChecked()
         QVERIFY(file.setPermissions(QFileDevice::Permissions(permissions)));
         arguments << QStringLiteral("--database-password-file") << path;
     }
-    for (const QStringList& mode : { QStringList(), QStringList { QStringLiteral("--export-log"), QStringLiteral("x") } }) {
-        const Run run = runPanel(QStringList { QStringLiteral("--check") } + mode + arguments + QStringList { project.path() });
+    for (const QStringList& mode : { QStringList { QStringLiteral("--check") },
+                                     QStringList { QStringLiteral("--export-log"), QStringLiteral("x") } }) {
+        const Run run = runPanel(mode + arguments + QStringList { project.path() });
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
         QVERIFY(!run.err.contains("pw@") && !run.err.contains("secret"));
