@@ -3,6 +3,7 @@
 #include "LegacyBaseFileParser.h"
 #include "PageDocuments.h"
 #include "alarms/AlarmColumn.h"
+#include "scripts/ScriptManager.h"
 
 #include <QColor>
 #include <QDomNode>
@@ -20,7 +21,6 @@
 
 class QQuickItem;
 class Script;
-class ScriptManager;
 
 namespace orvan {
 
@@ -196,7 +196,7 @@ protected:
     using ControlHandler = std::function<void(LegacyXPGParser&, const QDomNode& details, const ControlHeader& header)>;
     static const QVector<QPair<QString, ControlHandler>>& controlHandlers();
     using TouchSignal = void (GUIObject::*)();
-    using RunOperation = void (ScriptManager::*)(const QString&, const QString&);
+    using RunOperation = ScriptManager::Lane;
     // The text of the command script that is the condition of a control; empty for none.
     QString findConditionScript(int conditionId) const;
     // Runs act on the object's touch signal when the logged-in user may use the level; a
@@ -206,6 +206,8 @@ protected:
                           std::function<void()> act);
     // Gates the action's trigger on the signal and hands its scripts to the run operation.
     void wireAction(GUIObject* object, TouchSignal signal, GUIScriptAction* action, int level, RunOperation run);
+    // Hands the action's scripts, with its value when it has one, to the run operation.
+    void connectActionToScripts(GUIScriptAction* action, RunOperation run);
     // A subscription of the factory's class for the type, bound to the object and collected
     // with the page's subscriptions; null, with a warning, when the factory has no such class.
     template<typename T>
@@ -270,7 +272,6 @@ protected:
     void parseKeyInputDetails(const QDomNode& details, int objectIndex, int conditionId, int level);
     // What both entry controls do once their keypad or keyboard is made and set up.
     void connectEntryDialog(AbstractKeyboard& dialog, GUIObject* object, const QString& tagName, int level,
-                            std::function<QString(const QString& tagName, const QString& entered)> script,
                             const QString& condition);
     static void applyDialogSize(AbstractKeyboard& dialog, int type, bool keypad);
 

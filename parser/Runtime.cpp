@@ -13,6 +13,7 @@
 #include "gui/GUIFactory.h"
 #include "gui/GUIManager.h"
 #include "gui/ImageProvider.h"
+#include "gui/KeyPress.h"
 #include "gui/Page.h"
 #include "gui/PageManager.h"
 #include "scripts/ScriptManager.h"
@@ -26,7 +27,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -101,8 +101,7 @@ void Runtime::connectScriptRequests()
         QObject* window = qmlEngine->rootObjects().value(0);
         if (!window)
             return;
-        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+        postKeyPress(window, key);
     }, Qt::QueuedConnection);
     connect(security.get(), &SecurityManager::runCmd, scripts.get(), &::ScriptManager::runCmd);
     connect(pages.get(), &PageManager::runCmd, scripts.get(), &::ScriptManager::runCmd);

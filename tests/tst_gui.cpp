@@ -30,9 +30,14 @@
 #include "gui/ScriptLiteral.h"
 #include "gui/Text.h"
 #include "gui/TextFormatter.h"
+#include "subscriptions/EntrySubscription.h"
 #include "subscriptions/GUISubscription.h"
 #include "subscriptions/GUISubscriptionManager.h"
+#include "scripts/ScriptManager.h"
 #include "tags/AnalogTag.h"
+#include "tags/StringTag.h"
+#include "tags/TagDataType.h"
+#include "tags/TagManager.h"
 
 #include <QImage>
 #include <QJSEngine>
@@ -41,6 +46,8 @@
 #include <QQuickItem>
 #include <QQuickRenderControl>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -91,11 +98,13 @@ private slots:
 
     void scriptLiterals_data();
     void scriptLiterals();
-    void tagWriteActions();
+    void tagWritesTakeTheValueAsTyped_data();
+    void tagWritesTakeTheValueAsTyped();
     void textFormatter_data();
     void textFormatter();
     void keypadRefusesEntriesOutsideItsLimits();
     void entryDialogsOpenWithTheTagValue();
+    void keyboardTakesTheLengthOfItsTextTag();
     void multiPageShowsOnePage();
     void lampShowsItsStateImageAndText();
     void pageBitmapIsReadWhenFirstDrawn();
@@ -852,29 +861,79 @@ void tst_GUI::scriptLiterals()
     QCOMPARE(value.toString(), text);
 }
 
-void tst_GUI::tagWriteActions()
+void tst_GUI::tagWritesTakeTheValueAsTyped_data()
 {
-    GUIConstantValueAction number(QStringLiteral("tank.level"), MomentaryWrite, QVariant(QStringLiteral("12.5")),
-                                  QStringLiteral("cond"));
-    QCOMPARE(number.getScript(), QStringLiteral("tag.setTag('tank.level', 12.5);"));
-    QCOMPARE(number.getType(), MomentaryWrite);
-    QSignalSpy run(&number, &GUIScriptAction::runCmd);
-    number.trigger();
-    QCOMPARE(run.count(), 1);
-    QCOMPARE(run.at(0).at(0).toString(), QStringLiteral("tag.setTag('tank.level', 12.5);"));
-    QCOMPARE(run.at(0).at(1).toString(), QStringLiteral("cond"));
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("written");
+    const QVariant untouched(-1.0);
+    QTest::addRow("leading zeros to a number") << "C" << int(TagDataType::Int16) << "010" << QVariant(qint16(10));
+    QTest::addRow("leading zeros, another") << "C" << int(TagDataType::Int16) << "007" << QVariant(qint16(7));
+    QTest::addRow("leading zeros before a point") << "C" << int(TagDataType::Float) << "0012.5" << QVariant(12.5f);
+    QTest::addRow("exponent") << "C" << int(TagDataType::Float) << "1e3" << QVariant(1000.0f);
+    QTest::addRow("decimal comma where the locale has one") << "de_DE" << int(TagDataType::Double) << "12,5"
+                                                            << QVariant(12.5);
+    QTest::addRow("decimal point there too") << "de_DE" << int(TagDataType::Double) << "12.5" << QVariant(12.5);
+    QTest::addRow("a group separator is no number") << "de_DE" << int(TagDataType::Double) << "1.234,5"
+                                                    << untouched;
+    QTest::addRow("not a number") << "C" << int(TagDataType::Double) << "nan" << untouched;
+    QTest::addRow("infinity") << "C" << int(TagDataType::Double) << "-inf" << untouched;
+    QTest::addRow("script text is no number") << "C" << int(TagDataType::Double) << "1);tag.setTag('x',2" << untouched;
+    QTest::addRow("a text tag keeps zeros") << "C" << int(TagDataType::String) << "010" << QVariant(QStringLiteral("010"));
+    QTest::addRow("a text tag keeps the trailing zero") << "C" << int(TagDataType::String) << "1.50"
+                                                        << QVariant(QStringLiteral("1.50"));
+    QTest::addRow("a text tag keeps the exponent") << "C" << int(TagDataType::String) << "1e3"
+                                                   << QVariant(QStringLiteral("1e3"));
+    QTest::addRow("a text tag keeps quotes") << "C" << int(TagDataType::String) << "on');x('"
+                                             << QVariant(QStringLiteral("on');x('"));
+}
 
-    GUIConstantValueAction text(QStringLiteral("it's"), GUIActionType(0), QVariant(QStringLiteral("on');x('")),
-                                QString());
-    QCOMPARE(text.getScript(), QStringLiteral("tag.setTag('it\\'s', 'on\\');x(\\'');"));
+void tst_GUI::tagWritesTakeTheValueAsTyped()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, type);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, written);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
 
-    GUIVariableValueAction entry(QStringLiteral("recipe.name"), GUIActionType(0), QVariant(), QString());
-    QSignalSpy entered(&entry, &GUIScriptAction::runCmd);
-    entry.setTagValue(QStringLiteral("Mix 2"));
-    entry.setTagValue(QStringLiteral("-3"));
-    QCOMPARE(entered.count(), 2);
-    QCOMPARE(entered.at(0).at(0).toString(), QStringLiteral("tag.setTag('recipe.name', 'Mix 2');"));
-    QCOMPARE(entered.at(1).at(0).toString(), QStringLiteral("tag.setTag('recipe.name', -3);"));
+    const bool text = type == TagDataType::String;
+    QVariant initial = text ? QVariant(QString()) : QVariant(-1.0);
+    Tag* tag = text ? static_cast<Tag*>(new StringTag(QStringLiteral("t"), TagDataType::String, initial, false,
+                                                      QString(), 0))
+                    : new AnalogTag(QStringLiteral("t"), TagDataType::Code(type), initial, false, QString(), 0, 0,
+                                    false, false, 1, 0);
+    TagManager tags;
+    tags.init({ tag });
+    ScriptManager scripts;
+    scripts.setTagManager(&tags);
+
+    // A constant write (a file's value) and an entry (the operator's) both hand the text over
+    // as it is; the tag reads it by its type.
+    GUIConstantValueAction constant(QStringLiteral("t"), MomentaryWrite, QVariant(typed), QString());
+    GUIVariableValueAction entry(QStringLiteral("t"), MomentaryWrite, QVariant(), QString());
+    QVERIFY(!constant.getScript().contains(typed));
+    for (GUIScriptAction* action : { static_cast<GUIScriptAction*>(&constant), static_cast<GUIScriptAction*>(&entry) }) {
+        connect(action, &GUIScriptAction::runCmdWithValue, &scripts,
+                [&scripts](const QString& script, const QString& condition, const QVariant& value) {
+                    scripts.runInLane(ScriptManager::ThreadPool, script, condition, value);
+                });
+    }
+    const bool refused = !text && written == QVariant(-1.0);
+    if (refused)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Tag t cannot take the value")));
+    constant.trigger();
+    QVERIFY(scripts.waitForIdle());
+    QCOMPARE(tag->getValue(), refused ? initial : written);
+    QVERIFY(tag->setValue(initial));
+
+    if (refused)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Tag t cannot take the value")));
+    entry.setTagValue(typed);
+    QVERIFY(scripts.waitForIdle());
+    QCOMPARE(tag->getValue(), refused ? initial : written);
 }
 
 void tst_GUI::textFormatter_data()
@@ -931,13 +990,18 @@ void tst_GUI::keypadRefusesEntriesOutsideItsLimits()
     QVERIFY(dialog);
     QCOMPARE(dialog->property("value").toString(), QStringLiteral("50"));
 
-    dialog->setProperty("value", QStringLiteral("120"));
-    QTest::ignoreMessage(QtWarningMsg, "Keypad entry 120 is outside 0 to 100 ; not written");
-    keypad->submit();
+    QCOMPARE(keypad->getLimits(), QStringLiteral("0 to 100"));
+    for (const QString& refused : { QStringLiteral("120"), QStringLiteral("nan"), QStringLiteral("inf"),
+                                    QStringLiteral(""), QStringLiteral(".") }) {
+        dialog->setProperty("value", refused);
+        QVERIFY(!keypad->submit());
+        QCOMPARE(keypad->getRefusal(), QStringLiteral("Enter a value from 0 to 100"));
+    }
     QCOMPARE(submitted.count(), 0);
 
     dialog->setProperty("value", QStringLiteral("99.5"));
-    keypad->submit();
+    QVERIFY(keypad->submit());
+    QCOMPARE(keypad->getRefusal(), QString());
     QCOMPARE(submitted.count(), 1);
     QCOMPARE(keypad->getEnteredText(), QStringLiteral("99.5"));
     keypad->close();
@@ -965,6 +1029,24 @@ void tst_GUI::entryDialogsOpenWithTheTagValue()
     Keyboard keyboard;
     keyboard.setTagValue(QStringLiteral("007"));
     QCOMPARE(keyboard.getCurrentValue(), QStringLiteral("007"));
+}
+
+void tst_GUI::keyboardTakesTheLengthOfItsTextTag()
+{
+    QVariant empty { QString() };
+    QVariant zero(0);
+    StringTag name(QStringLiteral("recipe.name"), TagDataType::String, empty, false, QString(), 8);
+    AnalogTag level(QStringLiteral("tank.level"), TagDataType::Int16, zero, false, QString(), 0, 0, false, false, 1, 0);
+    Keyboard forName;
+    Keyboard forLevel;
+    EntrySubscription nameEntry(QStringLiteral("recipe.name"), nullptr);
+    EntrySubscription levelEntry(QStringLiteral("tank.level"), nullptr);
+    nameEntry.setGUIObject(forName);
+    levelEntry.setGUIObject(forLevel);
+    name.addSubscription(nameEntry);
+    level.addSubscription(levelEntry);
+    QTRY_COMPARE(forName.getMaxLength(), 8);
+    QCOMPARE(forLevel.getMaxLength(), 0);
 }
 
 void tst_GUI::multiPageShowsOnePage()

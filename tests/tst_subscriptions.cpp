@@ -61,7 +61,7 @@ void tst_Subscriptions::factoryCreatesRegisteredTypes_data()
     QTest::addRow("dynamictag") << "dynamictag" << QByteArray("orvan::GUISubscription");
     QTest::addRow("stringtablerow") << "stringtablerow" << QByteArray("orvan::StringTableRowSubscription");
     QTest::addRow("stringtablecolumn") << "stringtablecolumn" << QByteArray("orvan::StringTableColumnSubscription");
-    QTest::addRow("keyboard") << "keyboard" << QByteArray("orvan::GUISubscription");
+    QTest::addRow("keyboard") << "keyboard" << QByteArray("orvan::EntrySubscription");
     QTest::addRow("multilanguagestringcolumn") << "multilanguagestringcolumn" << QByteArray("orvan::MultiLanguageStringColumnSubscription");
     QTest::addRow("lampstate") << "lampstate" << QByteArray("orvan::LampStateSubscription");
     QTest::addRow("lampmultilanguagestring") << "lampmultilanguagestring" << QByteArray("orvan::LampMultiLanguageStringSubscription");

@@ -10,6 +10,7 @@
 #include "gui/DynamicTag.h"
 #include "gui/GUIConstantValueAction.h"
 #include "gui/GUIScriptAction.h"
+#include "gui/KeyPress.h"
 #include "gui/Keyboard.h"
 #include "gui/Keypad.h"
 #include "gui/TextInput.h"
@@ -229,6 +230,8 @@ QString actionsOf(const GUIObject& object)
     const auto actions = object.findChildren<GUIScriptAction*>(QString(), Qt::FindDirectChildrenOnly);
     for (const GUIScriptAction* action : actions) {
         QString line = action->getScript();
+        if (action->getArgument().isValid())
+            line += QStringLiteral(" with ") + action->getArgument().toString();
         if (auto* write = qobject_cast<const GUIConstantValueAction*>(action))
             line += QStringLiteral(" type %1").arg(int(write->getType()));
         if (!action->getCondition().isEmpty())
@@ -267,6 +270,13 @@ private slots:
     void keyboardEntryKeepsQuotes();
     void secondKeypadClosesTheFirst();
     void inputWritesBeforeItsCommandScript();
+    void keypadAtAnOperatorsPace_data();
+    void keypadAtAnOperatorsPace();
+    void keypadStaysInsideTheWindowAboveThePage();
+    void dataInputWritesWhatIsTyped_data();
+    void dataInputWritesWhatIsTyped();
+    void passwordEntryNeverLogged();
+    void keyInputTypesIntoTheFocusedField();
     void tagValuesDriveThePage();
 };
 
@@ -439,11 +449,11 @@ void tst_XPGControls::touchControls_data()
     QTest::addRow("close page") << control(QStringLiteral("ClosePage"), QStringLiteral("<ClosePageDetails Text=\"Alarm.XPG\"/>"))
                                 << "page.closePage('alarm');" << "";
     QTest::addRow("tag write") << control(QStringLiteral("TagWrite"), QStringLiteral("<TagWriteDetails PointIndex=\"2\" WriteType=\"1\" WriteValue=\"1\"/>"))
-                               << "tag.setTag('pump.run', 1); type 1" << "";
+                               << "tag.setTag('pump.run', value); with 1 type 1" << "";
     QTest::addRow("momentary, always type 4")
         << control(QStringLiteral("Momentary"), QStringLiteral("<MomentaryDetails PointIndex=\"2\" DownValue=\"1\" UpValue=\"0\"/>"), 1, 3)
-        << "tag.setTag('pump.run', 1); type 4 if tag.getTag('pump.run') == true | tag.setTag('pump.run', 0); type 4 if "
-           "tag.getTag('pump.run') == true"
+        << "tag.setTag('pump.run', value); with 1 type 4 if tag.getTag('pump.run') == true | "
+           "tag.setTag('pump.run', value); with 0 type 4 if tag.getTag('pump.run') == true"
         << "";
     QTest::addRow("key input") << control(QStringLiteral("KeyInput"), QStringLiteral("<KeyInputDetails KeyCode=\"Enter\"/>"))
                                << "keyboard.sendKeyEvent(16777220);" << "";
@@ -526,7 +536,7 @@ void tst_XPGControls::entryDialogs()
     QVERIFY(unsized->getTextFormatter().getShowHexadecimal());
     // Each opens with its tag's value.
     QCOMPARE(page.describeSubscriptions(),
-             QStringLiteral("GUISubscription tank.level | GUISubscription recipe.name | GUISubscription tank.level"));
+             QStringLiteral("EntrySubscription tank.level | EntrySubscription recipe.name | EntrySubscription tank.level"));
 }
 
 void tst_XPGControls::inputObject_data()
@@ -663,10 +673,10 @@ void tst_XPGControls::keypadEntryWithinAndOutsideLimits()
     QTRY_COMPARE(page.plant.value(QStringLiteral("tank.level")).toDouble(), 12.5);
 
     for (const QString& refused : { QStringLiteral("150"), QStringLiteral("1);tag.setTag('pump.run',1"),
-                                    QStringLiteral("abc") }) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Keypad.*")));
+                                    QStringLiteral("abc"), QStringLiteral("nan"), QStringLiteral("inf") }) {
         dialog->setProperty("value", refused);
-        keypad->submit();
+        QVERIFY(!keypad->submit());
+        QCOMPARE(keypad->getRefusal(), QStringLiteral("Enter a value from 0 to 100"));
     }
     QVERIFY(page.scriptManager.waitForIdle());
     QCOMPARE(page.plant.value(QStringLiteral("tank.level")).toDouble(), 12.5);
@@ -692,6 +702,16 @@ void tst_XPGControls::keyboardEntryKeepsQuotes()
     keyboard->submit();
     QTRY_COMPARE(page.plant.value(QStringLiteral("recipe.name")), QVariant(typed));
     QCOMPARE(page.plant.value(QStringLiteral("pump.run")), QVariant(false));
+
+    // Typed on its keys at an operator's pace, "010" reaches the text tag as it is.
+    keyboard->close();
+    QTRY_VERIFY(!keyboard->getItem());
+    window.operatorTap(window.centreOf(*page.object(1)));
+    QTRY_VERIFY(keyboard->getVisibility());
+    QTest::qWait(20); // the keys are laid out by the first frame
+    for (const char* key : { "Clear", "Symbols", "0", "1", "0", "Enter" })
+        window.operatorTap(*window.findItem(QStringLiteral("key ") + QLatin1String(key)));
+    QTRY_COMPARE(page.plant.value(QStringLiteral("recipe.name")), QVariant(QStringLiteral("010")));
 }
 
 void tst_XPGControls::secondKeypadClosesTheFirst()
@@ -737,6 +757,231 @@ void tst_XPGControls::inputWritesBeforeItsCommandScript()
         QVERIFY(page.scriptManager.waitForIdle());
         QCOMPARE(page.plant.value(QStringLiteral("copy")).toDouble(), entered.toDouble());
     }
+}
+
+namespace {
+
+QString dataEntry(int type, const QString& min, const QString& max, int tagIndex, int x = 10, int y = 10)
+{
+    return control(QStringLiteral("DataEntry"),
+                   QStringLiteral("<DataEntryDetails Type=\"%1\" Title=\"Level\" Desc=\"\" MinVal=\"%2\" MaxVal=\"%3\" "
+                                  "XOffset=\"%5\" YOffset=\"%6\" PointIndex=\"%4\" FullLength=\"5\" FloatLength=\"0\" "
+                                  "HexaForm=\"false\"/>")
+                       .arg(type).arg(min, max).arg(tagIndex).arg(x).arg(y));
+}
+
+// A data input field, object 5, on the tag of that index.
+QString dataInput(int tagIndex, const QString& limits, bool password = false)
+{
+    return QStringLiteral(
+               "<ObjectBase index=\"5\" ObjectX1=\"10\" ObjectY1=\"200\" ObjectX2=\"110\" ObjectY2=\"230\" "
+               "ObjectText=\"Entry\"><InputDataObjectDetails PointIdx=\"%1\" %2 Edge=\"false\" LineColor=\"#000000\" "
+               "Password=\"%3\" EndClear=\"false\" CommandIndex=\"-1\" FontName=\"Sans\" Italic=\"false\" "
+               "Underline=\"false\" Weight=\"4\" FontSize=\"12\" Format=\"0\" FontColor=\"#000000\" "
+               "BackgroundColor=\"#ffffff\"/></ObjectBase>")
+        .arg(tagIndex)
+        .arg(limits, password ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+// Types the text on the physical keyboard, ten keys a second.
+void typeAtAnOperatorsPace(QWindow& window, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(&window, c.toLatin1(), Qt::NoModifier, 100);
+}
+
+// Collects every message while it lives.
+class MessageLog
+{
+public:
+    MessageLog() { previous = qInstallMessageHandler(&MessageLog::collect); }
+    ~MessageLog() { qInstallMessageHandler(previous); }
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
+    QtMessageHandler previous = nullptr;
+};
+
+} // namespace
+
+void tst_XPGControls::keypadAtAnOperatorsPace_data()
+{
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<int>("tagIndex");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QString>("refusal");
+
+    const QStringList hundred { "1", "0", "0", "Enter" };
+    QTest::addRow("1 0 0 Enter writes 100") << "100" << 1 << hundred << QVariant(100.0f) << "";
+    QTest::addRow("one key four times") << "10000" << 1 << QStringList { "1", "1", "1", "1", "Enter" }
+                                        << QVariant(1111.0f) << "";
+    QTest::addRow("0 1 0 to a number tag writes 10") << "100" << 4 << QStringList { "0", "1", "0", "Enter" }
+                                                     << QVariant(qint16(10)) << "";
+    QTest::addRow("a decimal") << "100" << 1 << QStringList { "1", "2", ".", "5", "Enter" } << QVariant(12.5f) << "";
+    QTest::addRow("above the limit stays open with the reason") << "100" << 1 << QStringList { "1", "5", "0", "Enter" }
+                                                                << QVariant() << "Enter a value from 0 to 100";
+    QTest::addRow("a point alone") << "100" << 1 << QStringList { ".", "Enter" } << QVariant()
+                                   << "Enter a value from 0 to 100";
+    QTest::addRow("Clear then Enter writes nothing") << "100" << 1 << QStringList { "Clear", "Enter" } << QVariant()
+                                                     << "Enter a value from 0 to 100";
+}
+
+void tst_XPGControls::keypadAtAnOperatorsPace()
+{
+    QFETCH(QString, max);
+    QFETCH(int, tagIndex);
+    QFETCH(QStringList, keys);
+    QFETCH(QVariant, written);
+    QFETCH(QString, refusal);
+
+    OperatedPage page;
+    QCOMPARE(page.parse(dataEntry(2, QStringLiteral("0"), max, tagIndex)), QString());
+    page.attachSubscriptions();
+    const QString tagName = tagIndex == 1 ? QStringLiteral("tank.level") : QStringLiteral("lang");
+    page.write(tagName, 55);
+    const QVariant before = page.plant.value(tagName);
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    auto* keypad = page.page()->findChild<Keypad*>();
+
+    window.operatorTap(window.centreOf(*page.object(1)));
+    QTRY_VERIFY(keypad->getVisibility());
+    QQuickItem* field = window.findItem(QStringLiteral("valueTextBox"));
+    QVERIFY(field);
+    // It opens with the tag's value and its limits.
+    QCOMPARE(field->property("text").toString(), QStringLiteral("55"));
+    QVERIFY(window.findItem(QStringLiteral("subheader"))->property("text").toString().contains(QStringLiteral("0 to ")));
+
+    // Ten presses a second, as a quick operator types.
+    for (const QString& key : qAsConst(keys)) {
+        QQuickItem* item = window.findItem(QStringLiteral("key ") + key);
+        QVERIFY2(item, qPrintable(key));
+        window.operatorTap(*item);
+    }
+    if (refusal.isEmpty()) {
+        QTRY_COMPARE(page.plant.value(tagName), written);
+        QTRY_VERIFY(!keypad->getVisibility());
+        return;
+    }
+    QVERIFY(page.scriptManager.waitForIdle());
+    QCOMPARE(page.plant.value(tagName), before);
+    QVERIFY(keypad->getVisibility());
+    QCOMPARE(window.findItem(QStringLiteral("subheader"))->property("text").toString(), refusal);
+    // The operator corrects the entry on the keypad still open.
+    for (const QString& key : { QStringLiteral("Clear"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("Enter") })
+        window.operatorTap(*window.findItem(QStringLiteral("key ") + key));
+    QTRY_COMPARE(page.plant.value(tagName).toDouble(), 42.0);
+}
+
+void tst_XPGControls::keypadStaysInsideTheWindowAboveThePage()
+{
+    OperatedPage page;
+    // Placed by the page past the window's corner: moved back inside, whole.
+    QCOMPARE(page.parse(dataEntry(2, QStringLiteral("0"), QStringLiteral("100"), 1, 300, 250)), QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    auto* keypad = page.page()->findChild<Keypad*>();
+    window.tap(*page.object(1));
+    QTRY_VERIFY(keypad->getVisibility());
+    auto* dialog = qobject_cast<QQuickItem*>(keypad->getItem()->findChild<QObject*>(QStringLiteral("dialog")));
+    QVERIFY(dialog);
+    // An item of the panel window itself, not a window of its own.
+    QCOMPARE(dialog->window(), &window.window);
+    const QRectF placed(dialog->mapToScene(QPointF(0, 0)), QSizeF(dialog->width(), dialog->height()));
+    QCOMPARE(placed, QRectF(400 - 240, 300 - 220, 240, 220));
+    // Above the page: a touch on it reaches the keypad, not the object beneath.
+    QQuickItem* seven = window.findItem(QStringLiteral("key 7"));
+    window.operatorTap(*seven);
+    QCOMPARE(window.findItem(QStringLiteral("valueTextBox"))->property("text").toString(), QStringLiteral("7"));
+}
+
+void tst_XPGControls::dataInputWritesWhatIsTyped_data()
+{
+    QTest::addColumn<int>("tagIndex");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("written");
+
+    QTest::addRow("010 to a number tag") << 4 << "010" << QVariant(qint16(10));
+    QTest::addRow("010 to a text tag") << 3 << "010" << QVariant(QStringLiteral("010"));
+    QTest::addRow("1.50 to a text tag") << 3 << "1.50" << QVariant(QStringLiteral("1.50"));
+    QTest::addRow("typing replaces the value shown") << 1 << "500" << QVariant(500.0f);
+    QTest::addRow("nan is refused") << 1 << "nan" << QVariant(55.0f);
+    QTest::addRow("inf is refused") << 1 << "inf" << QVariant(55.0f);
+}
+
+void tst_XPGControls::dataInputWritesWhatIsTyped()
+{
+    QFETCH(int, tagIndex);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, written);
+
+    OperatedPage page;
+    QCOMPARE(page.parse(QString(), false, dataInput(tagIndex, QStringLiteral("MaxMin=\"0\""))), QString());
+    const QString tagName = tagIndex == 1 ? QStringLiteral("tank.level")
+                                          : tagIndex == 3 ? QStringLiteral("recipe.name") : QStringLiteral("lang");
+    page.write(tagName, tagIndex == 3 ? QVariant(QStringLiteral("55")) : QVariant(55));
+    auto* field = page.object<TextInput>(5);
+    field->setTagValue(page.plant.value(tagName));
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+
+    // A tap anywhere in the field selects its text: what is typed replaces it.
+    const QPoint nearTheEnd = window.centreOf(*field) + QPoint(40, 0);
+    window.operatorTap(nearTheEnd);
+    if (typed == QLatin1String("nan") || typed == QLatin1String("inf"))
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Entry %1 is not a number ; not written").arg(typed)));
+    typeAtAnOperatorsPace(window.window, typed);
+    QTest::keyClick(&window.window, Qt::Key_Return);
+    QVERIFY(page.scriptManager.waitForIdle());
+    QCOMPARE(page.plant.value(tagName), written);
+}
+
+void tst_XPGControls::passwordEntryNeverLogged()
+{
+    OperatedPage page;
+    QCOMPARE(page.parse(QString(), false,
+                        dataInput(4, QStringLiteral("MaxMin=\"1\" Minimum=\"0\" Maximum=\"999\""), true)),
+             QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    auto* field = page.object<TextInput>(5);
+    MessageLog log;
+    for (const QString& code : { QStringLiteral("4711"), QStringLiteral("815") }) {
+        window.operatorTap(window.centreOf(*field));
+        typeAtAnOperatorsPace(window.window, code);
+        QTest::keyClick(&window.window, Qt::Key_Return);
+        QVERIFY(page.scriptManager.waitForIdle());
+    }
+    QCOMPARE(page.plant.value(QStringLiteral("lang")), QVariant(qint16(815)));
+    const QString all = MessageLog::lines().join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("Entry of entry is outside 0 to 999")), qPrintable(all));
+    QVERIFY2(!all.contains(QStringLiteral("4711")) && !all.contains(QStringLiteral("815")), qPrintable(all));
+    MessageLog::lines().clear();
+}
+
+void tst_XPGControls::keyInputTypesIntoTheFocusedField()
+{
+    OperatedPage page;
+    QCOMPARE(page.parse(control(QStringLiteral("KeyInput"), QStringLiteral("<KeyInputDetails KeyCode=\"7\"/>"))
+                            + control(QStringLiteral("KeyInput"), QStringLiteral("<KeyInputDetails KeyCode=\"Enter\"/>"), 2),
+                        false, dataInput(4, QStringLiteral("MaxMin=\"0\""))),
+             QString());
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    // The panel hands the key requests of scripts to its window so.
+    QObject::connect(&page.scriptManager, &ScriptManager::keyEventRequested, &window.window,
+                     [&window](int key) { postKeyPress(&window.window, key); });
+
+    window.operatorTap(window.centreOf(*page.object<TextInput>(5)));
+    for (int object : { 1, 1, 2 })
+        window.operatorTap(window.centreOf(*page.object(object)));
+    QTRY_COMPARE(page.plant.value(QStringLiteral("lang")), QVariant(qint16(77)));
 }
 
 void tst_XPGControls::tagValuesDriveThePage()

@@ -159,6 +159,13 @@ public:
 
 } // namespace
 
+// An action's script and the value it is run with, if any.
+static QString describeAction(const GUIScriptAction& action)
+{
+    const QVariant value = action.getArgument();
+    return value.isValid() ? action.getScript() + QStringLiteral(" with ") + value.toString() : action.getScript();
+}
+
 class tst_XPGLamps : public QObject
 {
     Q_OBJECT
@@ -389,13 +396,13 @@ void tst_XPGLamps::actions()
     QStringList scripts;
     for (const GUIScriptAction* action : page.lamp()->findChildren<GUIScriptAction*>()) {
         QCOMPARE(action->getCondition(), QStringLiteral("true"));
-        scripts << action->getScript();
+        scripts << describeAction(*action);
     }
     const QString count = QStringLiteral("Number(tag.getTag('lamp.count'))");
     QCOMPARE(scripts, (QStringList{
-                          "tag.setTag('lamp.cmd', 1);",
-                          "(function () { var operand = Number(2.5); tag.setTag('lamp.count', " + count
-                              + " + operand); })();",
+                          "tag.setTag('lamp.cmd', value); with 1",
+                          "(function () { var operand = Number(value); tag.setTag('lamp.count', " + count
+                              + " + operand); })(); with 2.5",
                           "(function () { var operand = Number(tag.getTag('lamp.step')); if (operand !== 0) "
                           "tag.setTag('lamp.count', " + count + " / operand); })();",
                           "tag.setTag('lamp.count', tag.getTag('lamp.step'));",
@@ -403,8 +410,8 @@ void tst_XPGLamps::actions()
                           QStringLiteral("keyboard.sendKeyEvent(%1);").arg(int(Qt::Key_F1)),
                           QStringLiteral("keyboard.sendKeyEvent(%1);").arg(int(Qt::Key_Space)),
                           // The momentary pair, from "UpTouchInfo" all the same.
-                          "tag.setTag('lamp.jog', 1);",
-                          "tag.setTag('lamp.jog', 0);",
+                          "tag.setTag('lamp.jog', value); with 1",
+                          "tag.setTag('lamp.jog', value); with 0",
                       }));
     const auto writes = page.lamp()->findChildren<LampConstantValueAction*>();
     QCOMPARE(int(writes.at(0)->getType()), 2);
@@ -443,8 +450,8 @@ void tst_XPGLamps::actionOnATagThePageLacksIsSkipped()
     // The other actions of the lamp stay.
     QStringList scripts;
     for (const GUIScriptAction* action : page.lamp()->findChildren<GUIScriptAction*>())
-        scripts << action->getScript();
-    QCOMPARE(scripts, QStringList{ "tag.setTag('lamp.cmd', 1);" });
+        scripts << describeAction(*action);
+    QCOMPARE(scripts, QStringList{ "tag.setTag('lamp.cmd', value); with 1" });
 }
 
 void tst_XPGLamps::pressAndReleaseInAWindow()

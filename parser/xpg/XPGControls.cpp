@@ -119,8 +119,22 @@ void LegacyXPGParser::wireAction(GUIObject* object, TouchSignal signal, GUIScrip
         if (guarded)
             guarded->trigger();
     });
-    if (scriptManager)
-        QObject::connect(action, &GUIScriptAction::runCmd, scriptManager, run);
+    connectActionToScripts(action, run);
+}
+
+void LegacyXPGParser::connectActionToScripts(GUIScriptAction* action, RunOperation run)
+{
+    if (!scriptManager)
+        return;
+    ScriptManager* manager = scriptManager;
+    QObject::connect(action, &GUIScriptAction::runCmd, manager,
+                     [manager, run](const QString& script, const QString& condition) {
+                         manager->runInLane(run, script, condition);
+                     });
+    QObject::connect(action, &GUIScriptAction::runCmdWithValue, manager,
+                     [manager, run](const QString& script, const QString& condition, const QVariant& value) {
+                         manager->runInLane(run, script, condition, value);
+                     });
 }
 
 QObject* LegacyXPGParser::createSubscription(const QString& type, const QString& tagName)

@@ -88,16 +88,14 @@ GUIObject* LegacyXPGParser::parseInputDataObjectDetails(const QDomNode& details,
         auto* write = new GUIVariableValueAction(tagName, MomentaryWrite, QVariant(QString()), QString(), input);
         QObject::connect(input, &TextInput::textEntered, write,
                          [write](const QString& text) { write->setTagValue(QVariant(text)); });
-        if (scriptManager)
-            QObject::connect(write, &GUIScriptAction::runCmd, scriptManager, &ScriptManager::runCmdSequentially);
+        connectActionToScripts(write, ScriptManager::Sequential);
     }
 
     if (const Script* command = findCommandScript(commandIndex)) {
         const int interlock = parseIntAttribute(details, QStringLiteral("InterLockIdx"));
         auto* action = new GUIScriptAction(command->getScript(), findConditionScript(interlock), input);
         QObject::connect(input, &TextInput::textEntered, action, &GUIScriptAction::trigger);
-        if (scriptManager)
-            QObject::connect(action, &GUIScriptAction::runCmd, scriptManager, &ScriptManager::runCmdSequentially);
+        connectActionToScripts(action, ScriptManager::Sequential);
         const QStringList usedTags = command->getUsedTags();
         for (const QString& usedTag : usedTags)
             subscriptions.append(new Subscription(usedTag, nullptr, nullptr));

@@ -170,7 +170,7 @@ void LegacyXPGParser::parseLampTagWriteDetails(const QDomNode& details, Lamp& la
         return;
     auto* action = new LampConstantValueAction(tagName, LampBitSwitchActionType(writeType), QVariant(value),
                                                findConditionScript(condition), &lamp);
-    wireLampAction(lamp, trigger, action, security, &ScriptManager::runCmdInThreadPool);
+    wireLampAction(lamp, trigger, action, security, ScriptManager::ThreadPool);
 }
 
 void LegacyXPGParser::parseLampWriteCalculationDetails(const QDomNode& details, Lamp& lamp,
@@ -189,7 +189,7 @@ void LegacyXPGParser::parseLampWriteCalculationDetails(const QDomNode& details, 
     auto* action = new LampOperationAction(target, QVariant(operandIsTag ? operandTag : operandValue),
                                            LampOperationType(operation), operandIsTag, findConditionScript(condition),
                                            &lamp);
-    wireLampAction(lamp, trigger, action, security, &ScriptManager::runCmdInThreadPool);
+    wireLampAction(lamp, trigger, action, security, ScriptManager::ThreadPool);
 }
 
 void LegacyXPGParser::parseLampMomentaryDetails(const QDomNode& details, Lamp& lamp, int condition, int security)
@@ -204,8 +204,8 @@ void LegacyXPGParser::parseLampMomentaryDetails(const QDomNode& details, Lamp& l
     // The pair acts on press and release wherever the element stands.
     auto* down = new LampConstantValueAction(tagName, LampMomentaryWrite, QVariant(downValue), conditionScript, &lamp);
     auto* up = new LampConstantValueAction(tagName, LampMomentaryWrite, QVariant(upValue), conditionScript, &lamp);
-    wireLampAction(lamp, LampReleased, up, security, &ScriptManager::runCmdInThreadPool);
-    wireLampAction(lamp, LampPressed, down, security, &ScriptManager::runCmdInThreadPool);
+    wireLampAction(lamp, LampReleased, up, security, ScriptManager::ThreadPool);
+    wireLampAction(lamp, LampPressed, down, security, ScriptManager::ThreadPool);
 }
 
 void LegacyXPGParser::parseLampScriptDetails(const QDomNode& details, Lamp& lamp, LampSwitchActionTrigger trigger,
@@ -215,7 +215,7 @@ void LegacyXPGParser::parseLampScriptDetails(const QDomNode& details, Lamp& lamp
     if (!command)
         return;
     auto* action = new LampScriptAction(command->getScript(), findConditionScript(condition), &lamp);
-    wireLampAction(lamp, trigger, action, security, &ScriptManager::runCmdInThreadPool);
+    wireLampAction(lamp, trigger, action, security, ScriptManager::ThreadPool);
     // The tags the script reads stay current while the page is open.
     const QStringList usedTags = command->getUsedTags();
     for (const QString& tagName : usedTags)
@@ -230,7 +230,7 @@ void LegacyXPGParser::parseLampOpenPageDetails(const QDomNode& details, Lamp& la
     // The page name is a script string literal, so no file text can end it and run as script.
     auto* action = new LampScriptAction(QStringLiteral("page.openPage(%1);").arg(scriptStringLiteral(page)),
                                         conditionScript, &lamp);
-    wireLampAction(lamp, trigger, action, security, &ScriptManager::runCmdInThreadPool);
+    wireLampAction(lamp, trigger, action, security, ScriptManager::ThreadPool);
 }
 
 void LegacyXPGParser::parseLampKeyInputDetails(const QDomNode& details, Lamp& lamp, LampSwitchActionTrigger trigger,
@@ -239,7 +239,7 @@ void LegacyXPGParser::parseLampKeyInputDetails(const QDomNode& details, Lamp& la
     const int code = parseKeyCode(parseAttribute(details, QStringLiteral("KeyCode")));
     auto* action = new GUIScriptAction(QStringLiteral("keyboard.sendKeyEvent(%1);").arg(code),
                                        findConditionScript(condition), &lamp);
-    wireLampAction(lamp, trigger, action, security, &ScriptManager::runCmd);
+    wireLampAction(lamp, trigger, action, security, ScriptManager::OwnThread);
 }
 
 void LegacyXPGParser::wireLampAction(Lamp& lamp, LampSwitchActionTrigger trigger, GUIScriptAction* action,

@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QQuickItem>
 
-#include <cmath>
 
 namespace orvan {
 
@@ -55,7 +54,7 @@ void LegacyXPGParser::parseScriptDetails(const QDomNode& details, int objectInde
     if (!command)
         return;
     auto* action = new GUIScriptAction(command->getScript(), findConditionScript(conditionId), object);
-    wireAction(object, &GUIObject::pressed, action, level, &ScriptManager::runCmd);
+    wireAction(object, &GUIObject::pressed, action, level, ScriptManager::OwnThread);
     // The tags the script reads stay current while the page is open.
     const QStringList usedTags = command->getUsedTags();
     for (const QString& tagName : usedTags)
@@ -83,7 +82,7 @@ void LegacyXPGParser::parsePageActionDetails(const QDomNode& details, int object
     const QString script = function + scriptStringLiteral(pageNameOfFile(parseAttribute(details, QStringLiteral("Text"))))
         + QStringLiteral(");");
     auto* action = new GUIScriptAction(script, condition, object);
-    wireAction(object, &GUIObject::pressed, action, level, &ScriptManager::runCmdInThreadPool);
+    wireAction(object, &GUIObject::pressed, action, level, ScriptManager::ThreadPool);
 }
 
 void LegacyXPGParser::parseTagWriteDetails(const QDomNode& details, int objectIndex, int conditionId, int level)
@@ -96,7 +95,7 @@ void LegacyXPGParser::parseTagWriteDetails(const QDomNode& details, int objectIn
     const QString value = parseAttribute(details, QStringLiteral("WriteValue"));
     auto* action = new GUIConstantValueAction(tagName, GUIActionType(type), QVariant(value),
                                               findConditionScript(conditionId), object);
-    wireAction(object, &GUIObject::pressed, action, level, &ScriptManager::runCmdInThreadPool);
+    wireAction(object, &GUIObject::pressed, action, level, ScriptManager::ThreadPool);
 }
 
 void LegacyXPGParser::parseMomentaryDetails(const QDomNode& details, int objectIndex, int conditionId, int level)
@@ -110,8 +109,8 @@ void LegacyXPGParser::parseMomentaryDetails(const QDomNode& details, int objectI
     const QString condition = findConditionScript(conditionId);
     auto* down = new GUIConstantValueAction(tagName, MomentaryWrite, QVariant(downValue), condition, object);
     auto* up = new GUIConstantValueAction(tagName, MomentaryWrite, QVariant(upValue), condition, object);
-    wireAction(object, &GUIObject::pressed, down, level, &ScriptManager::runCmdSequentially);
-    wireAction(object, &GUIObject::released, up, level, &ScriptManager::runCmdSequentially);
+    wireAction(object, &GUIObject::pressed, down, level, ScriptManager::Sequential);
+    wireAction(object, &GUIObject::released, up, level, ScriptManager::Sequential);
 }
 
 void LegacyXPGParser::parseDataEntryDetails(const QDomNode& details, int objectIndex, int conditionId, int level)
@@ -142,18 +141,8 @@ void LegacyXPGParser::parseDataEntryDetails(const QDomNode& details, int objectI
     keypad->setY(yOffset);
     keypad->setObjectParentItem(pageItem);
 
-    // The entry goes into the script as a number, so only a plain finite number is written.
-    const auto script = [](const QString& tag, const QString& entered) -> QString {
-        bool ok = false;
-        const double number = entered.toDouble(&ok);
-        if (!ok || !std::isfinite(number)) {
-            qCWarning(XPGParser).noquote() << "Keypad entry" << entered << "for tag" << tag
-                                           << "is not a number; nothing is written";
-            return QString();
-        }
-        return QStringLiteral("tag.setTag(%1, %2);").arg(scriptStringLiteral(tag), entered);
-    };
-    connectEntryDialog(*keypad, object, tagName, level, script, condition);
+    // The keypad submits only a finite number inside its limits; the tag reads it by its type.
+    connectEntryDialog(*keypad, object, tagName, level, condition);
 }
 
 void LegacyXPGParser::parseStringEntryDetails(const QDomNode& details, int objectIndex, int conditionId, int level)
@@ -175,17 +164,11 @@ void LegacyXPGParser::parseStringEntryDetails(const QDomNode& details, int objec
     keyboard->setY(yOffset);
     keyboard->setObjectParentItem(pageItem);
 
-    // The whole text is one string literal: quotes, backslashes and line breaks are escaped.
-    const auto script = [](const QString& tag, const QString& entered) {
-        return QStringLiteral("tag.setTag(%1, %2);").arg(scriptStringLiteral(tag), scriptStringLiteral(entered));
-    };
-    connectEntryDialog(*keyboard, object, tagName, level, script, condition);
+    connectEntryDialog(*keyboard, object, tagName, level, condition);
 }
 
 void LegacyXPGParser::connectEntryDialog(AbstractKeyboard& dialog, GUIObject* object, const QString& tagName,
-                                         int level,
-                                         std::function<QString(const QString& tagName, const QString& entered)> script,
-                                         const QString& condition)
+                                         int level, const QString& condition)
 {
     QPointer<AbstractKeyboard> guarded = &dialog;
     connectTouchGate(object, &GUIObject::pressed, &dialog, level, [guarded] {
@@ -196,11 +179,11 @@ void LegacyXPGParser::connectEntryDialog(AbstractKeyboard& dialog, GUIObject* ob
     if (scriptManager) {
         ScriptManager* manager = scriptManager;
         AbstractKeyboard* entry = &dialog;
+        // The entered text is the write's value, never part of its script.
         QObject::connect(&dialog, &AbstractKeyboard::submitted, manager,
-                         [manager, entry, tagName, script = std::move(script), condition] {
-                             const QString text = script(tagName, entry->getEnteredText());
-                             if (!text.isEmpty())
-                                 manager->runCmdInThreadPool(text, condition);
+                         [manager, entry, script = GUIConstantValueAction::writeScript(tagName), condition] {
+                             manager->runInLane(ScriptManager::ThreadPool, script, condition,
+                                                QVariant(entry->getEnteredText()));
                          });
     }
     if (page)
@@ -240,7 +223,7 @@ void LegacyXPGParser::parseKeyInputDetails(const QDomNode& details, int objectIn
         + QStringLiteral(");");
     // Without an object the action belongs to the page; nothing can touch it.
     auto* action = new GUIScriptAction(script, condition, object ? static_cast<QObject*>(object) : page);
-    wireAction(object, &GUIObject::pressed, action, level, &ScriptManager::runCmd);
+    wireAction(object, &GUIObject::pressed, action, level, ScriptManager::OwnThread);
 }
 
 } // namespace orvan

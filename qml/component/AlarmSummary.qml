@@ -25,6 +25,7 @@ Rectangle {
     }
     Text {
         id: cellFont
+        textFormat: Text.PlainText
         visible: false
         font.family: obj.fontFamily
         font.pointSize: Math.max(1, obj.pointSize)
@@ -54,6 +55,7 @@ Rectangle {
                 border.color: "#808080"
                 Text {
                     id: toolLabel
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: index === 0 ? "Ack All" : "Active"
                     font: cellFont.font

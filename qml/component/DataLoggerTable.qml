@@ -25,6 +25,7 @@ Rectangle {
     }
     Text {
         id: cellFont
+        textFormat: Text.PlainText
         visible: false
         font.family: obj.fontFamily
         font.pointSize: Math.max(1, obj.pointSize)

@@ -1,158 +1,55 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12 as Controls
-import QtQuick.Layouts 1.12
 import QtQuick.Window 2.12
 import "qrc:/qml" as OrvanQml
 
-// The text entry dialog with a letters and a symbols page. It lives while shown: hidden,
-// it destroys itself.
+// The text entry dialog: the entry, with its length against the tag's when the tag has
+// one, Clear and Cancel, and the keyboard's keys. A physical keyboard types too. It lives
+// while shown: hidden, it destroys itself.
 Item {
     id: root
 
-    Window {
+    readonly property QtObject entry: obj
+    // The panel window's content item: the dialog is shown there, above everything else.
+    readonly property Item overlay: Window.contentItem
+
+    OrvanQml.EntryDialog {
         id: dialog
         objectName: "dialog"
 
-        // The text of the value field.
-        property string value: obj.currentValue
-        property bool symbols: false
+        anchorItem: root
+        onOpening: {
+            keys.shift = 0
+            keys.keySet = "letters"
+            keys.page = 0
+        }
+        onTyped: keys.type(text)
 
-        readonly property var letterKeys: [
-            "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "=", "BS",
-            "q", "w", "e", "r", "t", "y", "u", "i", "o", "p", "[", "]", "\\",
-            "a", "s", "d", "f", "g", "h", "j", "k", "l", ";", "'", "Enter",
-            "SFT", "z", "x", "c", "v", "b", "n", "m", ",", ".", "/", "Space"
-        ]
-        readonly property var symbolKeys: [
-            "!", "@", "#", "$", "%", "^", "&", "*", "(", ")", "_", "+", "BS",
-            "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "{", "}", "|",
-            "A", "S", "D", "F", "G", "H", "J", "K", "L", ":", "\"", "Enter",
-            "SFT", "Z", "X", "C", "V", "B", "N", "M", "<", ">", "?", "Space"
-        ]
-
-        title: "Input Dialog"
-        flags: Qt.Dialog
-        x: obj.x + 4
-        y: obj.y + 20
-        width: obj.width
-        height: obj.height
-
-        function open() {
-            value = obj.currentValue
-            symbols = false
-            show()
-            requestActivate()
+        OrvanQml.ScaleTextButton {
+            objectName: "key Clear"
+            parent: dialog.entryRow
+            width: dialog.entryRow.height * 2.2
+            height: dialog.entryRow.height
+            text: qsTr("Clear")
+            onActivated: dialog.value = ""
+        }
+        OrvanQml.ScaleTextButton {
+            objectName: "key Cancel"
+            parent: dialog.entryRow
+            width: dialog.entryRow.height * 2.2
+            height: dialog.entryRow.height
+            text: qsTr("Cancel")
+            onActivated: dialog.close()
         }
 
-        function press(key) {
-            if (key === "BS")
-                value = value.substring(0, value.length - 1)
-            else if (key === "SFT")
-                symbols = !symbols
-            else if (key === "Space")
-                value += " "
-            else if (key === "Enter") {
-                obj.submit()
-                close()
-            } else if (key === "Clear")
-                value = ""
-            else if (key === "Cancel")
-                close()
-            else
-                value += key
-        }
+        shownValue: entry.maxLength > 0 ? value + "   " + value.length + "/" + entry.maxLength : value
 
-        onActiveChanged: obj.activeChanged(active)
-        onVisibleChanged: {
-            obj.visibility = visible
-            if (!visible) {
-                obj.activeChanged(false)
-                root.destroy()
-            }
-        }
-
-        Item {
-            id: content
-            objectName: "childLocation"
+        OrvanQml.KeyboardKeys {
+            id: keys
             anchors.fill: parent
-            anchors.margins: 5
-
-            readonly property real row: height / 100
-
-            Controls.Label {
-                objectName: "header"
-                width: parent.width
-                height: 10 * content.row
-                text: obj.header
-                font.pixelSize: 72
-                fontSizeMode: Text.Fit
-                minimumPixelSize: 1
-            }
-            Controls.Label {
-                objectName: "subheader"
-                y: 10 * content.row
-                width: parent.width
-                height: 10 * content.row
-                text: obj.subheader
-                font.pixelSize: 72
-                fontSizeMode: Text.Fit
-                minimumPixelSize: 1
-            }
-            GridLayout {
-                id: entryRow
-                objectName: "entryRow"
-                y: 20 * content.row
-                width: parent.width
-                height: 15 * content.row
-                columns: 10
-                columnSpacing: 3
-
-                Controls.TextField {
-                    objectName: "valueTextBox"
-                    Layout.columnSpan: 6
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredWidth: 6
-                    text: dialog.value
-                    readOnly: true
-                    font.pixelSize: Math.max(1, entryRow.height * 0.6)
-                }
-                OrvanQml.ScaleTextButton {
-                    objectName: "key Clear"
-                    text: "Clear"
-                    Layout.columnSpan: 2
-                    Layout.preferredWidth: 2
-                    onClicked: dialog.press("Clear")
-                }
-                OrvanQml.ScaleTextButton {
-                    objectName: "key Cancel"
-                    text: "Cancel"
-                    Layout.columnSpan: 2
-                    Layout.preferredWidth: 2
-                    onClicked: dialog.press("Cancel")
-                }
-            }
-            GridLayout {
-                objectName: "keys"
-                y: 37 * content.row
-                width: parent.width
-                height: 63 * content.row
-                columns: 13
-                rowSpacing: 3
-                columnSpacing: 3
-
-                Repeater {
-                    model: dialog.symbols ? dialog.symbolKeys : dialog.letterKeys
-                    OrvanQml.ScaleTextButton {
-                        readonly property bool wide: modelData === "Enter" || modelData === "Space"
-                        objectName: "key " + modelData
-                        text: modelData
-                        Layout.columnSpan: wide ? 2 : 1
-                        Layout.preferredWidth: wide ? 2 : 1
-                        onClicked: dialog.press(modelData)
-                    }
-                }
-            }
+            maxLength: entry.maxLength
+            text: dialog.value
+            onEdited: dialog.value = text
+            onAccepted: dialog.enter()
         }
     }
 }

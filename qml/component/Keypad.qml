@@ -1,34 +1,34 @@
 import QtQuick 2.12
-import QtQuick.Controls 2.12 as Controls
-import QtQuick.Layouts 1.12
 import QtQuick.Window 2.12
+import QtQuick.Layouts 1.12
 import "qrc:/qml" as OrvanQml
 
-// The numeric entry dialog. It lives while shown: hidden, it destroys itself.
+// The numeric entry dialog. It opens with the tag's value, which the first digit, "." or
+// "+/-" replaces; Clear empties the entry. A refused entry keeps it open with the reason.
+// It lives while shown: hidden, it destroys itself.
 Item {
     id: root
 
-    Window {
+    readonly property QtObject entry: obj
+    // The panel window's content item: the dialog is shown there, above everything else.
+    readonly property Item overlay: Window.contentItem
+
+    OrvanQml.EntryDialog {
         id: dialog
         objectName: "dialog"
 
-        // The text of the value field.
-        property string value: obj.currentValue
-        // The first digit, "." or "+/-" after showing replaces the initial value.
+        // The first key after opening replaces the value shown.
         property bool firstInput: true
 
-        title: "Input Dialog"
-        flags: Qt.Dialog
-        x: obj.x + 4
-        y: obj.y + 20
-        width: obj.width
-        height: obj.height
+        anchorItem: root
+        hint: entry.limits !== "" ? qsTr("Range: %1").arg(entry.limits) : ""
 
-        function open() {
-            firstInput = true
-            value = obj.currentValue
-            show()
-            requestActivate()
+        onOpening: firstInput = true
+        onTyped: {
+            if ((text >= "0" && text <= "9") || text === ".")
+                press(text)
+            else if (text === "-")
+                press("+/-")
         }
 
         function startInput() {
@@ -55,88 +55,42 @@ Item {
                 startInput()
                 value = value.charAt(0) === "-" ? value.substring(1) : "-" + value
             } else if (key === "Clear") {
-                value = "0"
+                firstInput = false
+                value = ""
             } else if (key === "Close") {
                 close()
             } else if (key === "Enter") {
-                obj.submit()
-                close()
+                enter()
             }
         }
 
-        onActiveChanged: obj.activeChanged(active)
-        onVisibleChanged: {
-            obj.visibility = visible
-            if (!visible) {
-                firstInput = true
-                obj.activeChanged(false)
-                root.destroy()
-            }
-        }
-
-        Item {
-            id: content
-            objectName: "childLocation"
+        GridLayout {
             anchors.fill: parent
-            anchors.margins: 5
+            flow: GridLayout.TopToBottom
+            rows: 4
+            columns: 4
+            rowSpacing: 5
+            columnSpacing: 5
 
-            readonly property real row: height / 100
-
-            Controls.Label {
-                objectName: "header"
-                y: 0
-                width: parent.width
-                height: 10 * content.row
-                text: obj.header
-                font.pixelSize: 72
-                fontSizeMode: Text.Fit
-                minimumPixelSize: 1
-            }
-            Controls.Label {
-                objectName: "subheader"
-                y: 10 * content.row
-                width: parent.width
-                height: 10 * content.row
-                text: obj.subheader
-                font.pixelSize: 72
-                fontSizeMode: Text.Fit
-                minimumPixelSize: 1
-            }
-            Controls.TextField {
-                objectName: "valueTextBox"
-                y: 20 * content.row
-                width: parent.width
-                height: 15 * content.row
-                text: dialog.value
-                readOnly: true
-                horizontalAlignment: TextInput.AlignRight
-                font.pixelSize: Math.max(1, height * 0.6)
-            }
-            GridLayout {
-                objectName: "keys"
-                y: 35 * content.row
-                width: parent.width
-                height: 65 * content.row
-                flow: GridLayout.TopToBottom
-                rows: 4
-                columns: 4
-                rowSpacing: 5
-                columnSpacing: 5
-
-                Repeater {
-                    model: ["7", "4", "1", "0", "8", "5", "2", "+/-", "9", "6", "3", ".", "Clear", "Close"]
-                    OrvanQml.ScaleTextButton {
-                        objectName: "key " + modelData
-                        text: modelData
-                        onClicked: dialog.press(modelData)
-                    }
-                }
+            Repeater {
+                model: [
+                    { key: "7", label: "7" }, { key: "4", label: "4" }, { key: "1", label: "1" },
+                    { key: "0", label: "0" }, { key: "8", label: "8" }, { key: "5", label: "5" },
+                    { key: "2", label: "2" }, { key: "+/-", label: "+/-" }, { key: "9", label: "9" },
+                    { key: "6", label: "6" }, { key: "3", label: "3" }, { key: ".", label: "." },
+                    { key: "Clear", label: qsTr("Clear") }, { key: "Close", label: qsTr("Cancel") }
+                ]
                 OrvanQml.ScaleTextButton {
-                    objectName: "key Enter"
-                    text: "Enter"
-                    Layout.rowSpan: 2
-                    onClicked: dialog.press("Enter")
+                    objectName: "key " + modelData.key
+                    text: modelData.label
+                    onActivated: dialog.press(modelData.key)
                 }
+            }
+            OrvanQml.ScaleTextButton {
+                objectName: "key Enter"
+                text: qsTr("Enter")
+                Layout.rowSpan: 2
+                onActivated: dialog.press("Enter")
             }
         }
     }

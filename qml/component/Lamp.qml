@@ -14,6 +14,7 @@ OrvanQml.Rectangle {
 
     Text {
         objectName: "stateText"
+        textFormat: Text.PlainText
         anchors.fill: parent
         text: obj.stateText
         color: obj.stateFontColor

@@ -26,6 +26,7 @@ Row {
             clip: true
             Text {
                 objectName: "cell"
+                textFormat: Text.PlainText
                 x: 3
                 width: parent.width - 6
                 height: parent.height

@@ -14,6 +14,7 @@ OrvanQml.Rectangle {
     Text {
         id: label
         objectName: "label"
+        textFormat: Text.PlainText
         x: root.insetX
         y: root.insetY
         width: root.width - 2 * root.insetX

@@ -1,7 +1,8 @@
 import QtQuick 2.12
 import "qrc:/qml" as OrvanQml
 
-// A data input field: the tag's value, typed over and entered with Return.
+// A data input field: the tag's value, typed over and entered with Return. A tap selects the
+// whole text, so what is typed replaces it.
 OrvanQml.Rectangle {
     id: root
 
@@ -30,6 +31,14 @@ OrvanQml.Rectangle {
         onAccepted: {
             if (!obj.enter(text))
                 text = Qt.binding(function() { return obj.text })
+        }
+    }
+    MouseArea {
+        objectName: "fieldTouch"
+        anchors.fill: field
+        onPressed: {
+            field.forceActiveFocus()
+            field.selectAll()
         }
     }
 }

@@ -77,6 +77,7 @@ Rectangle {
         model: obj.showYAxisLabels ? Math.max(0, obj.yGridLineCount) + 2 : 0
         Text {
             objectName: "yLabel"
+            textFormat: Text.PlainText
             readonly property real share: index / (Math.max(0, obj.yGridLineCount) + 1)
             x: 2
             width: root.yLabelWidth - 2
@@ -92,6 +93,7 @@ Rectangle {
         model: obj.showXAxisLabels ? Math.max(0, obj.xGridLineCount) + 2 : 0
         Text {
             objectName: "xLabel"
+            textFormat: Text.PlainText
             readonly property real share: index / (Math.max(0, obj.xGridLineCount) + 1)
             // Newest at the right edge; inverted, at the left.
             readonly property real age: (obj.inverted ? share : 1 - share) * obj.displayRange * 1000
@@ -111,6 +113,7 @@ Rectangle {
         spacing: 8
         Text {
             objectName: "legendDate"
+            textFormat: Text.PlainText
             visible: obj.showDate
             y: (root.legendHeight - height) / 2
             font.pixelSize: 11
@@ -128,6 +131,7 @@ Rectangle {
                     color: modelData.color
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: modelData.tagDescription
                     font.pixelSize: 11
                 }
@@ -154,6 +158,7 @@ Rectangle {
                 border.color: "#808080"
                 Text {
                     id: controlLabel
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     font.pixelSize: 11
                     text: modelData

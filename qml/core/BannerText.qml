@@ -8,6 +8,7 @@ OrvanQml.BannerObject {
 
     Text {
         objectName: "text"
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.leftMargin: 5
         anchors.verticalCenter: parent.verticalCenter

@@ -55,12 +55,14 @@ Window {
         delegate: Column {
             width: list.width
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: Qt.formatDateTime(new Date(), "dd/MM/yy hh:mm:ss")
                 font.pixelSize: 9
                 wrapMode: Text.WordWrap
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: model.properties && model.properties.text !== undefined ? model.properties.text : ""
                 font.pixelSize: 12

@@ -49,6 +49,7 @@ void AbstractKeyboard::open()
         if (!guiFactory->createItem(*this, getObjectParentItem()))
             return;
     }
+    clearRefusal();
     if (QObject* window = dialog())
         QMetaObject::invokeMethod(window, "open");
     emit opened();
@@ -81,19 +82,45 @@ void AbstractKeyboard::setVisibility(bool shown)
     emit visibilityChanged();
 }
 
-void AbstractKeyboard::submit()
+bool AbstractKeyboard::submit()
 {
     QObject* window = dialog();
     const QString text = window ? window->property("value").toString() : QString();
-    if (!acceptEntry(text))
-        return;
+    const QString reason = refuseEntry(text);
+    if (refusal != reason) {
+        refusal = reason;
+        emit refusalChanged();
+    }
+    if (!reason.isEmpty()) {
+        qCInfo(gui).noquote() << "Entry of" << getName() << "refused:" << reason;
+        return false;
+    }
     enteredText = text;
     emit submitted();
+    return true;
 }
 
-bool AbstractKeyboard::acceptEntry(const QString&) const
+void AbstractKeyboard::clearRefusal()
 {
-    return true;
+    if (refusal.isEmpty())
+        return;
+    refusal.clear();
+    emit refusalChanged();
+}
+
+void AbstractKeyboard::setMaxLength(int length)
+{
+    if (maxLength == length)
+        return;
+    maxLength = length;
+    emit maxLengthChanged();
+}
+
+QString AbstractKeyboard::refuseEntry(const QString& text) const
+{
+    if (maxLength > 0 && text.size() > maxLength)
+        return tr("Enter at most %n characters", nullptr, maxLength);
+    return QString();
 }
 
 QObject* AbstractKeyboard::dialog() const

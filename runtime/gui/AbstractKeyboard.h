@@ -14,6 +14,8 @@ class AbstractKeyboard : public GUIObject
     Q_PROPERTY(QString subheader READ getSubheader WRITE setSubheader NOTIFY headerChanged)
     Q_PROPERTY(QString currentValue READ getCurrentValue NOTIFY currentValueChanged)
     Q_PROPERTY(bool visibility READ getVisibility WRITE setVisibility NOTIFY visibilityChanged)
+    Q_PROPERTY(QString refusal READ getRefusal NOTIFY refusalChanged)
+    Q_PROPERTY(int maxLength READ getMaxLength WRITE setMaxLength NOTIFY maxLengthChanged)
 
 public:
     explicit AbstractKeyboard(QObject* parent = nullptr);
@@ -40,8 +42,15 @@ public:
 
     bool hasItemWhileShownOnly() const override { return true; }
 
-    // Called by the template on "Enter" with the dialog still shown.
-    Q_INVOKABLE void submit();
+    // Called by the template on "Enter" with the dialog still shown. False, with the reason
+    // in refusal, when the entry cannot be written: the dialog then stays open.
+    Q_INVOKABLE bool submit();
+    // Why the last entry was refused, in words for the operator; empty once accepted or opened.
+    QString getRefusal() const { return refusal; }
+    Q_INVOKABLE void clearRefusal();
+    // The longest entry the dialog takes; 0 for no limit.
+    int getMaxLength() const { return maxLength; }
+    void setMaxLength(int length);
 
 signals:
     void submitted();
@@ -50,11 +59,13 @@ signals:
     void headerChanged();
     void currentValueChanged();
     void visibilityChanged();
+    void refusalChanged();
+    void maxLengthChanged();
 
 protected:
     void setCurrentValue(const QString& text);
-    // Whether the text may be submitted; a refusal is warned about by the subclass.
-    virtual bool acceptEntry(const QString& text) const;
+    // Why the text may not be submitted, in words for the operator; empty when it may.
+    virtual QString refuseEntry(const QString& text) const;
     QObject* dialog() const;
 
 private:
@@ -63,6 +74,8 @@ private:
     QString subheader;
     QString currentValue;
     QString enteredText;
+    QString refusal;
+    int maxLength = 0;
     bool visibility = false;
 };
 

@@ -6,23 +6,22 @@ namespace orvan {
 
 GUIConstantValueAction::GUIConstantValueAction(const QString& tag, GUIActionType actionType, QVariant constant,
                                                const QString& condition, QObject* parent)
-    : GUIScriptAction(writeScript(tag, constant), condition, parent)
+    : GUIScriptAction(writeScript(tag), condition, parent)
     , tagName(tag)
     , type(actionType)
-    , value(constant)
 {
+    setValue(constant);
 }
 
-QString GUIConstantValueAction::writeScript(const QString& tagName, const QVariant& value)
+QString GUIConstantValueAction::writeScript(const QString& tagName)
 {
-    return QStringLiteral("tag.setTag(") + scriptStringLiteral(tagName) + QStringLiteral(", ")
-        + scriptValueLiteral(value) + QStringLiteral(");");
+    return QStringLiteral("tag.setTag(") + scriptStringLiteral(tagName) + QStringLiteral(", value);");
 }
 
 void GUIConstantValueAction::setValue(const QVariant& newValue)
 {
-    value = newValue;
-    setScript(writeScript(tagName, value));
+    // A null value still travels as one, so the write is never a script without its value.
+    setArgument(newValue.isValid() ? newValue : QVariant(QString()));
 }
 
 } // namespace orvan

@@ -10,8 +10,9 @@ namespace orvan {
 // action's value; the number is kept for the object that needs to tell them apart.
 enum GUIActionType : int { MomentaryWrite = 4 };
 
-// Writes a value to a tag through the script runtime: "tag.setTag('<tag>', <value>);" with
-// the tag name as a string literal and the value as a number or a string literal.
+// Writes a value to a tag through the script runtime: "tag.setTag('<tag>', value);" with the
+// tag name as a string literal and the value handed to the script as its argument, exactly as
+// the file or the operator gave it; the tag converts it by its own data type.
 class GUIConstantValueAction : public GUIScriptAction
 {
     Q_OBJECT
@@ -22,9 +23,9 @@ public:
 
     QString getTagName() const { return tagName; }
     GUIActionType getType() const { return type; }
-    QVariant getValue() const { return value; }
+    QVariant getValue() const { return getArgument(); }
 
-    static QString writeScript(const QString& tagName, const QVariant& value);
+    static QString writeScript(const QString& tagName);
 
 protected:
     void setValue(const QVariant& newValue);
@@ -32,7 +33,6 @@ protected:
 private:
     QString tagName;
     GUIActionType type;
-    QVariant value;
 };
 
 } // namespace orvan

@@ -11,7 +11,10 @@ GUIScriptAction::GUIScriptAction(const QString& scriptText, const QString& condi
 
 void GUIScriptAction::trigger()
 {
-    emit runCmd(script, condition);
+    if (argument.isValid())
+        emit runCmdWithValue(script, condition, argument);
+    else
+        emit runCmd(script, condition);
 }
 
 } // namespace orvan

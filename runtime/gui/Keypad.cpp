@@ -3,7 +3,9 @@
 #include "gui/GUIFactory.h"
 #include "logging/RuntimeLogging.h"
 
-#include <QRegularExpression>
+#include "tags/TagDataType.h"
+
+#include <QLocale>
 
 namespace orvan {
 
@@ -24,24 +26,36 @@ void Keypad::setMax(const QVariant& value)
     max = value;
 }
 
-bool Keypad::acceptEntry(const QString& text) const
+bool Keypad::hasLimits(double* low, double* high) const
 {
-    static const QRegularExpression number(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!number.match(text).hasMatch()) {
-        qCWarning(gui).noquote() << "Keypad entry" << text << "is not a number; not written";
-        return false;
-    }
     bool minOk = false;
     bool maxOk = false;
-    const double low = min.toDouble(&minOk);
-    const double high = max.toDouble(&maxOk);
-    const double value = text.toDouble();
-    if (minOk && maxOk && low < high && (value < low || value > high)) {
-        qCWarning(gui).noquote() << "Keypad entry" << text << "is outside" << min.toString() << "to"
-                                 << max.toString() << "; not written";
-        return false;
-    }
-    return true;
+    *low = TagDataType::numberFromText(min.toString(), &minOk);
+    *high = TagDataType::numberFromText(max.toString(), &maxOk);
+    return minOk && maxOk && *low < *high;
+}
+
+QString Keypad::getLimits() const
+{
+    double low = 0;
+    double high = 0;
+    if (!hasLimits(&low, &high))
+        return QString();
+    return tr("%1 to %2").arg(QLocale().toString(low), QLocale().toString(high));
+}
+
+QString Keypad::refuseEntry(const QString& text) const
+{
+    bool ok = false;
+    const double value = TagDataType::numberFromText(text, &ok);
+    double low = 0;
+    double high = 0;
+    const bool limited = hasLimits(&low, &high);
+    if (ok && (!limited || (value >= low && value <= high)))
+        return AbstractKeyboard::refuseEntry(text);
+    if (limited)
+        return tr("Enter a value from %1 to %2").arg(QLocale().toString(low), QLocale().toString(high));
+    return tr("Enter a number");
 }
 
 } // namespace orvan

@@ -6,11 +6,11 @@ namespace orvan {
 
 LampConstantValueAction::LampConstantValueAction(const QString& tag, LampBitSwitchActionType actionType,
                                                  QVariant constant, const QString& condition, QObject* parent)
-    : LampScriptAction(GUIConstantValueAction::writeScript(tag, constant), condition, parent)
+    : LampScriptAction(GUIConstantValueAction::writeScript(tag), condition, parent)
     , tagName(tag)
     , type(actionType)
-    , value(constant)
 {
+    setArgument(constant.isValid() ? constant : QVariant(QString()));
 }
 
 } // namespace orvan

@@ -21,12 +21,11 @@ public:
 
     QString getTagName() const { return tagName; }
     LampBitSwitchActionType getType() const { return type; }
-    QVariant getValue() const { return value; }
+    QVariant getValue() const { return getArgument(); }
 
 private:
     QString tagName;
     LampBitSwitchActionType type;
-    QVariant value;
 };
 
 } // namespace orvan

@@ -12,6 +12,9 @@ LampOperationAction::LampOperationAction(const QString& tag, QVariant value, Lam
     , operation(type)
     , operandIsTag(isTag)
 {
+    // A constant operand is the script's argument, never part of its text.
+    if (!isTag)
+        setArgument(value.isValid() ? value : QVariant(QString()));
 }
 
 QString LampOperationAction::operationScript(const QString& tagName, const QVariant& operand,
@@ -23,7 +26,7 @@ QString LampOperationAction::operationScript(const QString& tagName, const QVari
     const QString target = scriptStringLiteral(tagName);
     // Both sides as numbers, so that "+" adds whatever type the tags hold.
     const QString right = operandIsTag ? QStringLiteral("Number(tag.getTag(%1))").arg(scriptStringLiteral(operand.toString()))
-                                       : QStringLiteral("Number(%1)").arg(scriptValueLiteral(operand));
+                                       : QStringLiteral("Number(value)");
     // In a function of its own, so that the operand is no global of the script engine.
     QString script = QStringLiteral("(function () { var operand = %1; ").arg(right);
     if (operation == LampDivide)

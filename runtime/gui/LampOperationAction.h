@@ -10,8 +10,9 @@ namespace orvan {
 enum LampOperationType : int { LampAdd = 0, LampSubtract = 1, LampMultiply = 2, LampDivide = 3 };
 
 // Writes a tag's value combined with an operand, a constant or another tag's value:
-// "tag.setTag('<tag>', tag.getTag('<tag>') <op> <operand>);". A division by zero writes
-// nothing; an operation of another number makes no script.
+// "tag.setTag('<tag>', tag.getTag('<tag>') <op> <operand>);", a constant operand handed to
+// the script as its argument. A division by zero writes nothing; an operation of another
+// number makes no script.
 class LampOperationAction : public LampScriptAction
 {
     Q_OBJECT

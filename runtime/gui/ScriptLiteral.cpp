@@ -1,7 +1,5 @@
 #include "gui/ScriptLiteral.h"
 
-#include <QRegularExpression>
-
 namespace orvan {
 
 QString scriptStringLiteral(const QString& text)
@@ -26,17 +24,6 @@ QString scriptStringLiteral(const QString& text)
     }
     literal.append(QLatin1Char('\''));
     return literal;
-}
-
-QString scriptValueLiteral(const QVariant& value)
-{
-    if (value.type() == QVariant::Bool)
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    static const QRegularExpression number(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
-    const QString text = value.toString().trimmed();
-    if (number.match(text).hasMatch())
-        return text;
-    return scriptStringLiteral(value.toString());
 }
 
 } // namespace orvan

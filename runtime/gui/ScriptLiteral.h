@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 
 namespace orvan {
 
@@ -9,9 +8,5 @@ namespace orvan {
 // backslashes, quotes, line breaks and other control characters are escaped, so the text
 // can never end the literal and run as script.
 QString scriptStringLiteral(const QString& text);
-
-// A value for a script: a number as itself when its text is a plain decimal number,
-// a boolean as true or false, anything else as a string literal.
-QString scriptValueLiteral(const QVariant& value);
 
 } // namespace orvan

@@ -2,6 +2,7 @@
 
 #include "gui/GUIFactory.h"
 #include "logging/RuntimeLogging.h"
+#include "tags/TagDataType.h"
 
 namespace orvan {
 
@@ -58,6 +59,19 @@ void TextInput::setText(const QString& value)
     emit textChanged();
 }
 
+QString TextInput::refuseEntry(const QString& entered) const
+{
+    if (dataType != QLatin1String("number") && dataType != QLatin1String("bool"))
+        return QString();
+    bool ok = false;
+    const double number = TagDataType::numberFromText(entered, &ok);
+    if (!ok)
+        return QStringLiteral("is not a number");
+    if (minMaxEnabled && (number < minValue.toDouble() || number > maxValue.toDouble()))
+        return QStringLiteral("is outside %1 to %2").arg(minValue.toString(), maxValue.toString());
+    return QString();
+}
+
 void TextInput::setTagValue(const QVariant& value)
 {
     setText(value.toString());
@@ -65,18 +79,12 @@ void TextInput::setTagValue(const QVariant& value)
 
 bool TextInput::enter(const QString& entered)
 {
-    if (dataType == QLatin1String("number") || dataType == QLatin1String("bool")) {
-        bool ok = false;
-        const double number = entered.toDouble(&ok);
-        if (!ok) {
-            qCWarning(gui).noquote() << "Entry" << entered << "is not a number; not written";
-            return false;
-        }
-        if (minMaxEnabled && (number < minValue.toDouble() || number > maxValue.toDouble())) {
-            qCWarning(gui).noquote() << "Entry" << entered << "is outside" << minValue.toString() << "to"
-                                     << maxValue.toString() << "; not written";
-            return false;
-        }
+    const QString refusal = refuseEntry(entered);
+    if (!refusal.isEmpty()) {
+        // A password field's entry is never logged: only which field refused and why.
+        const QString shown = isPasswordField ? QStringLiteral("of ") + getName() : entered;
+        qCWarning(gui).noquote() << "Entry" << shown << refusal << "; not written";
+        return false;
     }
     emit textEntered(entered);
     // The field shows the entry (or nothing, when cleared) until the tag's value comes back;

@@ -39,8 +39,9 @@ public:
     void setText(const QString& text);
     void setTagValue(const QVariant& value) override;
 
-    // An entry from the field: a number field takes only numbers inside its limits (when
-    // enabled); a refused entry is warned about and not passed on.
+    // An entry from the field: a number field takes only finite numbers inside its limits
+    // (when enabled); a refused entry is warned about (a password field's without the entry)
+    // and not passed on.
     Q_INVOKABLE bool enter(const QString& text);
 
 signals:
@@ -49,6 +50,9 @@ signals:
     void settingsChanged();
 
 private:
+    // Why the entry is not written (for the log); empty when it is.
+    QString refuseEntry(const QString& entered) const;
+
     bool minMaxEnabled = false;
     QVariant minValue;
     QVariant maxValue;

@@ -214,7 +214,7 @@ void ScriptEngine::installPrograms()
     }
 }
 
-bool ScriptEngine::run(const QString& script, const QString& condition)
+bool ScriptEngine::run(const QString& script, const QString& condition, const QVariant& value)
 {
     if (jsEngine->isInterrupted())
         return false;
@@ -230,13 +230,22 @@ bool ScriptEngine::run(const QString& script, const QString& condition)
         if (!result.toBool())
             return true;
     }
-    const QJSValue result = jsEngine->evaluate(script);
+    const QJSValue result = value.isValid() ? callWithValue(script, value) : jsEngine->evaluate(script);
     if (result.isError()) {
         if (!jsEngine->isInterrupted())
             warnError("Script error", result, script);
         return false;
     }
     return true;
+}
+
+QJSValue ScriptEngine::callWithValue(const QString& script, const QVariant& value)
+{
+    QJSValue function =
+        jsEngine->evaluate(QStringLiteral("(function (value) {\n") + script + QStringLiteral("\n})"));
+    if (function.isError())
+        return function;
+    return function.call({ jsEngine->toScriptValue(value) });
 }
 
 QJSValue ScriptEngine::runGlobal(const QString& name)

@@ -115,8 +115,10 @@ public:
     QJSEngine& getJSEngine() { return *jsEngine; }
 
     // Runs the condition (when not empty) and, when it is true, the script. An error in either
-    // is logged as one warning; returns whether the script ran without error.
-    bool run(const QString& script, const QString& condition);
+    // is logged as one warning; returns whether the script ran without error. A valid value is
+    // given to the script as the argument `value` (the script runs as a function's body), so
+    // that what an operator entered or a file holds never becomes script text.
+    bool run(const QString& script, const QString& condition, const QVariant& value = QVariant());
 
     // Evaluates a global script by name for system.runScript and program calls; a failure is
     // thrown as a script error into the calling script.
@@ -130,6 +132,7 @@ public:
 
 private:
     void installPrograms();
+    QJSValue callWithValue(const QString& script, const QVariant& value);
 
     ScriptManager* manager;
     std::unique_ptr<QJSEngine> jsEngine;

@@ -360,11 +360,11 @@ void ScriptManager::schedulePeriodic(Script* script)
     d->periodicRuns.push_back(run);
 }
 
-void ScriptManager::runHere(const QString& script, const QString& condition)
+void ScriptManager::runHere(const QString& script, const QString& condition, const QVariant& value)
 {
     if (!d->ownEngine)
         d->ownEngine.reset(new ScriptEngine(this));
-    d->ownEngine->run(script, condition);
+    d->ownEngine->run(script, condition, value);
 }
 
 void ScriptManager::runOnOwnThread(std::function<void()> call)
@@ -380,24 +380,31 @@ void ScriptManager::runOnOwnThread(std::function<void()> call)
     });
 }
 
+void ScriptManager::runInLane(Lane lane, const QString& script, const QString& condition, const QVariant& value)
+{
+    if (lane == OwnThread) {
+        runOnOwnThread([this, script, condition, value] { runHere(script, condition, value); });
+        return;
+    }
+    ScriptLane& worker = lane == Sequential ? *d->sequential : *d->pool;
+    d->beginWork();
+    if (!worker.submit([script, condition, value](ScriptEngine& engine) { engine.run(script, condition, value); }))
+        d->endWork();
+}
+
 void ScriptManager::runCmd(const QString& script, const QString& condition)
 {
-    runOnOwnThread([this, script, condition] { runHere(script, condition); });
+    runInLane(OwnThread, script, condition);
 }
 
 void ScriptManager::runCmdInThreadPool(const QString& script, const QString& condition)
 {
-    d->beginWork();
-    if (!d->pool->submit([script, condition](ScriptEngine& engine) { engine.run(script, condition); }))
-        d->endWork();
+    runInLane(ThreadPool, script, condition);
 }
 
 void ScriptManager::runCmdSequentially(const QString& script, const QString& condition)
 {
-    d->beginWork();
-    if (!d->sequential->submit(
-            [script, condition](ScriptEngine& engine) { engine.run(script, condition); }))
-        d->endWork();
+    runInLane(Sequential, script, condition);
 }
 
 void ScriptManager::runScript(const QString& name)

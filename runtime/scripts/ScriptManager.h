@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -71,6 +72,13 @@ public:
     // thread. Not to be called from a script.
     bool waitForIdle(int timeoutMs = 30000);
 
+    // Where a script runs: the three run operations below, in order.
+    enum Lane { OwnThread, ThreadPool, Sequential };
+    // Runs the script as the lane's run operation does, with the value given to it as the
+    // argument `value` (an invalid value gives no argument). Tag writes of entered or stored
+    // values go this way, so the value reaches the tag as it is and never as script text.
+    void runInLane(Lane lane, const QString& script, const QString& condition, const QVariant& value = QVariant());
+
 public slots:
     void runCmd(const QString& script, const QString& condition);
     void runCmdInThreadPool(const QString& script, const QString& condition);
@@ -91,7 +99,7 @@ private:
     friend class orvan::ScriptEngine;
     struct Private;
 
-    void runHere(const QString& script, const QString& condition);
+    void runHere(const QString& script, const QString& condition, const QVariant& value);
     // Runs the call now on the manager's thread, or queues it there from any other thread.
     void runOnOwnThread(std::function<void()> call);
     void schedulePeriodic(Script* script);

@@ -7,10 +7,9 @@
 
 namespace orvan {
 
-// The types whose value goes straight to the object: a tag value display, the value a
-// keypad or keyboard opens with, the run state of an animation, the page of a multi-page.
+// The types whose value goes straight to the object: a tag value display, the run state of
+// an animation, the page of a multi-page (keypads and keyboards: EntrySubscription).
 ORVAN_REGISTER_SUBSCRIPTION("dynamictag", GUISubscription)
-ORVAN_REGISTER_SUBSCRIPTION("keyboard", GUISubscription)
 ORVAN_REGISTER_SUBSCRIPTION("animationtrigger", GUISubscription)
 ORVAN_REGISTER_SUBSCRIPTION("multipagelink", GUISubscription)
 

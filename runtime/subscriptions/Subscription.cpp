@@ -75,6 +75,10 @@ void Subscription::detachFromTags()
         tag->removeSubscription(*this);
 }
 
+void Subscription::attachedTo(const Tag&)
+{
+}
+
 void Subscription::attach(Tag* tag)
 {
     std::lock_guard<std::mutex> locker(linkMutex);

@@ -49,6 +49,10 @@ signals:
     void unsubscribing();
 
 protected:
+    // Called by the tag when the subscription is added to it, before the first value, on the
+    // adding thread and outside the tag's lock. The default does nothing.
+    virtual void attachedTo(const Tag& tag);
+
     // Removes the subscription from every tag serving it and waits for running updates.
     // A subclass whose update() uses its own members calls this in its destructor.
     void detachFromTags();

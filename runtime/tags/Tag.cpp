@@ -228,6 +228,7 @@ void Tag::addSubscription(Subscription& subscription)
         if (!currentValid)
             subscription.beginDelivery(this);
     }
+    subscription.attachedTo(*this);
     subscription.deliver(this, current, currentSerial);
     if (!currentValid)
         subscription.deliverValidity(this, false);

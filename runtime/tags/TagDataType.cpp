@@ -1,5 +1,6 @@
 #include "tags/TagDataType.h"
 
+#include <QLocale>
 #include <QMetaType>
 
 #include <cmath>
@@ -90,6 +91,22 @@ QVariant TagDataType::fromDouble(double value, unsigned int code)
     }
 }
 
+double TagDataType::numberFromText(const QString& text, bool* ok)
+{
+    const QString trimmed = text.trimmed();
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool read = false;
+    double number = plain.toDouble(trimmed, &read);
+    if (!read) {
+        QLocale panel;
+        panel.setNumberOptions(QLocale::RejectGroupSeparator);
+        number = panel.toDouble(trimmed, &read);
+    }
+    *ok = read && std::isfinite(number);
+    return *ok ? number : 0.0;
+}
+
 QVariant TagDataType::convert(const QVariant& value, unsigned int code)
 {
     const int type = metaType(code);
@@ -97,7 +114,8 @@ QVariant TagDataType::convert(const QVariant& value, unsigned int code)
         return value;
     if (isNumeric(code)) {
         bool ok = false;
-        const double number = value.toDouble(&ok);
+        const double number =
+            value.userType() == QMetaType::QString ? numberFromText(value.toString(), &ok) : value.toDouble(&ok);
         return ok ? fromDouble(number, code) : QVariant();
     }
     QVariant converted = value;

@@ -37,8 +37,13 @@ public:
 
     // The value as the code's type, or an invalid QVariant when it cannot be converted.
     // Numbers are rounded to integer types and saturate at the type's range instead of
-    // wrapping; a NaN never becomes an integer.
+    // wrapping; a NaN never becomes an integer. A text for a numeric type is read by
+    // numberFromText.
     static QVariant convert(const QVariant& value, unsigned int code);
+    // The finite number a text means: a plain number ("010", "0012.5", "1e3") with a decimal
+    // point, or one with the decimal comma of the panel's locale where it uses one. Group
+    // separators, NaN and infinities are refused (ok false, 0 returned).
+    static double numberFromText(const QString& text, bool* ok);
     // A number as the code's type; the code must be numeric.
     static QVariant fromDouble(double value, unsigned int code);
 };

@@ -7,6 +7,7 @@
 #include "gui/GUIObject.h"
 #include "gui/ImageProperties.h"
 #include "gui/ImageProvider.h"
+#include "gui/Keypad.h"
 #include "gui/Line.h"
 #include "gui/PolyLine.h"
 
@@ -32,9 +33,15 @@ public:
     }
 
     // A GUI object of the factory type, its item under parent.
+    // Keypads and keyboards, made only when opened, are placed in parent as the page parser
+    // places them in their page.
     Q_INVOKABLE QObject* create(const QString& type, QQuickItem* parent, bool delayLoading = false)
     {
-        return factory.create(type, parent, delayLoading);
+        QObject* made = factory.create(type, parent, delayLoading);
+        auto* gui = qobject_cast<orvan::GUIObject*>(made);
+        if (gui && gui->hasItemWhileShownOnly())
+            gui->setObjectParentItem(parent);
+        return made;
     }
 
     Q_INVOKABLE void remove(QObject* object) { delete object; }
@@ -49,6 +56,14 @@ public:
     {
         auto* entry = qobject_cast<orvan::AbstractKeyboard*>(keyboard);
         return entry ? entry->getEnteredText() : QString();
+    }
+
+    Q_INVOKABLE void setLimits(QObject* keypad, const QString& min, const QString& max)
+    {
+        if (auto* entry = qobject_cast<orvan::Keypad*>(keypad)) {
+            entry->setMin(min);
+            entry->setMax(max);
+        }
     }
 
     Q_INVOKABLE void open(QObject* keyboard)

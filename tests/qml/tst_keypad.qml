@@ -13,12 +13,14 @@ Item {
         SignalSpy { id: submittedSpy; signalName: "submitted" }
         SignalSpy { id: activeSpy; signalName: "activeChanged" }
 
-        function openKeypad(value) {
+        function openKeypad(value, min, max) {
             var keypad = GuiTest.create("keypad", scene, false)
             keypad.width = 360
             keypad.height = 300
             keypad.header = "Level"
-            keypad.subheader = "0 to 100"
+            keypad.subheader = "Tank 1"
+            if (min !== undefined)
+                GuiTest.setLimits(keypad, min, max)
             GuiTest.setTagValue(keypad, value)
             verify(GuiTest.item(keypad) === null)
             GuiTest.open(keypad)
@@ -51,18 +53,17 @@ Item {
             for (var i = 0; i < keys.length; ++i) {
                 var key = findItem(dialog, "key " + keys[i])
                 verify(key, "key " + keys[i])
-                key.clicked()
+                mouseClick(key)
             }
             return findItem(dialog, "valueTextBox").text
         }
 
         function test_layout() {
-            var keypad = openKeypad(12)
+            var keypad = openKeypad(12, "0", "100")
             var dialog = dialogOf(keypad)
-            compare(dialog.title, "Input Dialog")
             compare([dialog.width, dialog.height], [360, 300])
             compare(findItem(dialog, "header").text, "Level")
-            compare(findItem(dialog, "subheader").text, "0 to 100")
+            compare(findItem(dialog, "subheader").text, "Tank 1   Range: 0 to 100")
             var field = findItem(dialog, "valueTextBox")
             compare(field.text, "12")
             compare(field.horizontalAlignment, TextInput.AlignRight)
@@ -76,6 +77,7 @@ Item {
             var enter = findItem(dialog, "key Enter")
             var close = findItem(dialog, "key Close")
             verify(enter.height > 1.5 * close.height)
+            compare(close.text, "Cancel")
             GuiTest.close(keypad)
             GuiTest.remove(keypad)
         }
@@ -88,7 +90,9 @@ Item {
                 { tag: "point added once", keys: ["1", ".", ".", "5"], text: "1.5" },
                 { tag: "digit after -0", keys: ["0", "+/-", "3"], text: "-3" },
                 { tag: "+/- twice", keys: ["4", "+/-", "+/-"], text: "4" },
-                { tag: "Clear keeps the first input state", keys: ["Clear"], text: "0" }
+                { tag: "Clear empties", keys: ["Clear"], text: "" },
+                { tag: "leading zeros are kept as typed", keys: ["0", "1", "0"], text: "10" },
+                { tag: "the same key again and again", keys: ["1", "1", "1", "1"], text: "1111" }
             ]
         }
 
@@ -113,13 +117,67 @@ Item {
             GuiTest.remove(keypad)
         }
 
-        function test_not_a_number_is_not_submitted() {
-            var keypad = openKeypad(12)
+        function test_refused_entry_stays_open_with_its_reason_data() {
+            return [
+                { tag: "minus alone", keys: ["+/-", "Enter"], reason: "Enter a number" },
+                { tag: "point alone", keys: [".", "Enter"], reason: "Enter a number" },
+                { tag: "cleared", keys: ["Clear", "Enter"], reason: "Enter a value from 0 to 100" },
+                { tag: "above the limit", keys: ["1", "5", "0", "Enter"], reason: "Enter a value from 0 to 100" }
+            ]
+        }
+
+        function test_refused_entry_stays_open_with_its_reason(data) {
+            var keypad = openKeypad(12, data.reason === "Enter a number" ? undefined : "0",
+                                    data.reason === "Enter a number" ? undefined : "100")
             submittedSpy.target = keypad
             submittedSpy.clear()
-            ignoreWarning("Keypad entry - is not a number; not written")
-            press(keypad, ["+/-", "Enter"])
+            press(keypad, data.keys)
             compare(submittedSpy.count, 0)
+            var dialog = dialogOf(keypad)
+            verify(dialog.visible)
+            compare(findItem(dialog, "subheader").text, data.reason)
+            // The next key takes the refusal away; a good entry then goes through.
+            press(keypad, ["Clear", "4", "2"])
+            compare(findItem(dialog, "subheader").text.indexOf("Enter"), -1)
+            press(keypad, ["Enter"])
+            compare(submittedSpy.count, 1)
+            compare(GuiTest.enteredText(keypad), "42")
+            GuiTest.remove(keypad)
+        }
+
+        function test_physical_keys_type_too() {
+            var keypad = openKeypad(12)
+            keyClick(Qt.Key_7)
+            keyClick(Qt.Key_Period)
+            keyClick(Qt.Key_5)
+            keyClick(Qt.Key_A)
+            compare(findItem(dialogOf(keypad), "valueTextBox").text, "7.5")
+            keyClick(Qt.Key_Backspace)
+            compare(findItem(dialogOf(keypad), "valueTextBox").text, "7.")
+            GuiTest.close(keypad)
+            GuiTest.remove(keypad)
+        }
+
+        function test_kept_inside_the_window_data() {
+            return [
+                { tag: "where the page puts it", x: 10, y: 0, placed: [10, 0] },
+                { tag: "past the right and bottom edges", x: 300, y: 250, placed: [400 - 240, 300 - 220] },
+                { tag: "before the left edge", x: -50, y: -20, placed: [0, 0] }
+            ]
+        }
+
+        function test_kept_inside_the_window(data) {
+            var keypad = GuiTest.create("keypad", scene, false)
+            keypad.width = 240
+            keypad.height = 220
+            keypad.x = data.x
+            keypad.y = data.y
+            GuiTest.open(keypad)
+            var dialog = dialogOf(keypad)
+            tryCompare(dialog, "visible", true)
+            var origin = dialog.mapToItem(null, 0, 0)
+            compare([origin.x, origin.y], data.placed)
+            GuiTest.close(keypad)
             GuiTest.remove(keypad)
         }
 

@@ -29,6 +29,29 @@ Item {
             GuiTest.remove(object)
         }
 
+        function test_markup_from_a_tag_is_shown_as_text_data() {
+            return [
+                { tag: "bold", text: "<b>W</b>" },
+                { tag: "a local picture", text: "<img src=\"file:///usr/share/pixmaps/debian-logo.png\" width=\"300\">" }
+            ]
+        }
+
+        function test_markup_from_a_tag_is_shown_as_text(data) {
+            var shown = makeText("Text", 390, 40)
+            var plain = makeText("Text", 390, 40)
+            shown.pointSize = 8
+            plain.pointSize = 8
+            shown.textContent = data.text
+            plain.textContent = "W"
+            var label = findChild(GuiTest.item(shown), "label")
+            compare(label.text, data.text)
+            // Every character of the markup is drawn: far wider than one letter, and one line.
+            verify(label.contentWidth > 5 * findChild(GuiTest.item(plain), "label").contentWidth)
+            compare(label.lineCount, 1)
+            GuiTest.remove(shown)
+            GuiTest.remove(plain)
+        }
+
         function test_font_alignment_and_fit() {
             var object = makeText("Text", 60, 20)
             object.textContent = "A long text that cannot fit at this size"
