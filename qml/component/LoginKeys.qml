@@ -35,7 +35,7 @@ GridLayout {
             text: modelData
             Layout.columnSpan: wide ? 2 : 1
             Layout.preferredWidth: wide ? 2 : 1
-            onClicked: {
+            onActivated: {
                 if (modelData === "SFT")
                     keys.symbols = !keys.symbols
                 else
