@@ -1,6 +1,10 @@
 #include "buzzer/BuzzerHandler.h"
 #include "storage/StorageWatcher.h"
+#include "gui/GUIObject.h"
+#include "subscriptions/GUISubscription.h"
 #include "subscriptions/Subscription.h"
+#include "tags/Tag.h"
+#include "tags/TagDataType.h"
 #include "subscriptions/SubscriptionFactory.h"
 #include "subscriptions/SubscriptionManager.h"
 
@@ -35,6 +39,7 @@ private slots:
     void subscribeSignalsOnlyOnTransition();
     void managerKeepsSubscriptions();
     void storageAndBuzzer();
+    void objectNotCurrentWhileAnyOfItsTagsIsBad();
 };
 
 void tst_Subscriptions::factoryCreatesRegisteredTypes_data()
@@ -179,6 +184,48 @@ void tst_Subscriptions::storageAndBuzzer()
     QCOMPARE(beeped.count(), 2);
     QCOMPARE(buzzer->beepCount(), beeps + 2);
     buzzer->setEnable(false);
+}
+
+// An object driven by two tags is shown as not current while either has a value its device did
+// not deliver, and current again once both have.
+void tst_Subscriptions::objectNotCurrentWhileAnyOfItsTagsIsBad()
+{
+    QVariant init(0);
+    Tag level(QStringLiteral("level"), TagDataType::Int16, init, false, QString());
+    Tag mode(QStringLiteral("mode"), TagDataType::Int16, init, false, QString());
+    GUIObject object;
+    QSignalSpy changes(&object, &GUIObject::tagCurrentChanged);
+    GUISubscription byLevel(QStringLiteral("level"), nullptr);
+    GUISubscription byMode(QStringLiteral("mode"), nullptr);
+    byLevel.setGUIObject(object);
+    byMode.setGUIObject(object);
+    level.addSubscription(byLevel);
+    mode.addSubscription(byMode);
+    QCoreApplication::processEvents();
+    QVERIFY(object.isTagCurrent());
+
+    level.setQuality(Tag::Quality::Bad);
+    mode.setQuality(Tag::Quality::Bad);
+    QTRY_VERIFY(!object.isTagCurrent());
+    level.setQuality(Tag::Quality::Good);
+    QCoreApplication::processEvents();
+    QVERIFY(!object.isTagCurrent());
+    mode.setQuality(Tag::Quality::Good);
+    QTRY_VERIFY(object.isTagCurrent());
+    QCOMPARE(changes.count(), 2);
+
+    // A subscription that goes while its tag is bad leaves the object to the others.
+    {
+        GUISubscription lost(QStringLiteral("level"), nullptr);
+        lost.setGUIObject(object);
+        level.addSubscription(lost);
+        level.setQuality(Tag::Quality::Bad);
+        QTRY_VERIFY(!object.isTagCurrent());
+        level.removeSubscription(lost);
+        level.setQuality(Tag::Quality::Good);
+        byLevel.applyPendingValue();
+    }
+    QTRY_VERIFY(object.isTagCurrent());
 }
 
 QTEST_GUILESS_MAIN(tst_Subscriptions)

@@ -18,6 +18,8 @@ Rectangle {
     border.width: 1
     antialiasing: true
     visible: obj.visible && !blinkPhase
+    // A value its device did not deliver is not shown as fresh.
+    opacity: obj.tagCurrent ? 1 : 0.45
 
     transform: Rotation {
         origin.x: obj.rotateCenterX

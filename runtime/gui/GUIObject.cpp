@@ -194,6 +194,17 @@ void GUIObject::setTagValid(bool)
 {
 }
 
+void GUIObject::setSourceCurrent(const QObject* source, bool current)
+{
+    const bool wasCurrent = isTagCurrent();
+    if (current)
+        staleSources.remove(source);
+    else
+        staleSources.insert(source);
+    if (isTagCurrent() != wasCurrent)
+        emit tagCurrentChanged();
+}
+
 void GUIObject::setTagValue(const QVariant&)
 {
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -37,6 +38,9 @@ class ORVAN_EXPORT GUIObject : public QObject
     Q_PROPERTY(qreal rotateCenterX READ getRotateCenterX WRITE setRotateCenterX NOTIFY rotationChanged)
     Q_PROPERTY(qreal rotateCenterY READ getRotateCenterY WRITE setRotateCenterY NOTIFY rotationChanged)
     Q_PROPERTY(qreal rotateAngle READ getRotateAngle WRITE setRotateAngle NOTIFY rotationChanged)
+    // False while a tag that drives the object has a value its device did not deliver (an
+    // offline device): the template shows the object as not current.
+    Q_PROPERTY(bool tagCurrent READ isTagCurrent NOTIFY tagCurrentChanged)
 
 public:
     explicit GUIObject(QObject* parent = nullptr);
@@ -97,6 +101,9 @@ public:
     // Whether that tag's value reflects its device, before each value. Objects that show
     // the value as text show dashes while it does not; others ignore it.
     virtual void setTagValid(bool valid);
+    // Whether the tag of that subscription is current; the object is while all of its are.
+    void setSourceCurrent(const QObject* source, bool current);
+    bool isTagCurrent() const { return staleSources.isEmpty(); }
 
     // Touch forwarding: the template accepts a touch only when someone listens to it,
     // so that touches on passive objects reach the items below.
@@ -144,6 +151,7 @@ signals:
     void blinkSuspendedChanged();
     void activeStateChanged();
     void rotationChanged();
+    void tagCurrentChanged();
 
 protected:
     // The item where the items of child objects go; a template may name it "childLocation".
@@ -172,6 +180,7 @@ private:
     QPointer<GUIFactory> factory;
     QUrl templateUrl;
     bool delayed = false;
+    QSet<const QObject*> staleSources;
 };
 
 } // namespace orvan

@@ -23,6 +23,8 @@ GUISubscription::~GUISubscription()
     detachFromTags();
     if (auto* guiManager = qobject_cast<GUISubscriptionManager*>(getManager()))
         guiManager->forgetPending(this);
+    if (guiObject)
+        guiObject->setSourceCurrent(this, true);
 }
 
 void GUISubscription::setGUIObject(GUIObject& object)
@@ -64,6 +66,7 @@ void GUISubscription::applyPendingValue()
     if (!guiObject)
         return;
     const bool valid = tagValid.load();
+    guiObject->setSourceCurrent(this, valid);
     guiObject->setTagValid(valid);
     if (valid)
         applyValue(*guiObject, getValue());
