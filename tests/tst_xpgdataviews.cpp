@@ -1,6 +1,7 @@
 // Trends, data-log tables and alarm summaries of a page: what their details handlers set, and
 // how the objects follow their samples, data logger models and alarm groups live.
 
+#include "PageWindow.h"
 #include "ParserTestSupport.h"
 #include "XPGTestHarness.h"
 
@@ -355,6 +356,7 @@ private slots:
 
     void tableRowsAndStatistics();
     void tableFollowsDroppedBlocks();
+    void tableWiderThanItsObjectScrollsSideways();
 };
 
 void tst_XPGDataViews::initTestCase()
@@ -1162,6 +1164,37 @@ void tst_XPGDataViews::tableFollowsDroppedBlocks()
     QCOMPARE(table->getStatisticRows(), QVariantList({ QStringList { "Maximum", "5.0" } }));
     page.model->clearRows();
     QCOMPARE(rows->rowCount(), 0);
+}
+
+// Three 200-wide columns in a 200-wide table: the operator drags the table sideways to reach
+// the last one; the columns keep their widths.
+void tst_XPGDataViews::tableWiderThanItsObjectScrollsSideways()
+{
+    Attributes attributes = datalogAttributes();
+    attributes.insert({ { "DspOption", "0" }, { "XCellNo", "2" } });
+    ViewPage page({ "a", "b", "c" });
+    QCOMPARE(page.parse(objectBase(1, "Log", 200, 200, "<DatalogDetails" + attributeText(attributes) + "/>")),
+             QString());
+    auto* table = page.object<DataLoggerTable>(1);
+    QVERIFY(table);
+    PageWindow shown(page.harness);
+    QVERIFY(shown.exposed);
+    QQuickWindow& window = shown.window;
+
+    QQuickItem* item = table->getContentItem();
+    QVERIFY(item);
+    auto* columns = item->findChild<QQuickItem*>(QStringLiteral("columns"));
+    QVERIFY(columns);
+    QCOMPARE(columns->property("contentWidth").toReal(), 600.0);
+    QCOMPARE(item->width(), 200.0);
+    QVERIFY(columns->property("interactive").toBool());
+
+    const QPoint start = item->mapToScene(QPointF(180, 100)).toPoint();
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&window, start - QPoint(step * 16, 0), 16);
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, start - QPoint(160, 0), 16);
+    QTRY_VERIFY(columns->property("contentX").toReal() > 50);
 }
 
 QTEST_MAIN(tst_XPGDataViews)

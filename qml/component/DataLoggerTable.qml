@@ -1,8 +1,9 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "qrc:/qml" as OrvanQml
 
 // Data-log table: header of column titles, the statistic rows, then the sampled rows newest
-// first, scrolling.
+// first, scrolling; columns wider than the object together scroll sideways.
 Rectangle {
     id: root
 
@@ -18,6 +19,13 @@ Rectangle {
     clip: true
 
     readonly property int rowHeight: Math.max(16, Math.ceil(metrics.height) + 6)
+    readonly property real columnsWidth: {
+        var sum = 0
+        for (var i = 0; i < obj.columnWidths.length; ++i)
+            sum += Number(obj.columnWidths[i])
+        return sum
+    }
+    readonly property bool scrollsSideways: columnsWidth > width
 
     FontMetrics {
         id: metrics
@@ -34,51 +42,68 @@ Rectangle {
         font.underline: obj.underline
     }
 
-    Column {
-        id: fixedRows
-
-        OrvanQml.TableCells {
-            objectName: "header"
-            rowHeight: root.rowHeight
-            cells: obj.columnTitles
-            widths: obj.columnWidths
-            cellColor: "#d8d8d8"
-            textColor: obj.fontColor
-            font: cellFont.font
+    Flickable {
+        id: sideways
+        objectName: "columns"
+        anchors.fill: parent
+        contentWidth: Math.max(width, root.columnsWidth)
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: root.scrollsSideways
+        clip: true
+        ScrollBar.horizontal: ScrollBar {
+            id: sideBar
+            objectName: "sideScrollBar"
+            policy: root.scrollsSideways ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
-        Repeater {
-            objectName: "statistics"
-            model: obj.statisticRows
+
+        Column {
+            id: fixedRows
+
             OrvanQml.TableCells {
-                objectName: "statisticRow"
+                objectName: "header"
                 rowHeight: root.rowHeight
-                cells: modelData
+                cells: obj.columnTitles
                 widths: obj.columnWidths
-                cellColor: "#eeeeee"
+                cellColor: "#d8d8d8"
                 textColor: obj.fontColor
                 font: cellFont.font
             }
+            Repeater {
+                objectName: "statistics"
+                model: obj.statisticRows
+                OrvanQml.TableCells {
+                    objectName: "statisticRow"
+                    rowHeight: root.rowHeight
+                    cells: modelData
+                    widths: obj.columnWidths
+                    cellColor: "#eeeeee"
+                    textColor: obj.fontColor
+                    font: cellFont.font
+                }
+            }
         }
-    }
 
-    ListView {
-        id: list
-        objectName: "rows"
-        y: fixedRows.height
-        width: root.width
-        height: Math.max(0, root.height - y)
-        clip: true
-        model: obj.rowModel
-        reuseItems: true
-        boundsBehavior: Flickable.StopAtBounds
+        ListView {
+            id: list
+            objectName: "rows"
+            y: fixedRows.height
+            width: sideways.contentWidth
+            height: Math.max(0, sideways.height - y - (root.scrollsSideways ? sideBar.height : 0))
+            clip: true
+            model: obj.rowModel
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
 
-        delegate: OrvanQml.TableCells {
-            objectName: "dataRow"
-            rowHeight: root.rowHeight
-            cells: model.cells
-            widths: obj.columnWidths
-            textColor: obj.fontColor
-            font: cellFont.font
+            delegate: OrvanQml.TableCells {
+                objectName: "dataRow"
+                rowHeight: root.rowHeight
+                cells: model.cells
+                widths: obj.columnWidths
+                textColor: obj.fontColor
+                font: cellFont.font
+            }
         }
     }
 }

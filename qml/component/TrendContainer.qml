@@ -26,6 +26,27 @@ Rectangle {
     readonly property int legendHeight: obj.showLegend ? 18 : 0
     readonly property int controlsHeight: obj.showControls ? 24 : 0
     readonly property int labelPixelSize: 10
+    readonly property int legendPixelSize: 11
+    // Labels and legend in a colour that reads on the trend's own background.
+    readonly property color labelColor: Qt.colorEqual(obj.backgroundColor, "transparent")
+                                        || luminance(obj.backgroundColor) > 0.5 ? "#202020" : "#e8e8e8"
+    // Every how many grid lines a time label goes, so that neighbours do not overlap, also
+    // where the labels at the ends are pushed inwards by half their width.
+    readonly property int timeLabelStep: {
+        var slots = Math.max(0, obj.xGridLineCount) + 1
+        var spacing = plot.width / slots
+        return spacing > 0 ? Math.max(1, Math.ceil((timeMetrics.width * 1.5 + 6) / spacing)) : 1
+    }
+
+    function luminance(color) {
+        return 0.2126 * color.r + 0.7152 * color.g + 0.0722 * color.b
+    }
+
+    TextMetrics {
+        id: timeMetrics
+        font.pixelSize: root.labelPixelSize
+        text: "00:00:00"
+    }
 
     // The controls row, by position: pause or resume, back, forward, live.
     function control(index) {
@@ -84,6 +105,7 @@ Rectangle {
             y: Math.min(Math.max(0, plot.y + share * plot.height - height / 2), plot.y + plot.height - height)
             horizontalAlignment: Text.AlignRight
             font.pixelSize: root.labelPixelSize
+            color: root.labelColor
             text: root.valueText(root.axisMax - share * (root.axisMax - root.axisMin))
         }
     }
@@ -99,7 +121,10 @@ Rectangle {
             readonly property real age: (obj.inverted ? share : 1 - share) * obj.displayRange * 1000
             x: Math.min(Math.max(0, plot.x + share * plot.width - width / 2), root.width - width)
             y: plot.y + plot.height + 1
+            // Counted from the newest end, which always keeps its label.
+            visible: (obj.inverted ? index : timeLabels.count - 1 - index) % root.timeLabelStep === 0
             font.pixelSize: root.labelPixelSize
+            color: root.labelColor
             text: Qt.formatTime(new Date(obj.viewEndTime - age), "hh:mm:ss")
         }
     }
@@ -116,7 +141,8 @@ Rectangle {
             textFormat: Text.PlainText
             visible: obj.showDate
             y: (root.legendHeight - height) / 2
-            font.pixelSize: 11
+            font.pixelSize: root.legendPixelSize
+            color: root.labelColor
             text: Qt.formatDate(new Date(obj.viewEndTime), obj.dateFormat)
         }
         Repeater {
@@ -133,7 +159,8 @@ Rectangle {
                 Text {
                     textFormat: Text.PlainText
                     text: modelData.tagDescription
-                    font.pixelSize: 11
+                    font.pixelSize: root.legendPixelSize
+                    color: root.labelColor
                 }
             }
         }

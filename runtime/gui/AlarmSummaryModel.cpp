@@ -10,9 +10,10 @@ namespace orvan {
 
 namespace {
 
+// The time of day first: a column too narrow for the whole text still shows when it happened.
 QString timeText(const QDateTime& time)
 {
-    return time.isValid() ? time.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) : QString();
+    return time.isValid() ? time.toString(QStringLiteral("hh:mm:ss yyyy/MM/dd")) : QString();
 }
 
 // A value with the column's decimals; -1 shows it as it comes.

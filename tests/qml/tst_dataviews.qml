@@ -74,6 +74,56 @@ Item {
             GuiTest.remove(trend)
         }
 
+        function labelsOf(item, name) {
+            var labels = []
+            for (var i = 0; i < item.children.length; ++i) {
+                if (item.children[i].objectName === name)
+                    labels.push(item.children[i])
+            }
+            return labels
+        }
+
+        // On a narrow trend with many grid lines, every other label or fewer is shown, the newest
+        // always, and no two shown labels touch.
+        function test_time_labels_thinned_until_they_do_not_overlap() {
+            var trend = makeTrend()
+            trend.xGridLineCount = 14
+            trend.sampleAt(1700000000000)
+            var labels = labelsOf(GuiTest.item(trend), "xLabel")
+            compare(labels.length, 16)
+            var shown = labels.filter(function(label) { return label.visible })
+            verify(shown.length < labels.length / 2 + 1, shown.length)
+            verify(labels[15].visible)
+            for (var i = 1; i < shown.length; ++i)
+                verify(shown[i].x >= shown[i - 1].x + shown[i - 1].width + 2, "label " + i + " overlaps")
+            GuiTest.remove(trend)
+        }
+
+        function luminance(color) {
+            return 0.2126 * color.r + 0.7152 * color.g + 0.0722 * color.b
+        }
+
+        function test_labels_contrast_with_the_background_data() {
+            return [
+                { tag: "dark background", background: "#202020" },
+                { tag: "light background", background: "#eef2f5" },
+            ]
+        }
+
+        function test_labels_contrast_with_the_background(data) {
+            var trend = makeTrend()
+            trend.backgroundColor = data.background
+            trend.showYAxisLabels = true
+            trend.showLegend = true
+            var item = GuiTest.item(trend)
+            var labels = labelsOf(item, "xLabel").concat(labelsOf(item, "yLabel"))
+            labels.push(findItem(item, "legendDate"))
+            var background = luminance(trend.backgroundColor)
+            for (var i = 0; i < labels.length; ++i)
+                verify(Math.abs(luminance(labels[i].color) - background) > 0.6, labels[i].objectName + " " + labels[i].color)
+            GuiTest.remove(trend)
+        }
+
         function test_controls_row_hidden_without_tools() {
             var trend = makeTrend()
             trend.showControls = false
