@@ -58,37 +58,46 @@ bool ServerOptions::isStrongToken(const QByteArray& token)
     return text.size() - blank >= MinimumTokenLength;
 }
 
-bool ServerOptions::readTokenFile(const QString& path, const QString& projectDirectory, QByteArray& token,
-                                  QString& error)
+bool ServerOptions::readSecretFile(const QString& path, const QString& what, const QString& projectDirectory,
+                                   QByteArray& secret, QString& error)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile() || info.isSymLink()) {
-        error = QStringLiteral("the server token file ") + path + QStringLiteral(" is not a regular file");
+        error = what + QLatin1Char(' ') + path + QStringLiteral(" is not a regular file");
         return false;
     }
     const QFileDevice::Permissions shared = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
         | QFileDevice::WriteOther;
     if (info.permissions() & shared) {
-        error = QStringLiteral("the server token file ") + path
+        error = what + QLatin1Char(' ') + path
             + QStringLiteral(" can be read or written by others; make it readable by its owner only (chmod 600)");
         return false;
     }
     const QString project = QDir(projectDirectory).canonicalPath();
     const QString file = info.canonicalFilePath();
     if (!project.isEmpty() && file.startsWith(project + QLatin1Char('/'))) {
-        error = QStringLiteral("the server token file must not lie in the project directory");
+        error = what + QStringLiteral(" must not lie in the project directory");
         return false;
     }
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly) || input.size() > 4096) {
-        error = QStringLiteral("the server token file ") + path + QStringLiteral(" cannot be read or is too long");
+        error = what + QLatin1Char(' ') + path + QStringLiteral(" cannot be read or is too long");
         return false;
     }
-    token = input.readAll();
-    while (token.endsWith('\n') || token.endsWith('\r'))
-        token.chop(1);
+    secret = input.readAll();
+    while (secret.endsWith('\n') || secret.endsWith('\r'))
+        secret.chop(1);
+    return true;
+}
+
+bool ServerOptions::readTokenFile(const QString& path, const QString& projectDirectory, QByteArray& token,
+                                  QString& error)
+{
+    const QString what = QStringLiteral("the server token file");
+    if (!readSecretFile(path, what, projectDirectory, token, error))
+        return false;
     if (!isStrongToken(token)) {
-        error = QStringLiteral("the server token file ") + path
+        error = what + QLatin1Char(' ') + path
             + QStringLiteral(" needs a token of at least 16 characters that are not blank");
         token.clear();
         return false;

@@ -34,6 +34,10 @@ public:
     static constexpr int MinimumTokenLength = 16;
     static bool isStrongToken(const QByteArray& token);
     static bool readTokenFile(const QString& path, const QString& projectDirectory, QByteArray& token, QString& error);
+    // A secret in a file (what names it in the messages): a regular file, not readable or
+    // writable by group or others, outside the project directory; trailing line ends dropped.
+    static bool readSecretFile(const QString& path, const QString& what, const QString& projectDirectory,
+                               QByteArray& secret, QString& error);
 
 private:
     QCommandLineOption listenOption;

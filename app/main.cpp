@@ -3,6 +3,7 @@
 #include "AuthorOptions.h"
 #include "CommandLine.h"
 #include "LoginOptions.h"
+#include "MqttOptions.h"
 #include "Panel.h"
 #include "ServerOptions.h"
 #include "storage/StorageWatcher.h"
@@ -22,6 +23,7 @@
 #include <QMutexLocker>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSysInfo>
 #include <QTextStream>
 
 #include <algorithm>
@@ -219,6 +221,8 @@ int main(int argc, char* argv[])
     serverOptions.addTo(options);
     orvan::LoginOptions loginOptions;
     loginOptions.addTo(options);
+    orvan::MqttOptions mqttOptions;
+    mqttOptions.addTo(options);
     const orvan::StorageOptions storageOptions;
     storageOptions.addTo(options);
     orvan::CommandLine::process(options, app);
@@ -249,6 +253,10 @@ int main(int argc, char* argv[])
         return ProjectUnusable;
     }
 
+    QString mqttError;
+    if (!mqttOptions.read(options, projectDirectory, QSysInfo::machineHostName(), mqttError))
+        orvan::CommandLine::usageError(options, mqttError);
+
     orvan::Panel panel;
     if (!panel.createWindow()) {
         QTextStream(stderr) << "orvan-hmi: the panel window could not be created\n";
@@ -272,6 +280,7 @@ int main(int argc, char* argv[])
     authorOptions.applyTo(panel, report);
     serverOptions.applyTo(panel);
     loginOptions.applyTo(panel);
+    mqttOptions.applyTo(panel);
 
     // With a JSON report, standard output carries only the report: what the library prints
     // during the load (schema validation lines) goes to standard error instead.

@@ -12,6 +12,7 @@ packages=(
     libqt5svg5 libxml2-dev libxml2-utils fonts-dejavu-core python3-jsonschema
     libqt5sql5-sqlite libqt5sql5-psql postgresql
     libqt5websockets5-dev libqt5serialbus5-dev libqt5serialport5-dev python3-pymodbus python3-serial-asyncio mbpoll socat
+    libmosquitto-dev mosquitto mosquitto-clients
     dpkg-dev file systemd bash-completion
     time
     xvfb imagemagick xdotool

@@ -11,5 +11,7 @@ const QLoggingCategory& gui();
 const QLoggingCategory& storage();
 // What the panel's servers say about the peers they refuse or drop.
 const QLoggingCategory& servers();
+// The panel's MQTT connection: the broker, what it refuses, writes it asks for.
+const QLoggingCategory& mqtt();
 
 } // namespace orvan

@@ -1,0 +1,253 @@
+#include "MqttBridge.h"
+
+#include "MqttClient.h"
+#include "alarms/AlarmEventHandler.h"
+#include "alarms/AlarmEventHandlerGroup.h"
+#include "alarms/AlarmManager.h"
+#include "alarms/AlarmSummaryGroup.h"
+#include "logging/RuntimeLogging.h"
+#include "tags/Tag.h"
+#include "tags/TagJson.h"
+#include "tags/TagManager.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace orvan {
+
+namespace {
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// A write's payload: {"value": V} or V alone (a JSON number, string or bool).
+bool payloadValue(const QByteArray& payload, QVariant& value)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson("[" + payload + "]", &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
+        return false;
+    QJsonValue json = document.array().first();
+    if (json.isObject()) {
+        const QJsonObject object = json.toObject();
+        if (object.size() != 1 || !object.contains(QLatin1String("value")))
+            return false;
+        json = object.value(QLatin1String("value"));
+    }
+    if (!json.isDouble() && !json.isString() && !json.isBool())
+        return false;
+    value = json.toVariant();
+    return true;
+}
+
+} // namespace
+
+MqttBridge::MqttBridge(TagManager& tags, AlarmManager* alarms, const MqttSettings& settings, QObject* parent)
+    : QObject(parent)
+    , tagManager(tags)
+    , alarmManager(alarms)
+    , settings(settings)
+    , client(new MqttClient(this))
+{
+    periodTimer.setInterval(qMax(1, settings.periodMs));
+    connect(&periodTimer, &QTimer::timeout, this, &MqttBridge::publishPending);
+    connect(client, &MqttClient::connected, this, &MqttBridge::onConnected);
+    connect(client, &MqttClient::disconnected, this,
+            [this] { qCWarning(mqtt).noquote() << "MQTT broker" << this->settings.host << "lost; reconnecting"; });
+    connect(client, &MqttClient::messageReceived, this, &MqttBridge::onMessage);
+}
+
+MqttBridge::~MqttBridge()
+{
+    stop();
+}
+
+QString MqttBridge::topic(const QString& kind, const QString& tagName) const
+{
+    QString name = settings.topicPrefix + QLatin1Char('/') + kind;
+    if (!tagName.isEmpty())
+        name += QLatin1Char('/') + tagName;
+    return name;
+}
+
+bool MqttBridge::isConnected() const
+{
+    return client->isConnected();
+}
+
+bool MqttBridge::start(QString* error)
+{
+    if (running)
+        return true;
+    if (!client->open(settings, topic(QStringLiteral("status")), "offline", error))
+        return false;
+    running = true;
+    followTags();
+    followAlarms();
+    return true;
+}
+
+void MqttBridge::stop()
+{
+    if (!running)
+        return;
+    running = false;
+    periodTimer.stop();
+    for (Tag* tag : qAsConst(publishedTags))
+        disconnect(tag, nullptr, this, nullptr);
+    publishPending();
+    client->close(topic(QStringLiteral("status")), "offline");
+}
+
+void MqttBridge::followTags()
+{
+    for (Tag* tag : tagManager.getTags()) {
+        if (!settings.publishes(tag->getName()))
+            continue;
+        publishedTags.append(tag);
+        // Tags change on device, script and GUI threads; the bridge takes them on its own.
+        connect(tag, &Tag::valueChanged, this, [this, tag] { markChanged(tag); });
+        connect(tag, &Tag::qualityChanged, this, [this, tag] { markChanged(tag); });
+    }
+}
+
+void MqttBridge::followAlarms()
+{
+    if (!alarmManager)
+        return;
+    for (AlarmSummaryGroup* group : alarmManager->getAlarmSummaryGroups()) {
+        AlarmEventHandlerGroup* handlers = group->getAlarmEventHandlerGroup();
+        for (int i = 0; handlers && i < handlers->alarmEventHandlerSize(); ++i) {
+            AlarmEventHandler* handler = handlers->getAlarmEventHandler(i);
+            connect(handler, &AlarmEventHandler::alarmSet, this,
+                    [this](const QVariant& event) { publishAlarm(QStringLiteral("raised"), event); });
+            connect(handler, &AlarmEventHandler::alarmCleared, this,
+                    [this](const QVariant& event) { publishAlarm(QStringLiteral("cleared"), event); });
+            connect(handler, &AlarmEventHandler::alarmAcknowledged, this,
+                    [this](const QVariant& event) { publishAlarm(QStringLiteral("acknowledged"), event); });
+        }
+    }
+}
+
+// The first change after a quiet period goes out at once; later ones wait for the period's end,
+// so one tag is sent at most once a period, with its latest value.
+void MqttBridge::markChanged(Tag* tag)
+{
+    if (!running)
+        return;
+    if (periodTimer.isActive() || !client->isConnected()) {
+        pending.insert(tag);
+        return;
+    }
+    publishTag(tag);
+    periodTimer.start();
+}
+
+void MqttBridge::publishPending()
+{
+    if (pending.isEmpty()) {
+        periodTimer.stop();
+        return;
+    }
+    if (!client->isConnected())
+        return;
+    const QSet<Tag*> due = std::exchange(pending, {});
+    for (Tag* tag : due)
+        publishTag(tag);
+}
+
+void MqttBridge::publishTag(Tag* tag)
+{
+    send(topic(QStringLiteral("tags"), tag->getName()), compact(TagJson::sample(tag->getSample())), true);
+}
+
+void MqttBridge::publishAll()
+{
+    pending.clear();
+    for (Tag* tag : qAsConst(publishedTags))
+        publishTag(tag);
+}
+
+void MqttBridge::publishAlarm(const QString& kind, const QVariant& event)
+{
+    const QVariantMap data = event.toMap();
+    QJsonObject message {
+        { QStringLiteral("event"), kind },
+        { QStringLiteral("tag"), data.value(QStringLiteral("tagName")).toString() },
+        { QStringLiteral("description"), data.value(QStringLiteral("description")).toString() },
+        { QStringLiteral("level"), data.value(QStringLiteral("level")).toInt() },
+        { QStringLiteral("value"), TagJson::value(data.value(QStringLiteral("value"))) },
+        { QStringLiteral("time"), TagJson::time(data.value(QStringLiteral("time")).toDateTime()) },
+    };
+    const QByteArray payload = compact(message);
+    if (send(topic(QStringLiteral("alarms")), payload, false))
+        return;
+    queuedAlarms.append(payload);
+    if (queuedAlarms.size() > maxQueuedAlarmEvents)
+        queuedAlarms.removeFirst();
+}
+
+void MqttBridge::onConnected()
+{
+    if (!running)
+        return;
+    qCInfo(mqtt).noquote() << "MQTT broker" << settings.host << "connected";
+    send(topic(QStringLiteral("status")), "online", true);
+    client->subscribe(topic(QStringLiteral("write"), QStringLiteral("#")), settings.qos);
+    publishAll();
+    for (const QByteArray& alarm : std::exchange(queuedAlarms, {}))
+        send(topic(QStringLiteral("alarms")), alarm, false);
+}
+
+void MqttBridge::onMessage(const QString& messageTopic, const QByteArray& payload)
+{
+    const QString writePrefix = topic(QStringLiteral("write")) + QLatin1Char('/');
+    if (!running || !messageTopic.startsWith(writePrefix))
+        return;
+    const QString tagName = messageTopic.mid(writePrefix.size());
+    const QString refusal = writeTag(tagName, payload);
+    if (refusal.isEmpty()) {
+        answerWrite(tagName, QStringLiteral("written"));
+        return;
+    }
+    qCWarning(mqtt).noquote() << "MQTT write to" << tagName << "refused:" << refusal;
+    answerWrite(tagName, QStringLiteral("refused"), refusal);
+}
+
+QString MqttBridge::writeTag(const QString& tagName, const QByteArray& payload)
+{
+    Tag* tag = tagManager.getTag(tagName);
+    if (!tag)
+        return QStringLiteral("unknown tag");
+    if (!settings.allowsWrite(tag->getName()))
+        return QStringLiteral("the tag may not be written from the broker");
+    QVariant value;
+    if (!payloadValue(payload, value))
+        return QStringLiteral("malformed payload: a JSON number, string or bool, or {\"value\": ...}, is expected");
+    if (!tag->setValue(value))
+        return QStringLiteral("the tag's type refuses the value");
+    return QString();
+}
+
+void MqttBridge::answerWrite(const QString& tagName, const QString& result, const QString& reason)
+{
+    QJsonObject message { { QStringLiteral("result"), result } };
+    if (!reason.isEmpty())
+        message.insert(QStringLiteral("reason"), reason);
+    send(topic(QStringLiteral("write-result"), tagName), compact(message), false);
+    emit writeHandled(tagName, reason.isEmpty() ? result : reason);
+}
+
+bool MqttBridge::send(const QString& messageTopic, const QByteArray& payload, bool retain)
+{
+    if (!client->publish(messageTopic, payload, settings.qos, retain))
+        return false;
+    ++published;
+    return true;
+}
+
+} // namespace orvan

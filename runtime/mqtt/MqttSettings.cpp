@@ -1,0 +1,37 @@
+#include "MqttSettings.h"
+
+#include <QUrl>
+
+namespace orvan {
+
+bool MqttSettings::setBrokerUrl(const QString& url, QString* error)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme();
+    if (!parsed.isValid() || (scheme != QLatin1String("mqtt") && scheme != QLatin1String("mqtts"))
+        || parsed.host().isEmpty() || !(parsed.path().isEmpty() || parsed.path() == QLatin1String("/"))) {
+        *error = QStringLiteral("--mqtt wants mqtt://HOST[:PORT] or mqtts://HOST[:PORT], not ") + url;
+        return false;
+    }
+    if (!parsed.password().isEmpty() || !parsed.userName().isEmpty()) {
+        *error = QStringLiteral("--mqtt takes no user name or password; they belong in the --mqtt-settings file");
+        return false;
+    }
+    tls = scheme == QLatin1String("mqtts");
+    host = parsed.host();
+    port = quint16(parsed.port(tls ? 8883 : 1883));
+    return true;
+}
+
+bool MqttSettings::matches(const QStringList& patterns, const QString& tagName)
+{
+    for (const QString& pattern : patterns) {
+        const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (expression.match(tagName).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+} // namespace orvan
