@@ -53,8 +53,11 @@ MqttBridge::MqttBridge(TagManager& tags, AlarmManager* alarms, const MqttSetting
     , settings(settings)
     , client(new MqttClient(this))
 {
-    periodTimer.setInterval(qMax(1, settings.periodMs));
-    connect(&periodTimer, &QTimer::timeout, this, &MqttBridge::publishPending);
+    // Tags that changed too soon after their last message go out when their period is over,
+    // looked at a few times a period.
+    pendingTimer.setInterval(qMax(1, settings.periodMs / 4));
+    connect(&pendingTimer, &QTimer::timeout, this, &MqttBridge::publishPending);
+    clock.start();
     connect(client, &MqttClient::connected, this, &MqttBridge::onConnected);
     connect(client, &MqttClient::disconnected, this,
             [this] { qCWarning(mqtt).noquote() << "MQTT broker" << this->settings.host << "lost; reconnecting"; });
@@ -96,10 +99,12 @@ void MqttBridge::stop()
     if (!running)
         return;
     running = false;
-    periodTimer.stop();
+    pendingTimer.stop();
     for (Tag* tag : qAsConst(publishedTags))
         disconnect(tag, nullptr, this, nullptr);
-    publishPending();
+    // What changed last goes out before the panel says it is offline.
+    for (Tag* tag : std::exchange(pending, {}))
+        publishTag(tag);
     client->close(topic(QStringLiteral("status")), "offline");
 }
 
@@ -133,36 +138,43 @@ void MqttBridge::followAlarms()
     }
 }
 
-// The first change after a quiet period goes out at once; later ones wait for the period's end,
-// so one tag is sent at most once a period, with its latest value.
+// A change goes out at once unless the tag was sent less than a period ago; then its latest
+// value goes out when the period is over.
 void MqttBridge::markChanged(Tag* tag)
 {
     if (!running)
         return;
-    if (periodTimer.isActive() || !client->isConnected()) {
-        pending.insert(tag);
+    if (client->isConnected() && !pending.contains(tag)
+        && clock.elapsed() - lastSent.value(tag, -settings.periodMs) >= settings.periodMs) {
+        publishTag(tag);
         return;
     }
-    publishTag(tag);
-    periodTimer.start();
+    pending.insert(tag);
+    if (!pendingTimer.isActive())
+        pendingTimer.start();
 }
 
 void MqttBridge::publishPending()
 {
-    if (pending.isEmpty()) {
-        periodTimer.stop();
-        return;
-    }
     if (!client->isConnected())
         return;
-    const QSet<Tag*> due = std::exchange(pending, {});
-    for (Tag* tag : due)
-        publishTag(tag);
+    const qint64 now = clock.elapsed();
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (now - lastSent.value(*it, -settings.periodMs) >= settings.periodMs) {
+            publishTag(*it);
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (pending.isEmpty())
+        pendingTimer.stop();
 }
 
 void MqttBridge::publishTag(Tag* tag)
 {
-    send(topic(QStringLiteral("tags"), tag->getName()), compact(TagJson::sample(tag->getSample())), true);
+    if (send(topic(QStringLiteral("tags"), tag->getName()), compact(TagJson::sample(tag->getSample())), true))
+        lastSent.insert(tag, clock.elapsed());
 }
 
 void MqttBridge::publishAll()

@@ -73,8 +73,11 @@ private:
     const MqttSettings settings;
     MqttClient* client;
     QList<Tag*> publishedTags;
+    // When each tag was last sent (on clock), and the tags changed since that are not due yet.
+    QHash<Tag*, qint64> lastSent;
     QSet<Tag*> pending;
-    QTimer periodTimer;
+    QElapsedTimer clock;
+    QTimer pendingTimer;
     QList<QByteArray> queuedAlarms;
     quint64 published = 0;
     bool running = false;
