@@ -87,7 +87,10 @@ bool MqttClient::open(const MqttSettings& settings, const QString& willTopic, co
     stopping = false;
     brokerName = settings.host;
     unreachedTold = false;
-    network = std::thread(&MqttClient::run, this, settings.host.toUtf8(), int(settings.port), settings.keepAliveSeconds);
+    // A lambda, not the member function: a thread type named after this class would be
+    // exported from the library.
+    network = std::thread([this, host = settings.host.toUtf8(), port = int(settings.port),
+                           keepAlive = settings.keepAliveSeconds] { run(host, port, keepAlive); });
     return true;
 }
 
