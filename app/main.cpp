@@ -23,7 +23,6 @@
 #include <QMutexLocker>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QSysInfo>
 #include <QTextStream>
 
 #include <algorithm>
@@ -254,7 +253,7 @@ int main(int argc, char* argv[])
     }
 
     QString mqttError;
-    if (!mqttOptions.read(options, projectDirectory, QSysInfo::machineHostName(), mqttError))
+    if (!mqttOptions.read(options, projectDirectory, storageOptions.panelId(options), mqttError))
         orvan::CommandLine::usageError(options, mqttError);
 
     orvan::Panel panel;

@@ -385,9 +385,10 @@ void tst_Mqtt::panelKilledLeavesOffline()
     panel.setProcessEnvironment(environment);
     panel.start(QStringLiteral(ORVAN_HMI_PATH),
                 { QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port),
-                  QStringLiteral(ORVAN_FIXTURES "/projects/minimal") });
+                  QStringLiteral("--panel-id"), QStringLiteral("line7"), QStringLiteral(ORVAN_FIXTURES "/projects/minimal") });
     QVERIFY(panel.waitForStarted());
-    const QString status = QStringLiteral("orvan/%1/status").arg(QSysInfo::machineHostName());
+    // The topics are the panel id's.
+    const QString status = QStringLiteral("orvan/line7/status");
     QTRY_COMPARE_WITH_TIMEOUT(subscribe(broker.port, status, 1).value(status), QByteArray("online"), 20000);
     panel.kill();
     panel.waitForFinished();
