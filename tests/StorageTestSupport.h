@@ -85,6 +85,19 @@ public:
             return QStringLiteral("no free port on 127.0.0.1");
         port = probe.serverPort();
         probe.close();
+        const QString problem = resume();
+        if (!problem.isEmpty())
+            return problem;
+        if (!run(bin + QStringLiteral("/createdb"), { QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                                                     QString::number(port), QStringLiteral("-U"), QStringLiteral("orvan"), QStringLiteral("orvan") }))
+            return QStringLiteral("createdb failed: ") + output;
+        return QString();
+    }
+
+    // Starts the server stopped by stop() again, on the same port with the same data.
+    QString resume()
+    {
+        const QString data = dir.filePath(QStringLiteral("data"));
         const QString options = QStringLiteral("-k %1 -p %2 -h 127.0.0.1 -c fsync=off").arg(dir.path()).arg(port);
         if (!run(bin + QStringLiteral("/pg_ctl"), { QStringLiteral("-D"), data, QStringLiteral("-l"), dir.filePath(QStringLiteral("log")),
                                                    QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30"),
@@ -95,9 +108,6 @@ public:
             pid = pidFile.readLine().trimmed().toLongLong();
         if (pid <= 0)
             return QStringLiteral("the server wrote no process id");
-        if (!run(bin + QStringLiteral("/createdb"), { QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                                                     QString::number(port), QStringLiteral("-U"), QStringLiteral("orvan"), QStringLiteral("orvan") }))
-            return QStringLiteral("createdb failed: ") + output;
         return QString();
     }
 

@@ -26,6 +26,7 @@
 #include "trend/TrendTag.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QtTest>
@@ -220,6 +221,15 @@ private slots:
     void newerServerSchemaKeepsNoHistory();
     void oldAlarmEventsAreDropped();
     void killedWriterLosesNoCommittedRow();
+    void startupFaultOverwritesNothing_data();
+    void startupFaultOverwritesNothing();
+    void panelsKeepTheirOwnRows_data();
+    void panelsKeepTheirOwnRows();
+    void versionOneRowsBecomeTheMigratingPanels();
+    void fullQueueDropsWholeOldestRows();
+    void replacedDatabaseIsOpenedAgain();
+    void csvIsBroughtUpToItsDatabase_data();
+    void csvIsBroughtUpToItsDatabase();
 
 private:
     void addBackendRows();
@@ -870,6 +880,303 @@ void tst_Storage::killedWriterLosesNoCommittedRow()
     QVERIFY(lines.size() > 1);
     for (const QString& line : lines)
         QCOMPARE(line.count(QLatin1Char(',')), KillTestColumns);
+}
+
+namespace {
+
+QList<Tag*> retainedSetpoint()
+{
+    QVariant one(1.0);
+    return { new AnalogTag(QStringLiteral("setpoint"), TagDataType::Float, one, true, QString(), -1000, 1000, false, false, 1, 0) };
+}
+
+QList<DataLoggerRow> storedRows(const LoggerSetup& logger)
+{
+    return logger.model->readStoredRows(QDateTime::fromMSecsSinceEpoch(0), QDateTime::currentDateTime().addSecs(10));
+}
+
+} // namespace
+
+void tst_Storage::startupFaultOverwritesNothing_data()
+{
+    addBackendRows();
+}
+
+// The database cannot be opened at the start (SQLite: another program holds it locked;
+// PostgreSQL: the server is down). Rows are kept meanwhile; once it opens the retained value
+// stored before wins over the one taken since, the rows logged meanwhile are numbered after
+// the stored ones, and nothing is lost.
+void tst_Storage::startupFaultOverwritesNothing()
+{
+    QFETCH(QString, backend);
+    StorageFixture fixture;
+    USE_BACKEND(fixture)
+    const bool sqlite = backend == QLatin1String("sqlite");
+    fixture.start();
+    {
+        TagManager tags;
+        tags.init(retainedSetpoint());
+        LoggerSetup first(QStringLiteral("line1"), 0, 0);
+        StorageWatcher::instance()->initializeAllStorage();
+        tags.getTag(QStringLiteral("setpoint"))->setValue(16);
+        for (int i = 0; i < 3; ++i)
+            first.sample(i, QStringLiteral("before"));
+        QTRY_VERIFY(fixture.flush() && StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory)->committedWrites() == 7);
+    }
+    StorageWatcher::instance()->close();
+
+    QSqlDatabase holder;
+    if (sqlite) {
+        holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(fixture.databaseFile());
+        QVERIFY(holder.open());
+        QSqlQuery lock(holder);
+        QVERIFY(lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(lock.exec(QStringLiteral("UPDATE schema_version SET version = version")));
+    } else {
+        postgres.stop();
+    }
+    auto release = [&] {
+        if (sqlite) {
+            holder.close();
+            holder = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        } else if (postgres.serverPort() != 0) {
+            postgresProblem = postgres.resume();
+        }
+    };
+    auto released = qScopeGuard(release);
+
+    StorageWarnings warnings;
+    fixture.start();
+    TagManager tags;
+    tags.init(retainedSetpoint());
+    LoggerSetup second(QStringLiteral("line1"), 0, 0);
+    StorageWatcher::instance()->initializeAllStorage();
+    StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
+    QVERIFY(!internal->hasDatabase());
+    QCOMPARE(warnings.matching(QStringLiteral("cannot be opened yet")).size(), 1);
+    // What the panel computes from its start values meanwhile.
+    tags.getTag(QStringLiteral("setpoint"))->setValue(9);
+    for (int i = 0; i < 5; ++i)
+        second.sample(10 + i, QStringLiteral("meanwhile"));
+    QTest::qWait(1500);
+    QVERIFY(!internal->hasDatabase());
+
+    released.dismiss();
+    release();
+    QVERIFY2(postgresProblem.isEmpty(), qPrintable(postgresProblem));
+    QTRY_VERIFY_WITH_TIMEOUT(internal->hasDatabase(), 20000);
+    QCOMPARE(tags.getTag(QStringLiteral("setpoint"))->getValue().toDouble(), 16.0);
+    QTRY_VERIFY(fixture.flush());
+    const QList<DataLoggerRow> rows = storedRows(second);
+    QCOMPARE(sampleNumbers(rows), QList<qint64>({ 0, 1, 2, 3, 4, 5, 6, 7 }));
+    QCOMPARE(rows.at(2).values.at(1).toString(), QStringLiteral("before"));
+    QCOMPARE(rows.at(3).values.at(0).toDouble(), 10.0);
+    QCOMPARE(sampleNumbers(second.model->getRows()), sampleNumbers(rows));
+    QCOMPARE(internal->droppedRows(), qint64(0));
+    QCOMPARE(warnings.matching(QStringLiteral("retained values restored")).size(), 1);
+    // What the panel keeps from now on is what the next start gets back.
+    second.sample(20, QStringLiteral("after"));
+    QVERIFY(fixture.flush());
+    fixture.restart();
+    TagManager again;
+    again.init(retainedSetpoint());
+    LoggerSetup third(QStringLiteral("line1"), 0, 0);
+    StorageWatcher::instance()->initializeAllStorage();
+    QCOMPARE(again.getTag(QStringLiteral("setpoint"))->getValue().toDouble(), 16.0);
+    QCOMPARE(sampleNumbers(storedRows(third)), QList<qint64>({ 0, 1, 2, 3, 4, 5, 6, 7, 8 }));
+}
+
+void tst_Storage::panelsKeepTheirOwnRows_data()
+{
+    addBackendRows();
+}
+
+// Two panels of one project share one database: each gets back its own rows, numbers and
+// retained values; an export of every panel shows all rows, one panel after the other.
+void tst_Storage::panelsKeepTheirOwnRows()
+{
+    StorageFixture fixture;
+    USE_BACKEND(fixture)
+    const QStringList panels { QStringLiteral("line-a"), QStringLiteral("line-b") };
+    for (int round = 0; round < 2; ++round) {
+        for (int p = 0; p < panels.size(); ++p) {
+            fixture.settings.panelId = panels.at(p);
+            fixture.restart();
+            TagManager tags;
+            tags.init(retainedSetpoint());
+            LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+            StorageWatcher::instance()->initializeAllStorage();
+            const double own = 100 * (p + 1);
+            QCOMPARE(tags.getTag(QStringLiteral("setpoint"))->getValue().toDouble(), round == 0 ? 1.0 : own + round - 1);
+            tags.getTag(QStringLiteral("setpoint"))->setValue(own + round);
+            for (int i = 0; i < 2 + p; ++i)
+                logger.sample(own + i, panels.at(p));
+            QCoreApplication::processEvents();
+            StorageWatcher::instance()->close();
+            QTRY_VERIFY(true);
+        }
+    }
+    fixture.settings.panelId = panels.first();
+    fixture.restart();
+    LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    StorageWatcher::instance()->initializeAllStorage();
+    QCOMPARE(sampleNumbers(storedRows(logger)), QList<qint64>({ 0, 1, 2, 3 }));
+    QList<QPair<QString, qint64>> all;
+    QVERIFY(logger.model->forEachStoredRow(QDateTime::fromMSecsSinceEpoch(0), QDateTime::currentDateTime().addSecs(10),
+                                           StorageMedium::AllPanels, [&](const QString& panel, const DataLoggerRow& row) {
+                                               QCOMPARE(row.values.at(1).toString(), panel);
+                                               all.append({ panel, row.sample });
+                                           }));
+    const QList<QPair<QString, qint64>> expected { { panels.at(0), 0 }, { panels.at(0), 1 }, { panels.at(0), 2 }, { panels.at(0), 3 },
+                                                   { panels.at(1), 0 }, { panels.at(1), 1 }, { panels.at(1), 2 },
+                                                   { panels.at(1), 3 }, { panels.at(1), 4 }, { panels.at(1), 5 } };
+    QCOMPARE(all, expected);
+}
+
+// A database of the version before panels: its rows become those of the panel that opens it
+// first, which reads them back and numbers on.
+void tst_Storage::versionOneRowsBecomeTheMigratingPanels()
+{
+    StorageFixture fixture;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(fixture.databaseFile());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString& sql : StorageSchema::migration(0))
+            QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO schema_version VALUES (1)")));
+        QVERIFY(query.prepare(QStringLiteral("INSERT INTO log_value VALUES (?, 'line1', 0, 1000, 'temperature', 21.5, NULL)")));
+        query.addBindValue(fixture.settings.projectUuid);
+        QVERIFY(query.exec());
+        QVERIFY(query.prepare(QStringLiteral("INSERT INTO retained_tag VALUES (?, 'setpoint', '42', 1000)")));
+        query.addBindValue(fixture.settings.projectUuid);
+        QVERIFY(query.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    fixture.settings.panelId = QStringLiteral("line-a");
+    fixture.start();
+    TagManager tags;
+    tags.init(retainedSetpoint());
+    LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    StorageWatcher::instance()->initializeAllStorage();
+    QCOMPARE(tags.getTag(QStringLiteral("setpoint"))->getValue().toDouble(), 42.0);
+    logger.sample(22, QString());
+    QVERIFY(fixture.flush());
+    const QList<DataLoggerRow> rows = storedRows(logger);
+    QCOMPARE(sampleNumbers(rows), QList<qint64>({ 0, 1 }));
+    QCOMPARE(rows.first().values.first().toDouble(), 21.5);
+}
+
+// A medium away for longer than its queue holds: the oldest rows go whole, the newest are
+// written whole, and the warning says how many went and from when to when.
+void tst_Storage::fullQueueDropsWholeOldestRows()
+{
+    StorageFixture fixture;
+    const QString away = fixture.root.filePath(QStringLiteral("unmounted"));
+    fixture.settings.directories.insert(PersistentDataHandler::InternalMemory, away);
+    fixture.settings.maximumQueuedRows = 10;
+    StorageWarnings warnings;
+    fixture.start();
+    LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    StorageWatcher::instance()->initializeAllStorage();
+    for (int i = 0; i < 25; ++i)
+        logger.sample(i, QStringLiteral("row %1").arg(i));
+    StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
+    QCOMPARE(internal->droppedRows(), qint64(15));
+    QCOMPARE(warnings.matching(QStringLiteral("from now on the oldest rows are dropped")).size(), 1);
+    QVERIFY(QDir().mkpath(away));
+    QTRY_VERIFY_WITH_TIMEOUT(internal->hasDatabase(), 10000);
+    QTRY_VERIFY(internal->flush());
+    const QList<DataLoggerRow> rows = storedRows(logger);
+    QCOMPARE(rows.size(), 10);
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows.at(i).values.at(0).toDouble(), double(15 + i));
+        QCOMPARE(rows.at(i).values.at(1).toString(), QStringLiteral("row %1").arg(15 + i));
+    }
+    QTRY_COMPARE(warnings.matching(QStringLiteral("15 rows were lost, queued from ")).size(), 1);
+}
+
+// The database file is replaced while the panel runs (here by a file that is no database):
+// the writer notices that the file is not the one it opened, says so, and writes into what
+// is there now, checked as at a start.
+void tst_Storage::replacedDatabaseIsOpenedAgain()
+{
+    StorageFixture fixture;
+    StorageWarnings warnings;
+    fixture.start();
+    LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    StorageWatcher::instance()->initializeAllStorage();
+    logger.sample(1, QStringLiteral("first"));
+    QVERIFY(fixture.flush());
+    const QString file = fixture.databaseFile();
+    // The file goes with its journal, as a copy of the database would.
+    for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+        QVERIFY(!QFile::exists(file + suffix) || QFile::rename(file + suffix, file + QStringLiteral(".taken") + suffix));
+    QFile garbage(file);
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(8192, 'x'));
+    garbage.close();
+    logger.sample(2, QStringLiteral("second"));
+    QVERIFY(fixture.flush());
+    QCOMPARE(warnings.matching(QStringLiteral("is not the file that was opened")).size(), 1);
+    QCOMPARE(warnings.matching(QStringLiteral("moved to")).size(), 1);
+    // The history read now is the new database's.
+    QTRY_COMPARE(storedRows(logger).value(0).values.value(1).toString(), QStringLiteral("second"));
+    QCOMPARE(storedRows(logger).size(), 1);
+}
+
+void tst_Storage::csvIsBroughtUpToItsDatabase_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addRow("file per day") << int(DataLoggerModel::CSVFilePerDay);
+    QTest::addRow("file per start-up") << int(DataLoggerModel::CSVFilePerStartup);
+}
+
+// A crash after the database's commit and before the file's write: the next start appends
+// the rows the CSV file lacks, so that file and database hold the same rows.
+void tst_Storage::csvIsBroughtUpToItsDatabase()
+{
+    QFETCH(int, mode);
+    StorageFixture fixture;
+    fixture.start();
+    QString file;
+    QStringList lines;
+    {
+        LoggerSetup first(QStringLiteral("line1"), 0, 0);
+        first.model->setLogAsCSV(true);
+        first.model->setCSVLogMode(DataLoggerModel::CSVLogMode(mode));
+        StorageWatcher::instance()->initializeAllStorage();
+        for (int i = 0; i < 6; ++i) {
+            first.sample(i, QStringLiteral("x"));
+            QTest::qWait(2);
+        }
+        QVERIFY(fixture.flush());
+        file = first.model->getCSVFilePath();
+        lines = fileLines(file);
+        QCOMPARE(lines.size(), 7);
+    }
+    StorageWatcher::instance()->close();
+    // The last three rows never reached the file.
+    QFile cut(file);
+    QVERIFY(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cut.write((lines.mid(0, 4).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    cut.close();
+    QTest::qWait(mode == DataLoggerModel::CSVFilePerStartup ? 1100 : 0);
+    // Brought up once, and once only.
+    for (int run = 0; run < 2; ++run) {
+        fixture.restart();
+        LoggerSetup next(QStringLiteral("line1"), 0, 0);
+        next.model->setLogAsCSV(true);
+        next.model->setCSVLogMode(DataLoggerModel::CSVLogMode(mode));
+        StorageWatcher::instance()->initializeAllStorage();
+        QVERIFY(fixture.flush());
+        QCOMPARE(fileLines(file), lines);
+    }
 }
 
 int main(int argc, char* argv[])
