@@ -85,6 +85,8 @@ public:
     // reaches from the rest of the project: such a change needs the whole project loaded.
     bool reloadPage(const QString& fileName);
     QUuid getUuid() const { return uuid; }
+    // The lower-cased name of the tag that selects the language column; empty for none.
+    QString getLanguageSelectorTagName() const { return pageSetup.selectorTagName; }
     // The absolute project directory of the last parse.
     QString getProjectDirectory() const { return absolute; }
     QUuid quickParseUUID(const QString& projectDirectory);

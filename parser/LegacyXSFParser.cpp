@@ -103,6 +103,10 @@ void LegacyXSFParser::parseLanguageColumn(const QDomNode& node)
 {
     const int language = parseIntAttribute(node, QStringLiteral("Language"));
     const int column = parseIntAttribute(node, QStringLiteral("index"));
+    // The column's name, where the file gives one, lets the panel speak that language.
+    const QString name = node.toElement().attribute(QStringLiteral("Name"));
+    if (!name.isEmpty())
+        table().insertColumnName(name, column);
     if (!multiLanguageFonts)
         return;
     const QString font = multiLanguageFonts->value(language);

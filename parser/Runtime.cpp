@@ -16,12 +16,14 @@
 #include "gui/KeyPress.h"
 #include "gui/Page.h"
 #include "gui/PageManager.h"
+#include "gui/PanelLanguage.h"
 #include "scripts/ScriptManager.h"
 #include "security/SecurityManager.h"
 #include "storage/StorageWatcher.h"
 #include "strings/StringTable.h"
 #include "subscriptions/GUISubscriptionManager.h"
 #include "subscriptions/SubscriptionManager.h"
+#include "tags/Tag.h"
 #include "tags/TagManager.h"
 #include "trend/PersistentTrendManager.h"
 
@@ -65,6 +67,7 @@ Runtime::Runtime(QObject* parent)
     qmlEngine->addImageProvider(QStringLiteral("bitmaps"), images);
     qmlEngine->rootContext()->setContextProperty(QStringLiteral("Buzzer"), BuzzerHandler::instance());
     factory->setEngine(qmlEngine.get());
+    language.reset(new PanelLanguage(qmlEngine.get()));
     scripts->setTagManager(tags.get());
     scripts->setDeviceManager(devices.get());
     scripts->setSecurityManager(security.get());
@@ -204,8 +207,11 @@ bool Runtime::load(const QString& projectDirectory)
         loadReport.failStep(message);
         qCWarning(runtimeLog).noquote() << message;
     }
-    if (loadReport.isCompleted())
+    if (loadReport.isCompleted()) {
         loadServerFiles(projectDirectory);
+        if (Tag* selector = tags->getTag(projectLoader->getLanguageSelectorTagName()))
+            language->followSelector(*selector, *strings);
+    }
     return loadReport.isCompleted();
 }
 

@@ -29,6 +29,7 @@ class ImageProvider;
 class IODeviceManager;
 class LegacyProjectParser;
 class PageManager;
+class PanelLanguage;
 class PersistentTrendManager;
 class SecurityManager;
 class StringTable;
@@ -174,6 +175,8 @@ private:
     ImageProvider* images = nullptr; // owned by the engine
     std::unique_ptr<QQmlApplicationEngine> qmlEngine;
     std::unique_ptr<LegacyProjectParser> projectLoader;
+    // The language of the keypads' and keyboards' own texts.
+    std::unique_ptr<PanelLanguage> language;
 
     LoadReport loadReport;
     QList<Step> steps;

@@ -20,6 +20,7 @@
 #include "gui/Line.h"
 #include "gui/MultiPage.h"
 #include "gui/Page.h"
+#include "gui/PanelLanguage.h"
 #include "gui/PageManager.h"
 #include "gui/PolyLine.h"
 #include "gui/Popup.h"
@@ -30,6 +31,7 @@
 #include "gui/ScriptLiteral.h"
 #include "gui/Text.h"
 #include "gui/TextFormatter.h"
+#include "strings/StringTable.h"
 #include "subscriptions/EntrySubscription.h"
 #include "subscriptions/GUISubscription.h"
 #include "subscriptions/GUISubscriptionManager.h"
@@ -105,6 +107,7 @@ private slots:
     void keypadRefusesEntriesOutsideItsLimits();
     void entryDialogsOpenWithTheTagValue();
     void keyboardTakesTheLengthOfItsTextTag();
+    void panelLanguageFollowsTheSelector();
     void multiPageShowsOnePage();
     void lampShowsItsStateImageAndText();
     void pageBitmapIsReadWhenFirstDrawn();
@@ -1047,6 +1050,55 @@ void tst_GUI::keyboardTakesTheLengthOfItsTextTag()
     level.addSubscription(levelEntry);
     QTRY_COMPARE(forName.getMaxLength(), 8);
     QCOMPARE(forLevel.getMaxLength(), 0);
+}
+
+void tst_GUI::panelLanguageFollowsTheSelector()
+{
+    PanelLanguage language(&engine);
+    QVERIFY(language.setLocale(QLocale(QLocale::English)));
+    QVERIFY(!language.setLocale(QLocale(QLocale::Japanese)));
+    QCOMPARE(language.language(), QLocale::English);
+    for (const QString& name : { QStringLiteral("German"), QStringLiteral("deutsch"), QStringLiteral("de") }) {
+        QLocale locale;
+        QVERIFY2(PanelLanguage::languageForName(name, &locale), qPrintable(name));
+        QCOMPARE(locale.language(), QLocale::German);
+    }
+    QLocale unknown;
+    QVERIFY(!PanelLanguage::languageForName(QStringLiteral("Klingon"), &unknown));
+
+    StringTable strings;
+    strings.insertColumnName(QStringLiteral("English"), 0);
+    strings.insertColumnName(QStringLiteral("Deutsch"), 1);
+    strings.insertColumnName(QStringLiteral("Klingon"), 2);
+    QVariant english(0);
+    AnalogTag selector(QStringLiteral("lang"), TagDataType::Int16, english, false, QString(), 0, 0, false, false, 1, 0);
+    language.followSelector(selector, strings);
+    QCOMPARE(language.language(), QLocale::English);
+
+    auto* keypad = qobject_cast<Keypad*>(factory.create(QStringLiteral("keypad"), window.contentItem(), false));
+    keypad->setObjectParentItem(window.contentItem());
+    keypad->setMin(QStringLiteral("0"));
+    keypad->setMax(QStringLiteral("100"));
+    keypad->open();
+    QObject* enter = keypad->getItem()->findChild<QObject*>(QStringLiteral("key Enter"));
+    QVERIFY(enter);
+    QCOMPARE(enter->property("text").toString(), QStringLiteral("Enter"));
+
+    // The selector picks the column named Deutsch: the open keypad speaks German at once.
+    QVERIFY(selector.setValue(1));
+    QTRY_COMPARE(language.language(), QLocale::German);
+    QTRY_COMPARE(enter->property("text").toString(), QStringLiteral("Eingabe"));
+    QVERIFY(!keypad->submit());
+    QCOMPARE(keypad->getRefusal(), QStringLiteral("Geben Sie einen Wert von 0 bis 100 ein"));
+    // A column in a language without a translation keeps the last one.
+    QVERIFY(selector.setValue(2));
+    QTest::qWait(10);
+    QCOMPARE(language.language(), QLocale::German);
+    QVERIFY(selector.setValue(0));
+    QTRY_COMPARE(enter->property("text").toString(), QStringLiteral("Enter"));
+    keypad->close();
+    QTRY_VERIFY(!keypad->getItem());
+    delete keypad;
 }
 
 void tst_GUI::multiPageShowsOnePage()

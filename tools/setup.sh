@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ccache pkg-config
     clang libclang-rt-14-dev llvm
-    qtbase5-dev qtdeclarative5-dev libqt5xmlpatterns5-dev qtquickcontrols2-5-dev
+    qtbase5-dev qtdeclarative5-dev libqt5xmlpatterns5-dev qtquickcontrols2-5-dev qttools5-dev-tools
     qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2
     qml-module-qtquick-layouts qml-module-qtquick-shapes qml-module-qtquick-dialogs
     qml-module-qtqml-models2 qml-module-qttest

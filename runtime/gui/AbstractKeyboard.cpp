@@ -3,6 +3,7 @@
 #include "gui/GUIFactory.h"
 #include "logging/RuntimeLogging.h"
 
+#include <QCoreApplication>
 #include <QQuickItem>
 
 namespace orvan {
@@ -119,7 +120,7 @@ void AbstractKeyboard::setMaxLength(int length)
 QString AbstractKeyboard::refuseEntry(const QString& text) const
 {
     if (maxLength > 0 && text.size() > maxLength)
-        return tr("Enter at most %n characters", nullptr, maxLength);
+        return QCoreApplication::translate("EntryDialog", "Enter at most %n characters", nullptr, maxLength);
     return QString();
 }
 

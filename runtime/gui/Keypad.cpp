@@ -5,6 +5,7 @@
 
 #include "tags/TagDataType.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace orvan {
@@ -41,7 +42,8 @@ QString Keypad::getLimits() const
     double high = 0;
     if (!hasLimits(&low, &high))
         return QString();
-    return tr("%1 to %2").arg(QLocale().toString(low), QLocale().toString(high));
+    return QCoreApplication::translate("EntryDialog", "%1 to %2")
+        .arg(QLocale().toString(low), QLocale().toString(high));
 }
 
 QString Keypad::refuseEntry(const QString& text) const
@@ -54,8 +56,9 @@ QString Keypad::refuseEntry(const QString& text) const
     if (ok && (!limited || (value >= low && value <= high)))
         return AbstractKeyboard::refuseEntry(text);
     if (limited)
-        return tr("Enter a value from %1 to %2").arg(QLocale().toString(low), QLocale().toString(high));
-    return tr("Enter a number");
+        return QCoreApplication::translate("EntryDialog", "Enter a value from %1 to %2")
+            .arg(QLocale().toString(low), QLocale().toString(high));
+    return QCoreApplication::translate("EntryDialog", "Enter a number");
 }
 
 } // namespace orvan

@@ -31,6 +31,9 @@ public:
     void insertColumnFont(const QString& family, int column);
     QString getColumnFont(int column) const;
     QHash<int, QString> getColumnFonts() const { return columnFonts; }
+    // The name the project gives a language column ("English", "Deutsch"); empty when none.
+    void insertColumnName(const QString& name, int column) { columnNames.insert(column, name); }
+    QString getColumnName(int column) const { return columnNames.value(column); }
 
     // Empty for an unknown group or row; see StringGroup::getString for columns.
     QString getString(int group, int row, int column) const;
@@ -40,6 +43,7 @@ public:
 private:
     QHash<int, StringGroup*> groups;
     QHash<int, QString> columnFonts;
+    QHash<int, QString> columnNames;
 };
 
 } // namespace orvan
