@@ -3,6 +3,7 @@
 #include "Panel.h"
 #include "ProjectWatcher.h"
 #include "ReportSections.h"
+#include "SchemaValidator.h"
 
 #include <QCommandLineParser>
 
@@ -46,6 +47,8 @@ void AuthorOptions::applyTo(Panel& panel, bool report) const
 {
     panel.setContinueAfterStop(report && all);
     panel.setCheckReferences(report);
+    // A watched project is loaded again as it changes: its unchanged files need no new validation.
+    SchemaValidator::setRemembersVerdicts(watch && !report);
 }
 
 int AuthorOptions::exitStatus(int status, const Panel& panel) const

@@ -7,6 +7,7 @@ namespace orvan {
 
 namespace {
 ProjectFilePool* activePool = nullptr;
+constexpr int MaximumThreads = 4;
 
 QString keyOf(const QString& path)
 {
@@ -35,7 +36,9 @@ ProjectFilePool::ProjectFilePool(const QString& schemaPath, bool validate)
     , validate(validate)
     , previous(activePool)
 {
-    threads.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+    // A few threads outpace the one parser that takes the files, and each thread that allocates
+    // gets a malloc arena of its own that stays mapped after the load.
+    threads.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), MaximumThreads));
     window = threads.maxThreadCount() + 2;
     activePool = this;
 }

@@ -217,10 +217,7 @@ void ProjectReferences::readElement(const QString& fileName, const QString& elem
     } else if (element == QLatin1String("BitmapDetails") && hasSuffix(fileName, "XPG")) {
         useImage(fileName, objectText + QLatin1Char('_') + objectIndex + QLatin1String(".bmp"), line);
     } else if (element == QLatin1String("AnimationDetails")) {
-        const int frames = value("NumberOfImages").toInt();
-        for (int frame = 0; frame < frames; ++frame)
-            useImage(fileName, objectText + QLatin1Char('_') + QString::number(frame) + QLatin1Char('_')
-                         + objectIndex + QLatin1String(".bmp"), line);
+        useAnimationFrames(fileName, value("NumberOfImages").toInt(), line);
     } else if (element == QLatin1String("Status") && hasSuffix(fileName, "XPG")) {
         // A lamp state and its image number in the switch-lamp library.
         lampImageUses.append(Use{QString::number(value("value").toInt()), fileName, line});
@@ -300,15 +297,56 @@ void ProjectReferences::useCommand(const Use& where, const QString& index)
         commandUses.append(Use{QString::number(index.toInt()), where.file, where.line});
 }
 
-void ProjectReferences::useImage(const QString& pageFile, const QString& relativePath, int line)
+QString ProjectReferences::imagePath(const QString& pageFile, const QString& relativePath)
 {
     // Page bitmaps lie in img/<page>/ beside the page file; the library's are named as they lie.
-    const QString path = hasSuffix(pageFile, "XPG")
+    return hasSuffix(pageFile, "XPG")
             ? QLatin1String("img/") + pageFile.section(QLatin1Char('.'), 0, 0) + QLatin1Char('/') + relativePath
             : relativePath;
+}
+
+void ProjectReferences::useImage(const QString& pageFile, const QString& relativePath, int line)
+{
+    const QString path = imagePath(pageFile, relativePath);
     if (!QFileInfo::exists(directory + QLatin1Char('/') + path))
         addMissing(QStringLiteral("image"), Use{path, pageFile, line},
                    QStringLiteral("Image file %1 does not exist").arg(path));
+}
+
+void ProjectReferences::useAnimationFrames(const QString& pageFile, int frames, int line)
+{
+    // Frame n of object i is <text>_<n>_<i>.bmp. The frames found are those of the files the
+    // folder holds, so a count of millions costs no more than the files that are there.
+    const QString prefix = objectText + QLatin1Char('_');
+    const QString suffix = QLatin1Char('_') + objectIndex + QLatin1String(".bmp");
+    const auto frameName = [&](int frame) { return imagePath(pageFile, prefix + QString::number(frame) + suffix); };
+    const QString folder = QFileInfo(directory + QLatin1Char('/') + frameName(0)).path();
+    QVector<int> present;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
+            continue;
+        const QString number = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+        bool isNumber = false;
+        const int frame = number.toInt(&isNumber);
+        // Only the spelling the panel asks for: no sign, no leading zero.
+        if (isNumber && frame >= 0 && frame < frames && QString::number(frame) == number)
+            present.append(frame);
+    }
+    std::sort(present.begin(), present.end());
+    present.append(frames);
+    // Each gap between frames that are there is one run of missing frames.
+    int first = 0;
+    for (const int next : qAsConst(present)) {
+        if (next > first) {
+            const QString firstPath = frameName(first);
+            const QString message = next - 1 == first
+                    ? QStringLiteral("Image file %1 does not exist").arg(firstPath)
+                    : QStringLiteral("Image files %1 to %2 do not exist (frames %3 to %4)")
+                          .arg(firstPath, frameName(next - 1)).arg(first).arg(next - 1);
+            addMissing(QStringLiteral("image"), Use{firstPath, pageFile, line}, message);
+        }
+        first = next + 1;
+    }
 }
 
 void ProjectReferences::addMissing(const QString& kind, const Use& use, const QString& message)

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QRegularExpression;
 class QXmlStreamAttributes;
@@ -76,7 +77,10 @@ private:
     static void forEachScriptMatch(const QRegularExpression& pattern, const QString& text, int line, Use use);
     void readPageLink(const Use& where, const QXmlStreamAttributes& attributes);
     void useCommand(const Use& where, const QString& index);
+    static QString imagePath(const QString& pageFile, const QString& relativePath);
     void useImage(const QString& pageFile, const QString& relativePath, int line);
+    // The frames of the animation being read: each run of frames without a file is one reference.
+    void useAnimationFrames(const QString& pageFile, int frames, int line);
     // The tag indexes a page's controls name, against the page's own tag list.
     void resolveTagIndexes();
 

@@ -9,6 +9,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -18,6 +19,7 @@ namespace {
 
 std::mutex schemasMutex;
 std::mutex verdictsMutex;
+std::atomic<bool> remembersVerdicts{false};
 
 // Compiled schemas live as long as the process: threads may be validating until it exits.
 QHash<QString, xmlSchemaPtr>& compiledSchemas()
@@ -175,6 +177,11 @@ SchemaValidator::Result SchemaValidator::compileSchema(const QString& schemaPath
     return compiledSchema(schemaPath, &schema);
 }
 
+void SchemaValidator::setRemembersVerdicts(bool enabled)
+{
+    remembersVerdicts = enabled;
+}
+
 SchemaValidator::Result SchemaValidator::validate(const QString& schemaPath, const QByteArray& data,
                                                   QVector<ValidationMessage>* messages)
 {
@@ -182,6 +189,8 @@ SchemaValidator::Result SchemaValidator::validate(const QString& schemaPath, con
     const Result compiled = compiledSchema(schemaPath, &schema);
     if (compiled != Valid)
         return compiled;
+    if (!remembersVerdicts)
+        return validateStream(schema, data, messages) ? Valid : Invalid;
 
     const QByteArray key = verdictKey(schemaPath, data);
     {

@@ -19,12 +19,17 @@ struct ValidationMessage
 
 // Validates bytes against a schema with libxml2. Each schema is compiled once per process and
 // shared read-only by all threads; each thread validates with a context of its own. Nothing is
-// fetched from anywhere: a document cannot name schemas, entities or DTDs of its own. A valid
-// verdict is remembered by schema and bytes, so loading unchanged files again does not redo it.
+// fetched from anywhere: a document cannot name schemas, entities or DTDs of its own. When asked
+// to, a valid verdict is remembered by schema and a hash of the bytes, so loading unchanged files
+// again does not redo it.
 class SchemaValidator
 {
 public:
     enum Result { Valid, Invalid, SchemaUnreadable, SchemaBroken };
+
+    // Whether valid verdicts are remembered (off by default: only a panel that loads the same
+    // files again gains from hashing every file). Thread-safe.
+    static void setRemembersVerdicts(bool enabled);
 
     // Compiles the schema unless it was compiled already: Valid when it is usable.
     static Result compileSchema(const QString& schemaPath);

@@ -156,6 +156,7 @@ private slots:
     void strictFailsOnMissingReferences_data();
     void strictFailsOnMissingReferences();
     void unusedTagsAreInformation();
+    void missingAnimationFramesAreRuns();
     void timingsSplitValidationFromReading();
     void watchRebuildsChangedPagesAndKeepsFailingOnes();
 };
@@ -368,6 +369,39 @@ void tst_Diagnostics::unusedTagsAreInformation()
     QCOMPARE(referenceKeys(section(jsonOf(run), "references")),
              QStringList{QStringLiteral("unused tag running minimal.DBX.xml:%1 information")
                              .arg(lineOf(database, QStringLiteral("Name=\"Running\"")))});
+}
+
+void tst_Diagnostics::missingAnimationFramesAreRuns()
+{
+    // A million frames, of which two files are there: the frames without a file are three runs,
+    // and the check reads no more than the folder holds.
+    QTemporaryDir dir;
+    QVERIFY(copyProjectFiles(minimalProject(), dir.path()));
+    const QString page = dir.filePath(QStringLiteral("Main.XPG.xml"));
+    QVERIFY(writeTextFile(page, readTextFile(page).replace(
+        QStringLiteral("</NumberOfObjectBase>"),
+        QStringLiteral("  <ObjectBase index=\"7\" ObjectX1=\"0\" ObjectY1=\"0\" ObjectX2=\"40\" ObjectY2=\"40\" "
+                       "ObjectText=\"Fan\">\n      <AnimationDetails UseTransMode=\"false\" Interval100ms=\"2\" "
+                       "NumberOfImages=\"1000000\" RunCount=\"0\"/>\n    </ObjectBase>\n  </NumberOfObjectBase>"))));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("img/Main")));
+    // Frames 1 and 3 are there; "Fan_02_7.bmp" is not how the panel names frame 2.
+    for (const char* name : {"Fan_1_7.bmp", "Fan_3_7.bmp", "Fan_02_7.bmp", "Fan_5_17.bmp"})
+        QVERIFY(writeTextFile(dir.filePath(QStringLiteral("img/Main/") + QLatin1String(name)), QString()));
+    const PanelRun run = runPanel({QStringLiteral("--check"), QStringLiteral("--json"), dir.path()});
+    const int line = lineOf(page, QStringLiteral("<AnimationDetails"));
+    QStringList messages;
+    for (const QJsonValue& value : section(jsonOf(run), "references")) {
+        const QJsonObject reference = value.toObject();
+        if (reference.value(QStringLiteral("kind")).toString() != QLatin1String("image"))
+            continue;
+        QCOMPARE(reference.value(QStringLiteral("line")).toInt(), line);
+        messages.append(reference.value(QStringLiteral("message")).toString());
+    }
+    QCOMPARE(messages, (QStringList{
+        QStringLiteral("Image file img/Main/Fan_0_7.bmp does not exist"),
+        QStringLiteral("Image file img/Main/Fan_2_7.bmp does not exist"),
+        QStringLiteral("Image files img/Main/Fan_4_7.bmp to img/Main/Fan_999999_7.bmp do not exist (frames 4 to 999999)"),
+    }));
 }
 
 void tst_Diagnostics::timingsSplitValidationFromReading()
