@@ -124,21 +124,16 @@ void Panel::showFault(const QString& reason)
 
 void Panel::load(const QString& projectDirectory)
 {
-    // The references are read from the files by a reader of their own: on another thread,
-    // while the load runs.
-    QFuture<QList<ProjectReferences::Reference>> references;
-    if (checkReferences) {
-        references = QtConcurrent::run([this, projectDirectory] {
-            QElapsedTimer timer;
-            timer.start();
-            const QList<ProjectReferences::Reference> found = ProjectReferences(projectDirectory).check();
-            referencesTime = double(timer.nsecsElapsed()) / 1e6;
-            return found;
-        });
-    }
-    panelRuntime->load(projectDirectory);
+    // The references come from the load's own reading of the files; the files it did not read
+    // are read once it is done.
+    ProjectReferences references(projectDirectory);
     if (checkReferences)
-        projectReferences = references.result();
+        references.startBesideLoad();
+    panelRuntime->load(projectDirectory);
+    if (checkReferences) {
+        projectReferences = references.finish();
+        referencesTime = references.milliseconds();
+    }
     const QUuid uuid = panelRuntime->projectUuid();
     projectUuid = uuid.isNull() ? QString() : uuid.toString(QUuid::WithoutBraces);
     if (!report().isCompleted())

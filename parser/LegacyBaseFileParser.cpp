@@ -91,12 +91,13 @@ bool LegacyBaseFileParser::validateXmlSchema(const QString& xmlFilePath, bool fi
         qCWarning(parser) << "Cannot open XML file";
         return false;
     }
-    // The validator would expand entities and follow a DTD; project files have none.
+    // The validator would expand entities and follow a DTD; project files have none. The
+    // validation itself stops where it meets one.
+    const SchemaValidator::Result verdict = currentFile->validate(schemaPath);
     if (!currentFile->isSafe()) {
         qCWarning(parser).noquote() << xmlFilePath << "declares a DTD or nests too deep";
         return false;
     }
-    const SchemaValidator::Result verdict = currentFile->validate(schemaPath);
     for (const ValidationMessage& message : currentFile->messages())
         messageHandler.report(message, xmlFilePath);
     return verdict == SchemaValidator::Valid;

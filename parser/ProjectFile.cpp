@@ -1,20 +1,97 @@
 #include "ProjectFile.h"
 
 #include "LoadReport.h"
+#include "ProjectReferences.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <memory>
+
 namespace orvan {
+
+namespace {
+// Refuses, through the validating parser, bytes that nest deeper than the limit, and hands the
+// elements on to the reference check when it is collecting.
+class NestingGuard : public ValidationObserver
+{
+public:
+    explicit NestingGuard(ValidationObserver* next)
+        : next(next)
+    {
+    }
+    bool startElement(const XmlStartTag& tag) override
+    {
+        if (++depth > ProjectFile::MaximumNestingDepth)
+            return false;
+        return !next || next->startElement(tag);
+    }
+    void endElement() override
+    {
+        --depth;
+        if (next)
+            next->endElement();
+    }
+    void characterData(const QString& text, int line) override
+    {
+        if (next)
+            next->characterData(text, line);
+    }
+
+private:
+    ValidationObserver* next;
+    int depth = 0;
+};
+} // namespace
 
 ProjectFile::ProjectFile(const QString& path)
     : filePath(path)
 {
     read();
-    if (status == Read)
-        safe = scan(bytes, &wellFormed, &error, &line, &column);
+}
+
+void ProjectFile::scanBytes()
+{
+    if (scanned || status != Read)
+        return;
+    scanned = true;
+    safe = scan(bytes, &wellFormed, &error, &line, &column);
+    safetyKnown = true;
+    wellFormedKnown = true;
+}
+
+bool ProjectFile::isSafe()
+{
+    if (!safetyKnown)
+        scanBytes();
+    return safe;
+}
+
+bool ProjectFile::isWellFormed()
+{
+    if (!wellFormedKnown)
+        scanBytes();
+    return wellFormed;
+}
+
+QString ProjectFile::syntaxError()
+{
+    scanBytes();
+    return error;
+}
+
+qint64 ProjectFile::errorLine()
+{
+    scanBytes();
+    return line;
+}
+
+qint64 ProjectFile::errorColumn()
+{
+    scanBytes();
+    return column;
 }
 
 void ProjectFile::read()
@@ -126,12 +203,41 @@ SchemaValidator::Result ProjectFile::validate(const QString& schemaPath)
     const auto known = verdicts.constFind(schemaPath);
     if (known != verdicts.constEnd())
         return known.value();
-    SchemaValidator::Result verdict;
-    {
-        const LoadReport::ValidationTimer validationTime(filePath, LoadReport::ValidationTimer::Validation);
-        verdict = SchemaValidator::validate(schemaPath, bytes, &validationMessages);
-    }
+    const SchemaValidator::Result verdict = validateSafely(schemaPath);
     verdicts.insert(schemaPath, verdict);
+    return verdict;
+}
+
+SchemaValidator::Result ProjectFile::validateSafely(const QString& schemaPath)
+{
+    // Where the bytes may hold a DOCTYPE the validating parser might not report as one (a broken
+    // one, say), the scan decides first.
+    if (!safetyKnown && mayHoldDoctype(bytes))
+        scanBytes();
+    if (safetyKnown && !safe)
+        return SchemaValidator::Invalid;
+    const LoadReport::ValidationTimer validationTime(filePath, LoadReport::ValidationTimer::Validation);
+    std::unique_ptr<ProjectReferences::FileReader> references = ProjectReferences::readerFor(filePath);
+    NestingGuard guard(references.get());
+    const SchemaValidator::Result verdict = SchemaValidator::validate(schemaPath, bytes, &validationMessages, &guard);
+    if (verdict == SchemaValidator::Refused) {
+        safe = false;
+        safetyKnown = true;
+        validationMessages.clear();
+        return SchemaValidator::Invalid;
+    }
+    if (verdict != SchemaValidator::Valid && verdict != SchemaValidator::Invalid)
+        return verdict;
+    // The parser read every byte and met neither a DTD nor too deep a nesting; a valid file is
+    // well formed too.
+    safe = true;
+    safetyKnown = true;
+    if (verdict == SchemaValidator::Valid && !wellFormedKnown) {
+        wellFormed = true;
+        wellFormedKnown = true;
+    }
+    if (references)
+        references->finish(validationMessages);
     return verdict;
 }
 
@@ -141,7 +247,7 @@ void ProjectFile::buildDocument()
         return;
     documentBuilt = true;
     // A broken file reads as empty: setContent would keep what it read up to a syntax error.
-    if (status != Read || !safe || !wellFormed || !document.setContent(bytes))
+    if (status != Read || !isSafe() || !isWellFormed() || !document.setContent(bytes))
         document = QDomDocument();
 }
 

@@ -12,7 +12,9 @@ namespace orvan {
 
 // One project file, read once: the bytes are checked for a DTD and for absurd nesting, and the
 // schema verdict and the DOM both come from those same bytes, so a file that changes meanwhile
-// cannot be validated in one version and parsed in another. Used by one thread at a time.
+// cannot be validated in one version and parsed in another. The checks are made by the
+// validating parser as it reads, or, for a file that is not validated, by a reader of their own.
+// Used by one thread at a time.
 class ProjectFile
 {
 public:
@@ -32,15 +34,16 @@ public:
     QString readProblem() const { return problem; }
 
     // False when the bytes declare a DTD or nest deeper than the limit.
-    bool isSafe() const { return safe; }
-    bool isWellFormed() const { return wellFormed; }
+    bool isSafe();
+    bool isWellFormed();
     // The first syntax error of the bytes and where it is (when not well formed).
-    QString syntaxError() const { return error; }
-    qint64 errorLine() const { return line; }
-    qint64 errorColumn() const { return column; }
+    QString syntaxError();
+    qint64 errorLine();
+    qint64 errorColumn();
 
     // The verdict of the schema on the bytes, computed once per schema; messages of the first
-    // computation are kept for messages().
+    // computation are kept for messages(). Bytes that are not safe are not validated: Invalid,
+    // without messages. The pass also gives the project's reference check what the file names.
     SchemaValidator::Result validate(const QString& schemaPath);
     const QVector<ValidationMessage>& messages() const { return validationMessages; }
 
@@ -60,12 +63,19 @@ private:
     // Whether the bytes name a DOCTYPE anywhere, in any encoding the validator reads.
     static bool mayHoldDoctype(const QByteArray& data);
     void read();
+    // The safety scan of the bytes, unless it ran already.
+    void scanBytes();
+    SchemaValidator::Result validateSafely(const QString& schemaPath);
 
     QString filePath;
     ReadStatus status = CannotOpen;
     QString problem;
     QByteArray bytes;
+    bool scanned = false;
+    // Known from the scan, or from a validation that read the whole file.
+    bool safetyKnown = false;
     bool safe = false;
+    bool wellFormedKnown = false;
     bool wellFormed = false;
     QString error;
     qint64 line = 0;

@@ -18,9 +18,9 @@ std::shared_ptr<ProjectFile> prepareFile(const QString& path, const QString& sch
 {
     try {
         auto file = std::make_shared<ProjectFile>(path);
-        if (file->readStatus() != ProjectFile::Read || !file->isSafe())
+        if (file->readStatus() != ProjectFile::Read)
             return file;
-        // A file that fails its schema is never parsed.
+        // A file that fails its schema is never parsed; validation checks the bytes' safety too.
         if (!validate || file->validate(schemaPath) == SchemaValidator::Valid)
             file->buildDocument();
         return file;

@@ -3,13 +3,17 @@
 #include "KeyCodes.h"
 #include "LoadReport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <mutex>
 
 namespace orvan {
 
@@ -70,9 +74,171 @@ const QRegularExpression& scriptPagePattern()
 }
 } // namespace
 
+namespace {
+// The check that collects what the files of a load name, as the load validates them.
+std::mutex collectingMutex;
+ProjectReferences* collecting = nullptr;
+} // namespace
+
 ProjectReferences::ProjectReferences(const QString& projectDirectory)
     : directory(QDir(projectDirectory).absolutePath())
 {
+}
+
+ProjectReferences::~ProjectReferences()
+{
+    if (!collects)
+        return;
+    std::lock_guard<std::mutex> lock(collectingMutex);
+    if (collecting == this)
+        collecting = nullptr;
+}
+
+void ProjectReferences::startBesideLoad()
+{
+    const QVariant skipValidation = QCoreApplication::instance()->property("skip-validation");
+    if (skipValidation.isValid() && skipValidation.toBool()) {
+        // Nothing is validated: the files are read on another thread while the load runs.
+        checksConcurrently = true;
+        concurrentCheck = QtConcurrent::run([this] {
+            QElapsedTimer timer;
+            timer.start();
+            QList<Reference> found = check();
+            checkMilliseconds = double(timer.nsecsElapsed()) / 1e6;
+            return found;
+        });
+        return;
+    }
+    std::lock_guard<std::mutex> lock(collectingMutex);
+    collecting = this;
+    collects = true;
+}
+
+QList<ProjectReferences::Reference> ProjectReferences::finish()
+{
+    if (checksConcurrently)
+        return concurrentCheck.result();
+    {
+        std::lock_guard<std::mutex> lock(collectingMutex);
+        if (collecting == this)
+            collecting = nullptr;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QList<Reference> found = check();
+    checkMilliseconds = double(timer.nsecsElapsed()) / 1e6;
+    return found;
+}
+
+std::unique_ptr<ProjectReferences::FileReader> ProjectReferences::readerFor(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(collectingMutex);
+    if (!collecting)
+        return nullptr;
+    const QFileInfo info(path);
+    if (info.absolutePath() != collecting->directory || !info.fileName().endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        return nullptr;
+    return std::unique_ptr<FileReader>(new FileReader(collecting->directory, info.fileName()));
+}
+
+ProjectReferences::FileReader::FileReader(const QString& directory, const QString& fileName)
+    : file(new ProjectReferences(directory))
+    , wanted(attributesRead(fileName))
+{
+    file->beginFile(fileName);
+}
+
+ProjectReferences::FileReader::~FileReader() = default;
+
+bool ProjectReferences::FileReader::startElement(const XmlStartTag& tag)
+{
+    QXmlStreamAttributes attributes;
+    for (int index = 0; index < tag.attributeCount(); ++index) {
+        const QString name = tag.attributeName(index);
+        if (!wanted || wanted->contains(name))
+            attributes.append(name, tag.attributeValue(index));
+    }
+    file->startElement(tag.name(), attributes, tag.line());
+    sawElement = true;
+    return true;
+}
+
+void ProjectReferences::FileReader::endElement()
+{
+    file->endElement();
+}
+
+void ProjectReferences::FileReader::characterData(const QString& text, int line)
+{
+    file->characterData(text, line);
+}
+
+void ProjectReferences::FileReader::finish(const QVector<ValidationMessage>& messages)
+{
+    // A file the parser gave up on, or did not read (a verdict it remembered), is read again by
+    // the check itself, up to where its own reader stops.
+    const bool notXml = std::any_of(messages.cbegin(), messages.cend(), [](const ValidationMessage& message) {
+        return message.code != QLatin1String("XSDError");
+    });
+    if (notXml || !sawElement)
+        return;
+    file->endFile();
+    // A file read twice replaces what it named before; that goes once the lock is released.
+    std::unique_ptr<ProjectReferences> replaced;
+    std::lock_guard<std::mutex> lock(collectingMutex);
+    if (collecting && collecting->directory == file->directory) {
+        std::unique_ptr<ProjectReferences>& read = collecting->readDuringLoad[file->currentFile];
+        replaced = std::move(read);
+        read = std::move(file);
+    }
+}
+
+const QSet<QString>* ProjectReferences::attributesRead(const QString& fileName)
+{
+    // The files that define what others name are read for a few attributes; every other file
+    // for all of them.
+    static const QSet<QString> tagDatabase{QStringLiteral("Name")};
+    static const QSet<QString> scripts{QStringLiteral("index")};
+    static const QSet<QString> strings{QStringLiteral("GroupIndex")};
+    static const QSet<QString> pageList{QStringLiteral("key"), QStringLiteral("value")};
+    if (hasSuffix(fileName, "DBX"))
+        return &tagDatabase;
+    if (hasSuffix(fileName, "SIF"))
+        return &scripts;
+    if (hasSuffix(fileName, "XSF"))
+        return &strings;
+    if (hasSuffix(fileName, "PGS"))
+        return &pageList;
+    return nullptr;
+}
+
+void ProjectReferences::absorb(const ProjectReferences& file)
+{
+    const Definitions& more = file.defined;
+    for (auto it = more.tags.cbegin(); it != more.tags.cend(); ++it)
+        defined.tags.insert(it.key(), it.value());
+    defined.hasTagDatabase = defined.hasTagDatabase || more.hasTagDatabase;
+    defined.commands.unite(more.commands);
+    defined.hasScriptFile = defined.hasScriptFile || more.hasScriptFile;
+    defined.stringGroups.unite(more.stringGroups);
+    defined.hasStringTable = defined.hasStringTable || more.hasStringTable;
+    defined.lampImages.unite(more.lampImages);
+    defined.hasLampLibrary = defined.hasLampLibrary || more.hasLampLibrary;
+    for (auto it = more.basePages.cbegin(); it != more.basePages.cend(); ++it)
+        defined.basePages.insert(it.key(), it.value());
+    for (auto it = more.popupPages.cbegin(); it != more.popupPages.cend(); ++it)
+        defined.popupPages.insert(it.key(), it.value());
+    defined.hasPageList = defined.hasPageList || more.hasPageList;
+    for (auto it = more.pageRootLines.cbegin(); it != more.pageRootLines.cend(); ++it)
+        defined.pageRootLines.insert(it.key(), it.value());
+    tagUses += file.tagUses;
+    commandUses += file.commandUses;
+    stringGroupUses += file.stringGroupUses;
+    lampImageUses += file.lampImageUses;
+    pageUses += file.pageUses;
+    pageLinkUses += file.pageLinkUses;
+    multiLinkLists.unite(file.multiLinkLists);
+    references += file.references;
 }
 
 QList<ProjectReferences::Reference> ProjectReferences::check()
@@ -82,8 +248,14 @@ QList<ProjectReferences::Reference> ProjectReferences::check()
         if (hasSuffix(fileName, "XPG"))
             defined.pageFiles.insert(pageNameOf(fileName), fileName);
     }
-    for (const QString& fileName : files)
-        readFile(fileName);
+    for (const QString& fileName : files) {
+        const auto read = readDuringLoad.find(fileName);
+        if (read != readDuringLoad.end())
+            absorb(*read->second);
+        else
+            readFile(fileName);
+    }
+    readDuringLoad.clear();
     resolveTags();
     resolvePages();
     resolveNumbers(defined.hasScriptFile, commandUses, defined.commands, QStringLiteral("command"),
@@ -103,6 +275,31 @@ void ProjectReferences::readFile(const QString& fileName)
     QFile file(directory + QLatin1Char('/') + fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    beginFile(fileName);
+    QXmlStreamReader reader(&file);
+    reader.setNamespaceProcessing(false);
+    // A token starts where the previous one ended: that is the line of a start tag's "<".
+    int line = 1;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            // The reader reports no blanks before the root element: its line is read back.
+            if (elements.isEmpty())
+                line = LoadReport::startTagPosition(file.fileName(), int(reader.lineNumber()),
+                                                    int(reader.columnNumber())).first;
+            startElement(reader.name().toString(), reader.attributes(), line);
+        } else if (token == QXmlStreamReader::EndElement) {
+            endElement();
+        } else if (token == QXmlStreamReader::Characters && reader.isCDATA()) {
+            characterData(reader.text().toString(), line);
+        }
+        line = int(reader.lineNumber());
+    }
+    endFile();
+}
+
+void ProjectReferences::beginFile(const QString& fileName)
+{
     if (hasSuffix(fileName, "DBX"))
         defined.hasTagDatabase = true;
     else if (hasSuffix(fileName, "SIF"))
@@ -113,35 +310,39 @@ void ProjectReferences::readFile(const QString& fileName)
         defined.hasPageList = true;
     else if (isLampLibrary(fileName))
         defined.hasLampLibrary = true;
+    currentFile = fileName;
+    elements.clear();
     groupPath.clear();
+    objectText.clear();
+    objectIndex.clear();
+    pageListKind = 0;
     pageTagIndexes.clear();
     tagIndexUses.clear();
+}
 
-    QXmlStreamReader reader(&file);
-    reader.setNamespaceProcessing(false);
-    QStringList elements;
-    // A token starts where the previous one ended: that is the line of a start tag's "<".
-    int line = 1;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            // The reader reports no blanks before the root element: its line is read back.
-            if (elements.isEmpty())
-                line = LoadReport::startTagPosition(file.fileName(), int(reader.lineNumber()),
-                                                    int(reader.columnNumber())).first;
-            if (elements.isEmpty() && hasSuffix(fileName, "XPG"))
-                defined.pageRootLines.insert(pageNameOf(fileName), line);
-            elements.append(reader.name().toString());
-            readElement(fileName, elements.last(), reader.attributes(), line);
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (elements.takeLast() == QLatin1String("Group") && !groupPath.isEmpty())
-                groupPath.removeLast();
-        } else if (token == QXmlStreamReader::Characters && reader.isCDATA() && hasSuffix(fileName, "SIF")) {
-            readScriptText(fileName, reader.text().toString(), line);
-        }
-        line = int(reader.lineNumber());
-    }
-    if (hasSuffix(fileName, "XPG"))
+void ProjectReferences::startElement(const QString& element, const QXmlStreamAttributes& attributes, int line)
+{
+    if (elements.isEmpty() && hasSuffix(currentFile, "XPG"))
+        defined.pageRootLines.insert(pageNameOf(currentFile), line);
+    elements.append(element);
+    readElement(currentFile, element, attributes, line);
+}
+
+void ProjectReferences::endElement()
+{
+    if (!elements.isEmpty() && elements.takeLast() == QLatin1String("Group") && !groupPath.isEmpty())
+        groupPath.removeLast();
+}
+
+void ProjectReferences::characterData(const QString& text, int line)
+{
+    if (hasSuffix(currentFile, "SIF"))
+        readScriptText(currentFile, text, line);
+}
+
+void ProjectReferences::endFile()
+{
+    if (hasSuffix(currentFile, "XPG"))
         resolveTagIndexes();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SchemaValidator.h"
+
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -7,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <map>
+#include <memory>
 
 class QRegularExpression;
 class QXmlStreamAttributes;
@@ -16,12 +22,31 @@ namespace orvan {
 // Lists what the files of a project name in one another and is not there: tags the tag
 // database lacks, pages without a file and page files the page list lacks, command indexes
 // without a script, missing image files, string groups, switch-lamp images, key names and
-// linked pages that do not exist, and, as information, tags that no file uses. It reads the
-// files itself, with a streaming reader, so it sees every file even when the load stopped
-// early; files that are not well-formed XML are read up to their first error.
+// linked pages that do not exist, and, as information, tags that no file uses. It sees every
+// file even when the load stopped early: beside a load, it takes what each file names from the
+// pass that validates it, and reads the files the load did not validate itself, with a
+// streaming reader; files that are not well-formed XML are read up to their first error.
 class ProjectReferences
 {
 public:
+    // What one file names, gathered from its validation pass, on the validating thread.
+    class FileReader : public ValidationObserver
+    {
+    public:
+        FileReader(const QString& directory, const QString& fileName);
+        ~FileReader() override;
+        bool startElement(const XmlStartTag& tag) override;
+        void endElement() override;
+        void characterData(const QString& text, int line) override;
+        // The pass has ended with these messages: hands the file to the check collecting.
+        void finish(const QVector<ValidationMessage>& messages);
+
+    private:
+        std::unique_ptr<ProjectReferences> file;
+        const QSet<QString>* wanted;
+        bool sawElement = false;
+    };
+
     struct Reference
     {
         // "tag", "tag index" (a page's control naming no entry of the page's tag list),
@@ -38,8 +63,24 @@ public:
     };
 
     explicit ProjectReferences(const QString& projectDirectory);
+    ~ProjectReferences();
 
+    ProjectReferences(const ProjectReferences&) = delete;
+    ProjectReferences& operator=(const ProjectReferences&) = delete;
+
+    // Reads every file now.
     QList<Reference> check();
+    // For a check beside a load of the project, before it starts: collects what the files the
+    // load validates name as it validates them (without validation, reads the files on another
+    // thread meanwhile). finish(), once the load is done, reads the others and gives the list.
+    // One check collects at a time.
+    void startBesideLoad();
+    QList<Reference> finish();
+    // How long the check's own reading and resolving took.
+    double milliseconds() const { return checkMilliseconds; }
+    // The reader for the validation pass of the file at that path: null unless a check is
+    // collecting and the file is one of its project's. Thread-safe.
+    static std::unique_ptr<FileReader> readerFor(const QString& path);
     // After check: the lower-cased names of the pages that page links show inside other pages.
     QSet<QString> embeddedPages() const;
 
@@ -69,6 +110,16 @@ private:
     };
 
     void readFile(const QString& fileName);
+    // One file read, by the streaming reader or a validation pass.
+    void beginFile(const QString& fileName);
+    void startElement(const QString& element, const QXmlStreamAttributes& attributes, int line);
+    void endElement();
+    void characterData(const QString& text, int line);
+    void endFile();
+    // The attributes the check reads in a file of that name (null: all of them).
+    static const QSet<QString>* attributesRead(const QString& fileName);
+    // Adds what one file read alone named, as if it had been read here.
+    void absorb(const ProjectReferences& file);
     void readElement(const QString& fileName, const QString& element, const QXmlStreamAttributes& attributes,
                      int line);
     void readScriptText(const QString& fileName, const QString& text, int line);
@@ -93,6 +144,15 @@ private:
 
     QString directory;
     Definitions defined;
+    // Files read during the load, by name.
+    std::map<QString, std::unique_ptr<ProjectReferences>> readDuringLoad;
+    QFuture<QList<Reference>> concurrentCheck;
+    double checkMilliseconds = 0;
+    bool collects = false;
+    bool checksConcurrently = false;
+    // Of the file being read: its name and the elements open.
+    QString currentFile;
+    QStringList elements;
     // Names used, by kind, in file order.
     QList<Use> tagUses;
     QList<Use> commandUses;

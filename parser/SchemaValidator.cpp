@@ -146,12 +146,107 @@ int closeBytes(void*)
     return 0;
 }
 
-bool validateStream(xmlSchemaPtr schema, const QByteArray& data, QVector<ValidationMessage>* messages)
+// An observed pass: the parser's events go to the observer, and a DTD stops the pass before its
+// declarations are read.
+struct ObservedPass
+{
+    xmlSchemaValidCtxtPtr context;
+    ValidationObserver* observer;
+    bool refused = false;
+};
+
+void refuse(ObservedPass* pass)
+{
+    pass->refused = true;
+    if (xmlParserCtxtPtr parser = xmlSchemaValidCtxtGetParserCtxt(pass->context))
+        xmlStopParser(parser);
+}
+
+void refuseDoctype(void* data, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    refuse(static_cast<ObservedPass*>(data));
+}
+
+void refuseEntity(void* data, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    refuse(static_cast<ObservedPass*>(data));
+}
+
+xmlParserInputPtr parserInput(const ObservedPass* pass)
+{
+    const xmlParserCtxtPtr parser = xmlSchemaValidCtxtGetParserCtxt(pass->context);
+    return parser ? parser->input : nullptr;
+}
+
+// The parser has read a start tag up to its closing ">": the line of its "<" is the current line
+// less the line breaks inside the tag, which the input still holds.
+int startTagLine(const ObservedPass* pass)
+{
+    const xmlParserInputPtr input = parserInput(pass);
+    if (!input)
+        return 0;
+    int line = input->line;
+    for (const xmlChar* at = input->cur; at > input->base;) {
+        --at;
+        if (*at == '<')
+            break;
+        if (*at == '\n')
+            --line;
+    }
+    return line;
+}
+
+void observeStart(void* data, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int, const xmlChar**,
+                  int attributeCount, int defaultedCount, const xmlChar** attributes)
+{
+    auto* pass = static_cast<ObservedPass*>(data);
+    if (pass->refused)
+        return;
+    // Defaulted attributes come from a DTD, which is refused.
+    const XmlStartTag tag(prefix, localName, attributes, attributeCount - defaultedCount, startTagLine(pass));
+    if (!pass->observer->startElement(tag))
+        refuse(pass);
+}
+
+void observeEnd(void* data, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* pass = static_cast<ObservedPass*>(data);
+    if (!pass->refused)
+        pass->observer->endElement();
+}
+
+void observeCharacterData(void* data, const xmlChar* text, int length)
+{
+    auto* pass = static_cast<ObservedPass*>(data);
+    if (pass->refused)
+        return;
+    // Handed over once the section has been read: it starts as many lines up as its text breaks.
+    const QString content = QString::fromUtf8(reinterpret_cast<const char*>(text), length);
+    const xmlParserInputPtr input = parserInput(pass);
+    pass->observer->characterData(content, (input ? input->line : 0) - content.count(QLatin1Char('\n')));
+}
+
+xmlSAXHandler observingHandler()
+{
+    xmlSAXHandler handler;
+    memset(&handler, 0, sizeof handler);
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.internalSubset = refuseDoctype;
+    handler.entityDecl = refuseEntity;
+    handler.startElementNs = observeStart;
+    handler.endElementNs = observeEnd;
+    handler.cdataBlock = observeCharacterData;
+    return handler;
+}
+
+// Returns Valid, Invalid or, for an observed pass that was stopped, Refused.
+SchemaValidator::Result validateStream(xmlSchemaPtr schema, const QByteArray& data,
+                                       QVector<ValidationMessage>* messages, ValidationObserver* observer)
 {
     thread_local ThreadContexts contexts;
     xmlSchemaValidCtxtPtr context = contexts.contextFor(schema);
     if (!context)
-        return false;
+        return SchemaValidator::Invalid;
     // Schema messages come through the context, syntax errors of the bytes through the thread's
     // handler; both are collected.
     xmlSchemaSetValidStructuredErrors(context, collectMessage, messages);
@@ -161,12 +256,29 @@ bool validateStream(xmlSchemaPtr schema, const QByteArray& data, QVector<Validat
     ByteSource source{data, 0};
     xmlParserInputBufferPtr input = xmlParserInputBufferCreateIO(readBytes, closeBytes, &source,
                                                                  XML_CHAR_ENCODING_NONE);
-    // Without a SAX handler of ours nothing but the validation runs: no tree is built.
-    const int result = input ? xmlSchemaValidateStream(context, input, XML_CHAR_ENCODING_NONE, nullptr, nullptr)
-                             : -1;
+    // Without a SAX handler of ours nothing but the validation runs: no tree is built. An
+    // observer's handler sees the parser's events besides the validation.
+    ObservedPass pass{context, observer};
+    xmlSAXHandler handler = observingHandler();
+    const int result = !input ? -1
+            : observer ? xmlSchemaValidateStream(context, input, XML_CHAR_ENCODING_NONE, &handler, &pass)
+                       : xmlSchemaValidateStream(context, input, XML_CHAR_ENCODING_NONE, nullptr, nullptr);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     xmlSchemaSetValidStructuredErrors(context, nullptr, nullptr);
-    return result == 0;
+    if (pass.refused)
+        return SchemaValidator::Refused;
+    return result == 0 ? SchemaValidator::Valid : SchemaValidator::Invalid;
+}
+
+QString fromUtf8(const xmlChar* begin, const xmlChar* end)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(begin), int(end - begin));
+}
+
+QString qualifiedName(const xmlChar* prefix, const xmlChar* localName)
+{
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(localName));
+    return prefix ? QString::fromUtf8(reinterpret_cast<const char*>(prefix)) + QLatin1Char(':') + name : name;
 }
 
 } // namespace
@@ -183,14 +295,14 @@ void SchemaValidator::setRemembersVerdicts(bool enabled)
 }
 
 SchemaValidator::Result SchemaValidator::validate(const QString& schemaPath, const QByteArray& data,
-                                                  QVector<ValidationMessage>* messages)
+                                                  QVector<ValidationMessage>* messages, ValidationObserver* observer)
 {
     xmlSchemaPtr schema = nullptr;
     const Result compiled = compiledSchema(schemaPath, &schema);
     if (compiled != Valid)
         return compiled;
     if (!remembersVerdicts)
-        return validateStream(schema, data, messages) ? Valid : Invalid;
+        return validateStream(schema, data, messages, observer);
 
     const QByteArray key = verdictKey(schemaPath, data);
     {
@@ -198,11 +310,44 @@ SchemaValidator::Result SchemaValidator::validate(const QString& schemaPath, con
         if (validVerdicts().contains(key))
             return Valid;
     }
-    if (!validateStream(schema, data, messages))
-        return Invalid;
+    const Result verdict = validateStream(schema, data, messages, observer);
+    if (verdict != Valid)
+        return verdict;
     std::lock_guard<std::mutex> lock(verdictsMutex);
     validVerdicts().insert(key);
     return Valid;
+}
+
+ValidationObserver::~ValidationObserver() = default;
+
+XmlStartTag::XmlStartTag(const unsigned char* prefix, const unsigned char* localName,
+                         const unsigned char** attributes, int attributeCount, int line)
+    : prefix(prefix)
+    , localName(localName)
+    , attributes(attributes)
+    , count(attributeCount)
+    , startLine(line)
+{
+}
+
+QString XmlStartTag::name() const
+{
+    return qualifiedName(prefix, localName);
+}
+
+// Each attribute is five pointers: local name, prefix, namespace, value and the value's end.
+QString XmlStartTag::attributeName(int index) const
+{
+    return qualifiedName(attributes[5 * index + 1], attributes[5 * index]);
+}
+
+QString XmlStartTag::attributeValue(int index) const
+{
+    QString value = fromUtf8(attributes[5 * index + 3], attributes[5 * index + 4]);
+    // Without entity substitution the parser hands an "&" of a value on as a character reference.
+    if (value.contains(QLatin1Char('&')))
+        value.replace(QLatin1String("&#38;"), QLatin1String("&"));
+    return value;
 }
 
 } // namespace orvan

@@ -265,8 +265,10 @@ void tst_Diagnostics::checkAllBuildsTheWaitingLinkedPages()
 
 void tst_Diagnostics::referencesOfTheBrokenProject()
 {
-    // The references are the same whether the load stopped or not: they come from the files.
-    for (const QStringList& options : {QStringList{QStringLiteral("--all")}, QStringList()}) {
+    // The references are the same whether the load stopped or not, and whether the load's
+    // validation read the files or the check read them itself: they come from the files.
+    for (const QStringList& options : {QStringList{QStringLiteral("--all")}, QStringList(),
+                                       QStringList{QStringLiteral("--skip-validation")}}) {
         const PanelRun run = runPanel(options + QStringList{QStringLiteral("--check"), QStringLiteral("--json"),
                                                             brokenProject()});
         QCOMPARE(referenceKeys(section(jsonOf(run), "references")),
