@@ -15,6 +15,7 @@ packages=(
     libmosquitto-dev mosquitto mosquitto-clients
     dpkg-dev file systemd bash-completion
     time
+    debootstrap
     xvfb imagemagick xdotool
 )
 
