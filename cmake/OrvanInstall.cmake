@@ -35,6 +35,7 @@ set(ORVAN_PUBLIC_HEADERS
     runtime/gui/GUIObject.h
     runtime/gui/Page.h
     runtime/gui/PageManager.h
+    runtime/lifecycle/SignalWatcher.h
     runtime/scripts/ScriptManager.h
     runtime/security/SecurityManager.h
     runtime/strings/StringGroup.h

@@ -2,8 +2,8 @@
 # The library as a panel builder gets it: installs the build tree into a temporary prefix, builds
 # examples/embed against that install alone (its CMake package, headers and libraries), and runs
 # it headless on the installed demo with a Modbus PLC (tests/modbus/modbus_peer.py): the start
-# page shows, and the PLC's setpoint reaches the example, twice. Every installed header must also
-# compile on its own.
+# page shows, the PLC's setpoint reaches the example, twice, and SIGTERM stops it with status 0.
+# Every installed header must also compile on its own.
 #   tests/tst_embedding.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -111,6 +111,13 @@ wait_for_line "plc.setpoint = 25"
 read -r high low <<<"$(float_registers 3000)"
 /usr/bin/python3 "$peer" client tcp "$plc_port" 1 write-hr 100 "$high" "$low" >/dev/null
 wait_for_line "plc.setpoint = 75"
+# A service manager's stop: the runtime stops and the example ends with status 0.
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "the example ended with status $status on SIGTERM"
+grep -qx "stopped" "$work/out" || fail "the example did not stop its runtime on SIGTERM"
 if grep -E "Exception|is not valid|Failed" "$work/err"; then
     fail "the load warned"
 fi

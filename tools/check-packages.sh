@@ -48,5 +48,5 @@ cmake -S "$top/examples/embed" -B embed -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build embed -j "$(nproc)" >/dev/null
 # Whole before matching: a grep -q that stops early would fail the pipeline with SIGPIPE.
 libraries=$(ldd embed/orvan-embed)
-grep -qE "liborvanparser.so.0.1 => (/usr)?/lib/" <<<"$libraries"
+grep -qE "liborvan.so.[0-9.]+ => (/usr)?/lib/" <<<"$libraries"
 echo "check-packages: ${names[*]} installed, checked and removed"

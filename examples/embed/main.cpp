@@ -1,8 +1,11 @@
-// The least a panel builder writes: a window with "content", one runtime, one load, start.
+// The least a panel builder writes: a window with "content", one runtime, one load, start, and
+// a stop on SIGTERM (a service manager's), SIGINT or SIGHUP that loses nothing.
 //   orvan-embed PROJECT_DIR [TAG...]
-// prints each named tag's value once the project runs and whenever it changes.
+// prints each named tag's value once the project runs and whenever it changes, and "stopped"
+// once a stop signal stopped the runtime.
 #include <orvan/Runtime.h>
 #include <orvan/gui/PageManager.h>
+#include <orvan/lifecycle/SignalWatcher.h>
 #include <orvan/tags/Tag.h>
 #include <orvan/tags/TagManager.h>
 
@@ -29,8 +32,14 @@ int main(int argc, char* argv[])
 
     if (!runtime.load(arguments.at(1)))
         QTextStream(stderr) << "the load stopped; the warnings above say why\n";
-    // Scripts, devices and servers run from here on; the destructor stops them.
+    // Scripts, devices and servers run from here on, until a stop signal or the destructor.
     runtime.start();
+    orvan::SignalWatcher stopSignals;
+    QObject::connect(&stopSignals, &orvan::SignalWatcher::stopRequested, &app, [&runtime, &app] {
+        runtime.stop();
+        QTextStream(stdout) << "stopped\n" << Qt::flush;
+        app.quit();
+    });
     QTextStream(stdout) << "Project " << runtime.projectUuid().toString(QUuid::WithoutBraces)
                         << " loaded, showing page \"" << runtime.pageManager()->currentPageName() << "\"\n"
                         << Qt::flush;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <orvan/OrvanExport.h>
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -11,7 +13,7 @@ namespace orvan {
 // watcher. The handler only writes the signal's number into a socket pair; the event loop
 // reads it, so everything a stop does runs as ordinary code. One watcher per process; the
 // default actions come back when it is destroyed.
-class SignalWatcher : public QObject
+class ORVAN_EXPORT SignalWatcher : public QObject
 {
     Q_OBJECT
 
