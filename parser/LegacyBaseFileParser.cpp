@@ -187,6 +187,13 @@ std::shared_ptr<ProjectFile> LegacyBaseFileParser::loadCheckedFile(QFile& file)
     return content;
 }
 
+QDomDocument LegacyBaseFileParser::takeDocument()
+{
+    QDomDocument taken = document;
+    document = QDomDocument();
+    return taken;
+}
+
 QDomNode LegacyBaseFileParser::firstElement(const QString& tagName) const
 {
     return document.elementsByTagName(tagName).item(0);

@@ -35,6 +35,8 @@ public:
     virtual QString getXSDFilePath() = 0;
 
     bool checkFileSuccessful(QFile& file);
+    // Hands over the document the parser read; it keeps none.
+    QDomDocument takeDocument();
     bool validateXmlSchema(const QString& xmlFilePath, bool fileOutput, QString outputFileName);
 
 protected:

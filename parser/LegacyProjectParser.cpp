@@ -426,7 +426,8 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
             continue;
         }
 
-        pageDocuments->releaseUnshared(absolute + QLatin1Char('/') + fileName);
+        pageFilePool.dispose(pageDocuments->releaseUnshared(absolute + QLatin1Char('/') + fileName));
+        pageFilePool.dispose(xpgParser.takeDocument());
         const QHash<QString, GUIObject*> pageTrendObjects = xpgParser.getTrendObjects();
         for (auto it = pageTrendObjects.cbegin(); it != pageTrendObjects.cend(); ++it)
             allTrendObjects.insert(it.key(), it.value());

@@ -69,13 +69,16 @@ PageDocuments::LinkOutline PageDocuments::linkOutline(const QString& filePath, c
     return outline;
 }
 
-void PageDocuments::releaseUnshared(const QString& filePath)
+QDomDocument PageDocuments::releaseUnshared(const QString& filePath)
 {
     const QString key = QFileInfo(filePath).absoluteFilePath();
     std::lock_guard<std::mutex> lock(mutex);
-    const auto it = entries.constFind(key);
-    if (it != entries.constEnd() && it->requests <= 1)
-        entries.erase(it);
+    const auto it = entries.find(key);
+    if (it == entries.end() || it->requests > 1)
+        return QDomDocument();
+    QDomDocument released = it->document;
+    entries.erase(it);
+    return released;
 }
 
 int PageDocuments::readCount() const

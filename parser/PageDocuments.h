@@ -47,8 +47,9 @@ public:
     // Forgets the document of the file unless document() asked for it more than once (reading
     // its outline does not count): a page that only its own parse used costs no memory for the
     // rest of the load. Asked for again (a
-    // later page links to it), it is read again.
-    void releaseUnshared(const QString& filePath);
+    // later page links to it), it is read again. Returns the document forgotten, for the caller
+    // to free where it likes.
+    QDomDocument releaseUnshared(const QString& filePath);
 
 private:
     // The document as document() gives it; only a counted request keeps it past releaseUnshared.

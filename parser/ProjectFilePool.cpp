@@ -63,6 +63,17 @@ void ProjectFilePool::prepare(const QStringList& paths)
         startNext();
 }
 
+void ProjectFilePool::dispose(QDomDocument document)
+{
+    if (document.isNull())
+        return;
+    // The caller's handle goes here, before the task runs: the task's is then the last, and the
+    // tree is freed on its thread.
+    auto* held = new QDomDocument(document);
+    document = QDomDocument();
+    QtConcurrent::run(&threads, [held] { delete held; });
+}
+
 void ProjectFilePool::startNext()
 {
     const QString path = queued.takeFirst();

@@ -31,6 +31,10 @@ public:
     // already (the caller then reads it itself).
     std::shared_ptr<ProjectFile> take(const QString& path);
 
+    // Frees the document on the pool's threads, once the caller's handles are gone: a page's
+    // tree is as costly to free as to build. Nothing may keep a node of it.
+    void dispose(QDomDocument document);
+
     // The pool of the load in progress, or null. For the GUI thread only.
     static ProjectFilePool* active();
 

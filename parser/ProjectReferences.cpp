@@ -37,6 +37,24 @@ bool isLampLibrary(const QString& fileName)
 {
     return fileName == QLatin1String("SwitchLamp.GLB.xml");
 }
+} // namespace
+
+ProjectReferences::FileKind ProjectReferences::kindOf(const QString& fileName)
+{
+    if (hasSuffix(fileName, "DBX"))
+        return TagDatabase;
+    if (hasSuffix(fileName, "SIF"))
+        return ScriptFile;
+    if (hasSuffix(fileName, "XSF"))
+        return StringTable;
+    if (hasSuffix(fileName, "PGS"))
+        return PageList;
+    if (isLampLibrary(fileName))
+        return LampLibrary;
+    return hasSuffix(fileName, "XPG") ? PageFile : OtherFile;
+}
+
+namespace {
 
 // Attributes that hold the index of a command script. An index of 0 or less names none.
 const QStringList& commandAttributes()
@@ -51,11 +69,13 @@ const QStringList& commandAttributes()
 
 // Attributes of page controls and lamps that hold an index into the page's tag list; a
 // negative index names none.
-const QRegularExpression& tagIndexAttribute()
+bool isTagIndexAttribute(const QStringRef& name)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^(?:Point(?:Idx|Index|PageNum|PosX|PosY|Visible)|Point[0-9]+Index|OffsetPointIndex)$"));
-    return pattern;
+    // Most attributes are told apart by their first letters, without the pattern.
+    return (name.startsWith(QLatin1String("Point")) || name.startsWith(QLatin1String("OffsetPoint")))
+            && pattern.match(name).hasMatch();
 }
 
 // The tag names a script reads or writes.
@@ -201,15 +221,18 @@ const QSet<QString>* ProjectReferences::attributesRead(const QString& fileName)
     static const QSet<QString> scripts{QStringLiteral("index")};
     static const QSet<QString> strings{QStringLiteral("GroupIndex")};
     static const QSet<QString> pageList{QStringLiteral("key"), QStringLiteral("value")};
-    if (hasSuffix(fileName, "DBX"))
+    switch (kindOf(fileName)) {
+    case TagDatabase:
         return &tagDatabase;
-    if (hasSuffix(fileName, "SIF"))
+    case ScriptFile:
         return &scripts;
-    if (hasSuffix(fileName, "XSF"))
+    case StringTable:
         return &strings;
-    if (hasSuffix(fileName, "PGS"))
+    case PageList:
         return &pageList;
-    return nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 void ProjectReferences::absorb(const ProjectReferences& file)
@@ -300,17 +323,13 @@ void ProjectReferences::readFile(const QString& fileName)
 
 void ProjectReferences::beginFile(const QString& fileName)
 {
-    if (hasSuffix(fileName, "DBX"))
-        defined.hasTagDatabase = true;
-    else if (hasSuffix(fileName, "SIF"))
-        defined.hasScriptFile = true;
-    else if (hasSuffix(fileName, "XSF"))
-        defined.hasStringTable = true;
-    else if (hasSuffix(fileName, "PGS"))
-        defined.hasPageList = true;
-    else if (isLampLibrary(fileName))
-        defined.hasLampLibrary = true;
     currentFile = fileName;
+    currentKind = kindOf(fileName);
+    defined.hasTagDatabase = defined.hasTagDatabase || currentKind == TagDatabase;
+    defined.hasScriptFile = defined.hasScriptFile || currentKind == ScriptFile;
+    defined.hasStringTable = defined.hasStringTable || currentKind == StringTable;
+    defined.hasPageList = defined.hasPageList || currentKind == PageList;
+    defined.hasLampLibrary = defined.hasLampLibrary || currentKind == LampLibrary;
     elements.clear();
     groupPath.clear();
     objectText.clear();
@@ -322,7 +341,7 @@ void ProjectReferences::beginFile(const QString& fileName)
 
 void ProjectReferences::startElement(const QString& element, const QXmlStreamAttributes& attributes, int line)
 {
-    if (elements.isEmpty() && hasSuffix(currentFile, "XPG"))
+    if (elements.isEmpty() && currentKind == PageFile)
         defined.pageRootLines.insert(pageNameOf(currentFile), line);
     elements.append(element);
     readElement(currentFile, element, attributes, line);
@@ -336,13 +355,13 @@ void ProjectReferences::endElement()
 
 void ProjectReferences::characterData(const QString& text, int line)
 {
-    if (hasSuffix(currentFile, "SIF"))
+    if (currentKind == ScriptFile)
         readScriptText(currentFile, text, line);
 }
 
 void ProjectReferences::endFile()
 {
-    if (hasSuffix(currentFile, "XPG"))
+    if (currentKind == PageFile)
         resolveTagIndexes();
 }
 
@@ -362,7 +381,7 @@ void ProjectReferences::readElement(const QString& fileName, const QString& elem
     const auto has = [&](const char* name) { return attributes.hasAttribute(QLatin1String(name)); };
     const Use where{QString(), fileName, line};
 
-    if (hasSuffix(fileName, "DBX")) {
+    if (currentKind == TagDatabase) {
         if (element == QLatin1String("Group")) {
             groupPath.append(value("Name"));
         } else if (element == QLatin1String("Tag") && has("Name")) {
@@ -371,17 +390,17 @@ void ProjectReferences::readElement(const QString& fileName, const QString& elem
         }
         return;
     }
-    if (hasSuffix(fileName, "SIF")) {
+    if (currentKind == ScriptFile) {
         if (element == QLatin1String("Command"))
             defined.commands.insert(value("index").toInt());
         return;
     }
-    if (hasSuffix(fileName, "XSF")) {
+    if (currentKind == StringTable) {
         if (element == QLatin1String("TableGroup"))
             defined.stringGroups.insert(value("GroupIndex").toInt());
         return;
     }
-    if (hasSuffix(fileName, "PGS")) {
+    if (currentKind == PageList) {
         if (element == QLatin1String("Page")) {
             // The page list element this entry is in decides its map.
             auto& pages = pageListKind == 1 ? defined.basePages : defined.popupPages;
@@ -394,14 +413,14 @@ void ProjectReferences::readElement(const QString& fileName, const QString& elem
         return;
     }
 
-    if (isLampLibrary(fileName) && element == QLatin1String("Object"))
+    if (currentKind == LampLibrary && element == QLatin1String("Object"))
         defined.lampImages.insert(value("index").toInt());
     if (!value("TagName").isEmpty())
         tagUses.append(Use{value("TagName").toLower(), fileName, line});
     if (element == QLatin1String("TagInfo"))
         pageTagIndexes.insert(value("index").toInt());
     for (const QXmlStreamAttribute& attribute : attributes) {
-        if (attribute.value().toInt() >= 0 && tagIndexAttribute().match(attribute.name()).hasMatch())
+        if (isTagIndexAttribute(attribute.name()) && attribute.value().toInt() >= 0)
             tagIndexUses.append(Use{attribute.value().toString(), fileName, line});
     }
     for (const QString& attribute : commandAttributes()) {
@@ -415,11 +434,11 @@ void ProjectReferences::readElement(const QString& fileName, const QString& elem
         // The switch-lamp library names its images directly.
         if (has("img"))
             useImage(fileName, value("img"), line);
-    } else if (element == QLatin1String("BitmapDetails") && hasSuffix(fileName, "XPG")) {
+    } else if (element == QLatin1String("BitmapDetails") && currentKind == PageFile) {
         useImage(fileName, objectText + QLatin1Char('_') + objectIndex + QLatin1String(".bmp"), line);
     } else if (element == QLatin1String("AnimationDetails")) {
         useAnimationFrames(fileName, value("NumberOfImages").toInt(), line);
-    } else if (element == QLatin1String("Status") && hasSuffix(fileName, "XPG")) {
+    } else if (element == QLatin1String("Status") && currentKind == PageFile) {
         // A lamp state and its image number in the switch-lamp library.
         lampImageUses.append(Use{QString::number(value("value").toInt()), fileName, line});
     } else if (element == QLatin1String("KeyInputDetails") && has("KeyCode")

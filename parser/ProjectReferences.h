@@ -109,6 +109,9 @@ private:
         QHash<QString, int> pageRootLines; // lower-cased page name → line of its root element
     };
 
+    enum FileKind { TagDatabase, ScriptFile, StringTable, PageList, LampLibrary, PageFile, OtherFile };
+    static FileKind kindOf(const QString& fileName);
+
     void readFile(const QString& fileName);
     // One file read, by the streaming reader or a validation pass.
     void beginFile(const QString& fileName);
@@ -152,6 +155,7 @@ private:
     bool checksConcurrently = false;
     // Of the file being read: its name and the elements open.
     QString currentFile;
+    FileKind currentKind = OtherFile;
     QStringList elements;
     // Names used, by kind, in file order.
     QList<Use> tagUses;
