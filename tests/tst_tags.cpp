@@ -3,8 +3,10 @@
 #include "tags/DigitalTag.h"
 #include "tags/StringTag.h"
 #include "tags/TagDataType.h"
+#include "tags/TagJson.h"
 #include "tags/TagManager.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -77,6 +79,8 @@ class tst_Tags : public QObject
     Q_OBJECT
 
 private slots:
+    void compactSampleIsTheJsonDocumentsText_data();
+    void compactSampleIsTheJsonDocumentsText();
     void keepsWhatItIsGiven();
     void conversion_data();
     void conversion();
@@ -443,6 +447,28 @@ void tst_Tags::concurrentWritersReadersAndSubscribers()
     QCOMPARE(steady.getValue(), tag->getValue());
     QCOMPARE(reader.getValue(), tag->getValue());
     QCOMPARE(tag->getSubscriptions().size(), 2);
+}
+
+void tst_Tags::compactSampleIsTheJsonDocumentsText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addRow("fraction") << QVariant(47.5);
+    QTest::addRow("float") << QVariant(21.8f);
+    QTest::addRow("tenth") << QVariant(0.1);
+    QTest::addRow("large") << QVariant(1e21);
+    QTest::addRow("negative int") << QVariant(-32768);
+    QTest::addRow("8-bit") << QVariant::fromValue<quint8>(200);
+    QTest::addRow("bool") << QVariant(true);
+    QTest::addRow("text with quotes") << QVariant(QStringLiteral("Tank \"A\" \\ 5 \u00e9\u20ac\n"));
+    QTest::addRow("not a number") << QVariant(qQNaN());
+}
+
+// The text written directly is the text QJsonDocument makes of the same sample.
+void tst_Tags::compactSampleIsTheJsonDocumentsText()
+{
+    QFETCH(QVariant, value);
+    const Tag::Sample sample { value, Tag::Quality::Stale, QDateTime::currentDateTimeUtc() };
+    QCOMPARE(TagJson::compactSample(sample), QJsonDocument(TagJson::sample(sample)).toJson(QJsonDocument::Compact));
 }
 
 QTEST_GUILESS_MAIN(tst_Tags)

@@ -51,6 +51,7 @@ MqttBridge::MqttBridge(TagManager& tags, AlarmManager* alarms, const MqttSetting
     , tagManager(tags)
     , alarmManager(alarms)
     , settings(settings)
+    , writable(settings.writablePatterns)
     , client(new MqttClient(this))
 {
     // Tags that changed too soon after their last message go out when their period is over,
@@ -110,10 +111,12 @@ void MqttBridge::stop()
 
 void MqttBridge::followTags()
 {
+    const TagNamePatterns published(settings.publishPatterns);
     for (Tag* tag : tagManager.getTags()) {
-        if (!settings.publishes(tag->getName()))
+        if (!published.matches(tag->getName()))
             continue;
         publishedTags.append(tag);
+        tagTopics.insert(tag, topic(QStringLiteral("tags"), tag->getName()).toUtf8());
         // Tags change on device, script and GUI threads; the bridge takes them on its own.
         connect(tag, &Tag::valueChanged, this, [this, tag] { markChanged(tag); });
         connect(tag, &Tag::qualityChanged, this, [this, tag] { markChanged(tag); });
@@ -173,7 +176,7 @@ void MqttBridge::publishPending()
 
 void MqttBridge::publishTag(Tag* tag)
 {
-    if (send(topic(QStringLiteral("tags"), tag->getName()), compact(TagJson::sample(tag->getSample())), true))
+    if (send(tagTopics.value(tag), TagJson::compactSample(tag->getSample()), true))
         lastSent.insert(tag, clock.elapsed());
 }
 
@@ -235,7 +238,7 @@ QString MqttBridge::writeTag(const QString& tagName, const QByteArray& payload)
     Tag* tag = tagManager.getTag(tagName);
     if (!tag)
         return QStringLiteral("unknown tag");
-    if (!settings.allowsWrite(tag->getName()))
+    if (!writable.matches(tag->getName()))
         return QStringLiteral("the tag may not be written from the broker");
     QVariant value;
     if (!payloadValue(payload, value))
@@ -255,6 +258,11 @@ void MqttBridge::answerWrite(const QString& tagName, const QString& result, cons
 }
 
 bool MqttBridge::send(const QString& messageTopic, const QByteArray& payload, bool retain)
+{
+    return send(messageTopic.toUtf8(), payload, retain);
+}
+
+bool MqttBridge::send(const QByteArray& messageTopic, const QByteArray& payload, bool retain)
 {
     if (!client->publish(messageTopic, payload, settings.qos, retain))
         return false;

@@ -67,12 +67,15 @@ private:
     // The reason a write cannot be taken, or an empty string when it was written.
     QString writeTag(const QString& tagName, const QByteArray& payload);
     bool send(const QString& topic, const QByteArray& payload, bool retain);
+    bool send(const QByteArray& topic, const QByteArray& payload, bool retain);
 
     TagManager& tagManager;
     AlarmManager* alarmManager;
     const MqttSettings settings;
+    const TagNamePatterns writable;
     MqttClient* client;
     QList<Tag*> publishedTags;
+    QHash<Tag*, QByteArray> tagTopics;
     // When each tag was last sent (on clock), and the tags changed since that are not due yet.
     QHash<Tag*, qint64> lastSent;
     QSet<Tag*> pending;

@@ -118,7 +118,7 @@ void MqttClient::close(const QString& lastTopic, const QByteArray& lastPayload)
     if (!handle)
         return;
     if (connectedNow.load() && !lastTopic.isEmpty())
-        publish(lastTopic, lastPayload, 1, true);
+        publish(lastTopic.toUtf8(), lastPayload, 1, true);
     {
         std::lock_guard<std::mutex> lock(stopMutex);
         stopping = true;
@@ -133,12 +133,11 @@ void MqttClient::close(const QString& lastTopic, const QByteArray& lastPayload)
     connectedNow = false;
 }
 
-bool MqttClient::publish(const QString& topic, const QByteArray& payload, int qos, bool retain)
+bool MqttClient::publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain)
 {
     if (!handle || !connectedNow.load())
         return false;
-    const QByteArray name = topic.toUtf8();
-    return mosquitto_publish(handle, nullptr, name.constData(), payload.size(), payload.constData(), qos, retain)
+    return mosquitto_publish(handle, nullptr, topic.constData(), payload.size(), payload.constData(), qos, retain)
            == MOSQ_ERR_SUCCESS;
 }
 

@@ -38,7 +38,7 @@ public:
     bool isConnected() const { return connectedNow.load(); }
 
     // Queues the message for the network thread; false when not connected. Thread-safe.
-    bool publish(const QString& topic, const QByteArray& payload, int qos, bool retain);
+    bool publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain);
     bool subscribe(const QString& pattern, int qos);
 
 signals:

@@ -23,11 +23,16 @@ bool MqttSettings::setBrokerUrl(const QString& url, QString* error)
     return true;
 }
 
-bool MqttSettings::matches(const QStringList& patterns, const QString& tagName)
+TagNamePatterns::TagNamePatterns(const QStringList& patterns)
 {
-    for (const QString& pattern : patterns) {
-        const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
-                                            QRegularExpression::CaseInsensitiveOption);
+    for (const QString& pattern : patterns)
+        expressions.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                              QRegularExpression::CaseInsensitiveOption));
+}
+
+bool TagNamePatterns::matches(const QString& tagName) const
+{
+    for (const QRegularExpression& expression : expressions) {
         if (expression.match(tagName).hasMatch())
             return true;
     }

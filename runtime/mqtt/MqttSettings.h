@@ -33,11 +33,17 @@ struct MqttSettings
     // Parses "mqtt://host[:port]" or "mqtts://host[:port]"; false with the reason.
     bool setBrokerUrl(const QString& url, QString* error);
 
-    bool publishes(const QString& tagName) const { return matches(publishPatterns, tagName); }
-    bool allowsWrite(const QString& tagName) const { return matches(writablePatterns, tagName); }
+};
+
+// Name patterns with * and ?, compiled once, matched case-insensitively.
+class TagNamePatterns
+{
+public:
+    explicit TagNamePatterns(const QStringList& patterns);
+    bool matches(const QString& tagName) const;
 
 private:
-    static bool matches(const QStringList& patterns, const QString& tagName);
+    QVector<QRegularExpression> expressions;
 };
 
 } // namespace orvan

@@ -18,6 +18,9 @@ public:
     static QString time(const QDateTime& time);
     // {"value": ..., "quality": "good"|"stale"|"bad", "time": "..."}
     static QJsonObject sample(const Tag::Sample& sample);
+    // The same as compact JSON text, written directly: a message per tag change is the
+    // common case of the servers and the MQTT bridge.
+    static QByteArray compactSample(const Tag::Sample& sample);
 };
 
 } // namespace orvan
