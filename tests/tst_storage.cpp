@@ -228,6 +228,8 @@ private slots:
     void versionOneRowsBecomeTheMigratingPanels();
     void fullQueueDropsWholeOldestRows();
     void replacedDatabaseIsOpenedAgain();
+    void csvRetention_data();
+    void csvRetention();
     void csvIsBroughtUpToItsDatabase_data();
     void csvIsBroughtUpToItsDatabase();
 
@@ -1128,6 +1130,49 @@ void tst_Storage::replacedDatabaseIsOpenedAgain()
     // The history read now is the new database's.
     QTRY_COMPARE(storedRows(logger).value(0).values.value(1).toString(), QStringLiteral("second"));
     QCOMPARE(storedRows(logger).size(), 1);
+}
+
+void tst_Storage::csvRetention_data()
+{
+    QTest::addColumn<int>("keepDays");
+    QTest::addColumn<qint64>("keepBytes");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList all { QStringLiteral("day1.csv"), QStringLiteral("day2.csv"), QStringLiteral("day3.csv"), QStringLiteral("day4.csv") };
+    QTest::addRow("by age") << 3 << qint64(0) << QStringList(all.mid(2));
+    QTest::addRow("by size") << 0 << qint64(2500) << QStringList(all.mid(2));
+    QTest::addRow("no limit") << 0 << qint64(0) << all;
+}
+
+// Old CSV files go, oldest first, by age or by the medium's total; the file being written
+// stays whatever its age.
+void tst_Storage::csvRetention()
+{
+    QFETCH(int, keepDays);
+    QFETCH(qint64, keepBytes);
+    QFETCH(QStringList, kept);
+    StorageFixture fixture;
+    fixture.settings.csvKeepDays = keepDays;
+    fixture.settings.csvKeepBytes = keepBytes;
+    const QDir csv(QDir(fixture.folder(PersistentDataHandler::InternalMemory)).filePath(QStringLiteral("csv")));
+    QVERIFY(QDir().mkpath(csv.path()));
+    // One file a day, a thousand bytes each, the newest a day and a half old.
+    for (int day = 1; day <= 4; ++day) {
+        QFile file(csv.filePath(QStringLiteral("day%1.csv").arg(day)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1000, 'x'));
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs((day - 6) * 86400 + 43200), QFileDevice::FileModificationTime));
+    }
+    fixture.start();
+    LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    logger.model->setLogAsCSV(true);
+    logger.model->setCSVLogMode(DataLoggerModel::CSVFilePerStartup);
+    StorageWatcher::instance()->initializeAllStorage();
+    logger.sample(1, QStringLiteral("x"));
+    QVERIFY(fixture.flush());
+    QStringList current = csv.entryList({ QStringLiteral("*.csv") }, QDir::Files, QDir::Name);
+    QVERIFY(current.removeOne(QFileInfo(logger.model->getCSVFilePath()).fileName()));
+    QCOMPARE(current, kept);
 }
 
 void tst_Storage::csvIsBroughtUpToItsDatabase_data()
