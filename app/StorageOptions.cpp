@@ -4,6 +4,7 @@
 #include "LegacyProjectParser.h"
 #include "datalogger/DataLoggerCsvFile.h"
 #include "datalogger/DataLoggerManager.h"
+#include "security/AuditTrail.h"
 #include "storage/StorageDatabase.h"
 #include "storage/StorageMedium.h"
 #include "storage/StorageWatcher.h"
@@ -292,8 +293,10 @@ int StorageOptions::runExport(const QCommandLineParser& parser, const DataLogger
 {
     QTextStream err(stderr);
     const QString name = parser.value(exportLog).toLower();
-    const DataLoggerModel* model = dataLoggers.getModel(name);
-    if (!model) {
+    // "audit" is the audit trail: who logged in and out, refused touches and tag writes.
+    const bool audit = name == QLatin1String("audit");
+    const DataLoggerModel* model = audit ? nullptr : dataLoggers.getModel(name);
+    if (!audit && !model) {
         err << "orvan-hmi: no data logger model named " << parser.value(exportLog) << '\n';
         return 1;
     }
@@ -304,9 +307,11 @@ int StorageOptions::runExport(const QCommandLineParser& parser, const DataLogger
         err << "orvan-hmi: --from and --to want ISO 8601 times such as 2026-12-24T08:00:00\n";
         return 1;
     }
-    StorageMedium* medium = StorageWatcher::instance()->medium(model->getStorageType());
+    const QString what = audit ? QStringLiteral("the audit trail") : model->getName();
+    StorageMedium* medium = StorageWatcher::instance()->medium(audit ? PersistentDataHandler::InternalMemory
+                                                                     : model->getStorageType());
     if (!medium || !medium->hasDatabase()) {
-        err << "orvan-hmi: the stored rows of " << model->getName() << " cannot be read: "
+        err << "orvan-hmi: the stored rows of " << what << " cannot be read: "
             << (medium ? medium->historyProblem() : QStringLiteral("no storage is set up")) << '\n';
         return 1;
     }
@@ -331,22 +336,37 @@ int StorageOptions::runExport(const QCommandLineParser& parser, const DataLogger
     // Without --panel-id every panel's rows, one panel after the other, each row naming its panel.
     const bool allPanels = !parser.isSet(panel);
     const bool inUtc = parser.isSet(utc);
-    DataLoggerCsvFile format(QString(), model->getName(), DataLoggerModel::CSVFilePerStartup, QDateTime());
-    format.setColumns(model->getTagnames(), model->getDisplayNames(), model->getTagDisplayFormats());
-    out->write(allPanels ? "Panel," + format.header() : format.header());
+    const StorageMedium::Scope scope = allPanels ? StorageMedium::AllPanels : StorageMedium::ThisPanel;
     qint64 rows = 0;
-    const bool read = model->forEachStoredRow(
-            begin, end, allPanels ? StorageMedium::AllPanels : StorageMedium::ThisPanel,
-            [&](const QString& rowPanel, const DataLoggerRow& row) {
-                QByteArray line = format.line(row, exportTime(row.time, inUtc));
-                if (allPanels)
-                    line.prepend(DataLoggerCsvFile::field(rowPanel).toUtf8() + ',');
-                out->write(line);
-                ++rows;
-            },
-            &error);
+    const auto writeLine = [&](const QString& rowPanel, QByteArray line) {
+        if (allPanels)
+            line.prepend(DataLoggerCsvFile::field(rowPanel).toUtf8() + ',');
+        out->write(line);
+        ++rows;
+    };
+    const auto writeHeader = [&](const QByteArray& header) { out->write(allPanels ? "Panel," + header : header); };
+    bool read = false;
+    if (audit) {
+        writeHeader(AuditTrail::csvHeader());
+        read = AuditTrail::instance()->forEachEntry(
+                begin, end, scope,
+                [&](const QString& rowPanel, const AuditTrail::Entry& entry) {
+                    writeLine(rowPanel, AuditTrail::csvLine(entry, exportTime(entry.time, inUtc)));
+                },
+                &error);
+    } else {
+        DataLoggerCsvFile format(QString(), model->getName(), DataLoggerModel::CSVFilePerStartup, QDateTime());
+        format.setColumns(model->getTagnames(), model->getDisplayNames(), model->getTagDisplayFormats());
+        writeHeader(format.header());
+        read = model->forEachStoredRow(
+                begin, end, scope,
+                [&](const QString& rowPanel, const DataLoggerRow& row) {
+                    writeLine(rowPanel, format.line(row, exportTime(row.time, inUtc)));
+                },
+                &error);
+    }
     if (!read) {
-        err << "orvan-hmi: the stored rows of " << model->getName() << " cannot be read: " << error << '\n';
+        err << "orvan-hmi: the stored rows of " << what << " cannot be read: " << error << '\n';
         return 1;
     }
     if (file && !file->commit(&error)) {

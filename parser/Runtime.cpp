@@ -18,6 +18,7 @@
 #include "gui/PageManager.h"
 #include "gui/PanelLanguage.h"
 #include "scripts/ScriptManager.h"
+#include "security/AuditTrail.h"
 #include "security/SecurityManager.h"
 #include "storage/StorageWatcher.h"
 #include "strings/StringTable.h"
@@ -71,6 +72,8 @@ Runtime::Runtime(QObject* parent)
     scripts->setTagManager(tags.get());
     scripts->setDeviceManager(devices.get());
     scripts->setSecurityManager(security.get());
+    // The audit trail is made here, on the GUI thread, before anything records into it.
+    AuditTrail::instance();
     // Who is logged in, for the window's user indicator and login dialog and for templates.
     qmlEngine->rootContext()->setContextProperty(QStringLiteral("Security"), security.get());
     connectScriptRequests();
@@ -115,6 +118,9 @@ void Runtime::connectScriptRequests()
 // devices are quiet before the scripts stop and both before storage is flushed.
 void Runtime::addBuiltInSteps()
 {
+    // Who does what is recorded while the panel runs, not the writes of a load, check or export.
+    addStep(QStringLiteral("audit trail"), [] { AuditTrail::instance()->setRecording(true); },
+            [] { AuditTrail::instance()->setRecording(false); });
     addStep(QStringLiteral("server access"), [this] { applyServerAccess(); });
     addStep(QStringLiteral("scripts"), [this] { scripts->start(); }, [this] {
         scripts->stop();

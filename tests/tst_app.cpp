@@ -41,7 +41,8 @@ bool copyMinimal(const QString& target)
 }
 
 // How many data logger samples the databases in the folder hold.
-int committedSamples(const QString& folder)
+// What a count query gives in the databases of the folder, read beside a running writer.
+int committedCount(const QString& folder, const QString& countQuery)
 {
     int samples = 0;
     for (const QString& name : QDir(folder).entryList({ QStringLiteral("*.sqlite") }, QDir::Files)) {
@@ -51,13 +52,33 @@ int committedSamples(const QString& folder)
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
             if (db.open()) {
                 QSqlQuery query(db);
-                if (query.exec(QStringLiteral("SELECT count(DISTINCT sample) FROM log_value")) && query.next())
+                if (query.exec(countQuery) && query.next())
                     samples += query.value(0).toInt();
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("probe"));
     }
     return samples;
+}
+
+int committedSamples(const QString& folder)
+{
+    return committedCount(folder, QStringLiteral("SELECT count(DISTINCT sample) FROM log_value"));
+}
+
+// Every medium in the folder: a run leaves nothing in the user's data folder.
+QStringList mediaIn(const QString& folder)
+{
+    return { QStringLiteral("--storage"), QStringLiteral("internal=") + folder,
+             QStringLiteral("--storage"), QStringLiteral("usb=") + folder,
+             QStringLiteral("--storage"), QStringLiteral("sd=") + folder };
+}
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
 }
 
 // Replaces a text of a project file; false when the file lacks it or cannot be rewritten.
@@ -116,6 +137,7 @@ private slots:
     void withoutDisplay();
     void stopSignalLosesNoLoggedRow_data();
     void stopSignalLosesNoLoggedRow();
+    void auditTrailSurvivesKillAndExports();
 };
 
 void tst_App::checkJsonOnMinimalProject()
@@ -888,15 +910,9 @@ void tst_App::loggedDataSurvivesKillAndExports()
     QVERIFY(project.isValid() && storage.isValid());
     QVERIFY(copyProjectFiles(QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo"), project.path()));
     QVERIFY(replaceInFile(project.filePath(QStringLiteral("demo.LGR.xml")), "LogParameter=\"5\"", "LogParameter=\"1\""));
-    // Every medium in the temporary folder: the run leaves nothing in the user's data folder.
-    const QStringList where { QStringLiteral("--storage"), QStringLiteral("internal=") + storage.path(),
-                              QStringLiteral("--storage"), QStringLiteral("usb=") + storage.path(),
-                              QStringLiteral("--storage"), QStringLiteral("sd=") + storage.path() };
-
+    const QStringList where = mediaIn(storage.path());
     QProcess panel;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    panel.setProcessEnvironment(environment);
+    panel.setProcessEnvironment(offscreen());
     panel.start(QStringLiteral(ORVAN_HMI_PATH), where + QStringList { project.path() });
     QVERIFY(panel.waitForStarted());
     // Killed once the database holds three samples, read beside the running writer.
@@ -1000,6 +1016,63 @@ void tst_App::loggedDataSurvivesKillAndExports()
     QCOMPARE(missing.exitCode, 1);
     QVERIFY2(missing.err.contains("internal memory is missing"), missing.err.constData());
     QVERIFY(missing.out.isEmpty());
+}
+
+// The demo, whose script logs in and out at its start, in the panel window with an idle logout
+// after a second, killed with SIGKILL: the export lists who logged in and out, in order, and
+// no password appears in the export or the log.
+void tst_App::auditTrailSurvivesKillAndExports()
+{
+    QTemporaryDir project;
+    QTemporaryDir storage;
+    QVERIFY(project.isValid() && storage.isValid());
+    QVERIFY(copyProjectFiles(QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo"), project.path()));
+    const QString users = project.filePath(QStringLiteral("demo.SEC.xml"));
+    QVERIFY(replaceInFile(users, "UserPW=\"1111\"", "UserPW=\"Op-Pass-77\""));
+    QVERIFY(replaceInFile(users, "UserPW=\"5555\"", "UserPW=\"Eng-Pass-99\""));
+    QVERIFY(replaceInFile(project.filePath(QStringLiteral("demo.SIF.xml")), "var level = tag.getTag(\"tank1.level\");",
+                          "if (typeof loggedOnce === \"undefined\") { loggedOnce = true;"
+                          " security.login(\"engineer\", \"Wrong-Pass-00\"); security.login(\"operator\", \"Op-Pass-77\");"
+                          " security.logout(); security.login(\"engineer\", \"Eng-Pass-99\"); }\n"
+                          "var level = tag.getTag(\"tank1.level\");"));
+    const QStringList where = mediaIn(storage.path());
+    QProcess panel;
+    panel.setProcessEnvironment(offscreen());
+    panel.start(QStringLiteral(ORVAN_HMI_PATH),
+                where + QStringList { QStringLiteral("--idle-logout"), QStringLiteral("1"), project.path() });
+    QVERIFY(panel.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(committedCount(storage.path(), QStringLiteral("SELECT count(*) FROM audit_entry WHERE event = 'idle logout'")) >= 1,
+                             30000);
+    ::kill(pid_t(panel.processId()), SIGKILL);
+    QVERIFY(panel.waitForFinished(10000));
+    const QByteArray log = panel.readAllStandardError() + panel.readAllStandardOutput();
+
+    const Run exported = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("audit") } + where
+                                  + QStringList { project.path() });
+    QCOMPARE(exported.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(exported.out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // Every panel's entries, each naming its panel.
+    QCOMPARE(lines.value(0), QStringLiteral("Panel,Time,Event,Source,User,Level,Page,Object,Tag,Old value,New value"));
+    QStringList events;
+    for (const QString& line : lines.mid(1)) {
+        QVERIFY2(QRegularExpression(QStringLiteral("^[^,]+,\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}")).match(line).hasMatch(),
+                 qPrintable(line));
+        // The page changes write the current page into a system data tag, a write of its own.
+        const QString event = line.section(QLatin1Char(','), 2, 2);
+        if (event != QLatin1String("write"))
+            events.append(event + QLatin1Char(' ') + line.section(QLatin1Char(','), 4, 5));
+    }
+    QCOMPARE(events, (QStringList { QStringLiteral("login failed engineer,0"), QStringLiteral("login operator,1"),
+                                    QStringLiteral("logout operator,1"), QStringLiteral("login engineer,5"),
+                                    QStringLiteral("idle logout engineer,5") }));
+    const Run before = runPanel(QStringList { QStringLiteral("--export-log"), QStringLiteral("audit"), QStringLiteral("--to"),
+                                              QStringLiteral("2000-01-01T00:00:00") }
+                                + where + QStringList { project.path() });
+    QCOMPARE(QString::fromUtf8(before.out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), QStringList { lines.first() });
+    for (const QByteArray& password : { QByteArray("Wrong-Pass-00"), QByteArray("Op-Pass-77"), QByteArray("Eng-Pass-99") }) {
+        QVERIFY2(!exported.out.contains(password) && !exported.err.contains(password), password.constData());
+        QVERIFY2(!log.contains(password), password.constData());
+    }
 }
 
 #include "tst_app.moc"

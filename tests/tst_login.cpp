@@ -3,9 +3,11 @@
 // the idle logout end it, and failed logins lock the name.
 
 #include "PageWindow.h"
+#include "StorageTestSupport.h"
 #include "XPGTestHarness.h"
 
 #include "gui/AbstractKeyboard.h"
+#include "security/AuditTrail.h"
 #include "security/IdleLogout.h"
 #include "security/SecurityUser.h"
 #include "tags/AnalogTag.h"
@@ -100,17 +102,24 @@ public:
         return true;
     }
 
+    // One character on the dialog's keys: a capital through Shift, a digit or symbol on the
+    // symbols keys (the layer key switches between them and the letters).
+    bool typeCharacter(const QChar c)
+    {
+        const QString key(c);
+        if (findItem(dialog, QStringLiteral("key ") + key))
+            return tapDialog(QStringLiteral("key ") + key);
+        const QString lower = key.toLower();
+        if (c.isUpper() && findItem(dialog, QStringLiteral("key ") + lower))
+            return tapDialog(QStringLiteral("key Shift")) && tapDialog(QStringLiteral("key ") + lower);
+        return tapDialog(QStringLiteral("key Symbols")) && tapDialog(QStringLiteral("key ") + key);
+    }
+
     // The password typed key by key on the dialog's keys, then "Enter".
     bool typePassword(const QString& password)
     {
         for (const QChar c : password) {
-            const QString key(c);
-            const bool shifted = findItem(dialog, QStringLiteral("key ") + key) == nullptr;
-            if (shifted && !tapDialog(QStringLiteral("key SFT")))
-                return false;
-            if (!tapDialog(QStringLiteral("key ") + key))
-                return false;
-            if (shifted && !tapDialog(QStringLiteral("key SFT")))
+            if (!typeCharacter(c))
                 return false;
         }
         return tapDialog(QStringLiteral("key Enter"));
@@ -119,6 +128,19 @@ public:
     bool logInThroughDialog(const QString& user, const QString& password)
     {
         return tapDialog(QStringLiteral("user ") + user) && typePassword(password);
+    }
+
+    // A tap on a key of the page's shown entry dialog (keypad or keyboard).
+    bool tapEntryKey(const QString& key)
+    {
+        QTest::qWait(OperatorPause);
+        QQuickItem* entry = findItem(shown->window.contentItem(), QStringLiteral("dialog"));
+        QQuickItem* item = findItem(entry, QStringLiteral("key ") + key);
+        if (!item)
+            return false;
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(&shown->window, Qt::LeftButton, Qt::NoModifier, centre);
+        return true;
     }
 
     void tap(int objectIndex)
@@ -134,6 +156,14 @@ public:
     std::unique_ptr<PageWindow> shown;
     QQuickItem* dialog = nullptr;
 };
+
+// An entry as the export lists it, without its time.
+QString describe(const AuditTrail::Entry& entry)
+{
+    return QStringList { entry.event, entry.source, entry.user, QString::number(entry.level), entry.page, entry.object,
+                         entry.tag, entry.oldValue, entry.newValue }
+        .join(QLatin1Char('|'));
+}
 
 void ignoreRefusal(const QString& object, int level, int current)
 {
@@ -153,6 +183,7 @@ private slots:
     void logoutEndsTheLevel();
     void idleLogoutEndsTheLevelAndClosesItsDialog();
     void fiveWrongPasswordsLockTheName();
+    void auditTrailRecordsWhoDidWhat();
 };
 
 void tst_Login::refusedTouchOffersLoginThatOpensTheLevel()
@@ -260,6 +291,57 @@ void tst_Login::fiveWrongPasswordsLockTheName()
     QVERIFY(panel.logInThroughDialog(QStringLiteral("viewer"), QStringLiteral("look")));
     QTRY_VERIFY(!panel.dialogShown());
     QCOMPARE(panel.securityManager.currentUserName(), QStringLiteral("viewer"));
+}
+
+// Logins, a refused touch and the operator's writes by touch and keypad, in order, with user,
+// page and object; a script's write is marked as the script's; no password anywhere.
+void tst_Login::auditTrailRecordsWhoDidWhat()
+{
+    StorageFixture storage;
+    storage.start();
+    StorageWatcher::instance()->initializeAllStorage();
+    const QDateTime begin = QDateTime::currentDateTime();
+    LoginPanel panel;
+    AuditTrail::instance()->setRecording(true);
+    const auto stopRecording = qScopeGuard([] { AuditTrail::instance()->setRecording(false); });
+    QVERIFY(panel.build());
+
+    ignoreRefusal(QStringLiteral("start"), 2, 0);
+    panel.tap(1);
+    QTRY_VERIFY(panel.dialogShown());
+    QTest::ignoreMessage(QtWarningMsg, "Login failed for user \"operator\"");
+    QVERIFY(panel.logInThroughDialog(QStringLiteral("operator"), QStringLiteral("pump41")));
+    QVERIFY(panel.logInThroughDialog(QStringLiteral("operator"), QStringLiteral("pump42")));
+    QTRY_VERIFY(!panel.dialogShown());
+    panel.tap(1);
+    QTRY_VERIFY(panel.value(QStringLiteral("pump.run")));
+    panel.tap(3);
+    QVERIFY(panel.tapEntryKey(QStringLiteral("4")));
+    QVERIFY(panel.tapEntryKey(QStringLiteral("2")));
+    QVERIFY(panel.tapEntryKey(QStringLiteral("Enter")));
+    QTRY_COMPARE(panel.tags.getTag(QStringLiteral("tank.level"))->getValue().toDouble(), 42.0);
+    panel.securityManager.logout();
+    panel.scriptManager.runCmd(QStringLiteral("tag.setTag('purge.run', true);"), QString());
+    QVERIFY(panel.scriptManager.waitForIdle());
+    QVERIFY(storage.flush());
+
+    const QList<AuditTrail::Entry> entries = AuditTrail::instance()->readEntries(begin, QDateTime::currentDateTime());
+    QStringList described;
+    for (const AuditTrail::Entry& entry : entries) {
+        described.append(describe(entry));
+        QVERIFY(entry.time >= begin);
+    }
+    const QStringList expected {
+        QStringLiteral("refused|||2|login|start|||"),
+        QStringLiteral("login failed||operator|0|||||"),
+        QStringLiteral("login||operator|2|||||"),
+        QStringLiteral("write|operator|operator|0|login|start|pump.run|false|true"),
+        QStringLiteral("write|operator|operator|0|login|setpoint|tank.level|0|42"),
+        QStringLiteral("logout||operator|2|||||"),
+        QStringLiteral("write|script||0|||purge.run|false|true"),
+    };
+    QCOMPARE(described, expected);
+    QVERIFY(!described.join(QString()).contains(QStringLiteral("pump4")));
 }
 
 QTEST_MAIN(tst_Login)

@@ -1,9 +1,11 @@
 #include "ModbusPeers.h"
+#include "StorageTestSupport.h"
 
 #include "devices/ConnectionGuard.h"
 #include "devices/IODeviceConfiguration.h"
 #include "devices/IODeviceManager.h"
 #include "devices/modbus/ModbusServerDevice.h"
+#include "security/AuditTrail.h"
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"
 #include "tags/TagDataType.h"
@@ -165,6 +167,12 @@ void tst_ModbusServer::mbpollReadsWhatThePanelShows()
 
 void tst_ModbusServer::mbpollWritesReachTheTag()
 {
+    StorageFixture storage;
+    storage.start();
+    StorageWatcher::instance()->initializeAllStorage();
+    const QDateTime begin = QDateTime::currentDateTime();
+    AuditTrail::instance()->setRecording(true);
+    const auto stopRecording = qScopeGuard([] { AuditTrail::instance()->setRecording(false); });
     QSignalSpy changes(level, &Tag::valueChanged);
     mbpoll({ QStringLiteral("-t"), QStringLiteral("4"), QStringLiteral("-r"), QStringLiteral("0"),
              QStringLiteral("127.0.0.1"), QStringLiteral("4321") });
@@ -174,6 +182,14 @@ void tst_ModbusServer::mbpollWritesReachTheTag()
     mbpoll({ QStringLiteral("-t"), QStringLiteral("0"), QStringLiteral("-r"), QStringLiteral("1"),
              QStringLiteral("127.0.0.1"), QStringLiteral("1") });
     QCOMPARE(pump->getValue().toBool(), true);
+
+    // The audit trail has both writes as the Modbus server's.
+    QVERIFY(storage.flush());
+    QStringList writes;
+    for (const AuditTrail::Entry& entry : AuditTrail::instance()->readEntries(begin, QDateTime::currentDateTime()))
+        writes.append(QStringList { entry.event, entry.source, entry.tag, entry.newValue }.join(QLatin1Char(' ')));
+    QCOMPARE(writes, (QStringList { QStringLiteral("write modbus ") + level->getName() + QStringLiteral(" 4321"),
+                                    QStringLiteral("write modbus ") + pump->getName() + QStringLiteral(" true") }));
 }
 
 void tst_ModbusServer::pymodbusReadsAndWritesWholeValues()

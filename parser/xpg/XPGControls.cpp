@@ -10,6 +10,7 @@
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
 #include "security/SecurityManager.h"
+#include "security/WriteOrigin.h"
 #include "subscriptions/Subscription.h"
 #include "subscriptions/SubscriptionFactory.h"
 
@@ -107,6 +108,9 @@ void LegacyXPGParser::connectTouchGate(GUIObject* object, TouchSignal signal, QO
                 security->reportRefusedTouch(level, page, name);
             return;
         }
+        // What the action writes is the operator's, on this page and object.
+        const WriteOriginScope origin(
+            WriteOrigin::operatorAction(security ? security->currentUserName() : QString(), page, name));
         act();
     });
 }

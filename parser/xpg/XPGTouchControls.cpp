@@ -16,6 +16,7 @@
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
 #include "security/SecurityManager.h"
+#include "security/WriteOrigin.h"
 #include "subscriptions/GUISubscription.h"
 #include "subscriptions/Subscription.h"
 
@@ -179,9 +180,16 @@ void LegacyXPGParser::connectEntryDialog(AbstractKeyboard& dialog, GUIObject* ob
     if (scriptManager) {
         ScriptManager* manager = scriptManager;
         AbstractKeyboard* entry = &dialog;
+        QPointer<SecurityManager> security = securityManager;
+        const QString where = pageName;
+        const QString objectName = object ? object->getName() : QString();
         // The entered text is the write's value, never part of its script.
         QObject::connect(&dialog, &AbstractKeyboard::submitted, manager,
-                         [manager, entry, script = GUIConstantValueAction::writeScript(tagName), condition] {
+                         [manager, entry, script = GUIConstantValueAction::writeScript(tagName), condition, security,
+                          where, objectName] {
+                             // The entered value is the operator's write, on this page and object.
+                             const WriteOriginScope origin(WriteOrigin::operatorAction(
+                                 security ? security->currentUserName() : QString(), where, objectName));
                              manager->runInLane(ScriptManager::ThreadPool, script, condition,
                                                 QVariant(entry->getEnteredText()));
                          });

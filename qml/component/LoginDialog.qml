@@ -26,7 +26,8 @@ Item {
     function open(text) {
         message = text || ""
         password.text = ""
-        keys.symbols = false
+        keys.keySet = "letters"
+        keys.shift = 0
         if (loggedIn)
             userName = security.userName
         else if (security && userName === "" && security.userNames.length > 0)
@@ -53,17 +54,6 @@ Item {
         } else {
             message = qsTr("Wrong user name or password.")
         }
-    }
-
-    function press(key) {
-        if (key === "BS")
-            password.text = password.text.substring(0, password.text.length - 1)
-        else if (key === "Space")
-            password.text += " "
-        else if (key === "Enter")
-            submit()
-        else
-            password.text += key
     }
 
     // Touches do not reach the page below while the dialog is open.
@@ -191,12 +181,14 @@ Item {
                 }
             }
 
-            OrvanQml.LoginKeys {
+            OrvanQml.KeyboardKeys {
                 id: keys
                 y: entryRow.height + 6
                 width: parent.width
                 height: parent.height - y
-                onKeyPressed: dialog.press(key)
+                text: password.text
+                onEdited: password.text = text
+                onAccepted: dialog.submit()
             }
         }
     }

@@ -3,7 +3,9 @@
 #include "devices/IODeviceManager.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
+#include "security/AuditTrail.h"
 #include "security/SecurityManager.h"
+#include "security/WriteOrigin.h"
 #include "tags/Tag.h"
 #include "tags/TagManager.h"
 
@@ -90,7 +92,7 @@ QVariant TagHost::getTag(const QString& name) const
 bool TagHost::setTag(const QString& name, const QVariant& value) const
 {
     Tag* tag = findTag(name);
-    return tag && tag->setValue(value);
+    return tag && AuditTrail::instance()->writeTag(*tag, value, WriteOrigin::current());
 }
 
 void PageHost::openPage(const QString& name) const

@@ -3,6 +3,7 @@
 #include "scripts/CallQueue.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptEngine.h"
+#include "security/WriteOrigin.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -350,6 +351,10 @@ void ScriptManager::schedulePeriodic(Script* script)
             return;
         d->beginWork();
         const bool queued = d->periodic->submit([source, busy](ScriptEngine& engine) {
+            // A periodic script writes every cycle; the audit trail does not record that.
+            orvan::WriteOrigin origin;
+            origin.recorded = false;
+            const orvan::WriteOriginScope scope(origin);
             engine.run(source, QString());
             busy->store(false);
         });
@@ -382,13 +387,22 @@ void ScriptManager::runOnOwnThread(std::function<void()> call)
 
 void ScriptManager::runInLane(Lane lane, const QString& script, const QString& condition, const QVariant& value)
 {
+    // The writes of a script are done for whoever asked for it to run (an operator's touch, or a
+    // script): the caller's origin goes with the call.
+    const orvan::WriteOrigin origin = orvan::WriteOrigin::current();
     if (lane == OwnThread) {
-        runOnOwnThread([this, script, condition, value] { runHere(script, condition, value); });
+        runOnOwnThread([this, script, condition, value, origin] {
+            const orvan::WriteOriginScope scope(origin);
+            runHere(script, condition, value);
+        });
         return;
     }
     ScriptLane& worker = lane == Sequential ? *d->sequential : *d->pool;
     d->beginWork();
-    if (!worker.submit([script, condition, value](ScriptEngine& engine) { engine.run(script, condition, value); }))
+    if (!worker.submit([script, condition, value, origin](ScriptEngine& engine) {
+            const orvan::WriteOriginScope scope(origin);
+            engine.run(script, condition, value);
+        }))
         d->endWork();
 }
 

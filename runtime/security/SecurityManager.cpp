@@ -1,5 +1,6 @@
 #include "security/SecurityManager.h"
 
+#include "security/AuditTrail.h"
 #include "security/SecurityUser.h"
 
 #include <QLoggingCategory>
@@ -84,6 +85,7 @@ bool SecurityManager::countFailure(const QString& name)
 SecurityManager::LoginResult SecurityManager::tryLogin(const QString& name, const QString& password)
 {
     if (const int seconds = lockedSeconds(name)) {
+        AuditTrail::instance()->recordLoginFailed(name);
         qCWarning(lcSecurity).noquote().nospace() << "Login refused for user \"" << name << "\": locked for "
                                                   << seconds << " s after failed logins";
         notify([this, name, seconds] { emit nameLocked(name, seconds); });
@@ -96,6 +98,9 @@ SecurityManager::LoginResult SecurityManager::tryLogin(const QString& name, cons
     if (!matches) {
         // Unknown names count too, so a refusal does not tell whether the name exists.
         const bool locked = countFailure(name);
+        AuditTrail::instance()->recordLoginFailed(name);
+        if (locked)
+            AuditTrail::instance()->recordLocked(name);
         locker.unlock();
         qCWarning(lcSecurity).noquote().nospace() << "Login failed for user \"" << name << "\"";
         notify([this, name] { emit loginFailed(name); });
@@ -108,6 +113,9 @@ SecurityManager::LoginResult SecurityManager::tryLogin(const QString& name, cons
     failures.remove(name);
     SecurityUser* previous = current;
     current = user;
+    if (previous)
+        AuditTrail::instance()->recordLogout(previous->getName(), previous->getLevel(), false);
+    AuditTrail::instance()->recordLogin(user->getName(), user->getLevel());
     locker.unlock();
     notify([this, previous, user] {
         if (previous) {
@@ -150,6 +158,8 @@ void SecurityManager::logoutUser(LogoutCause cause)
         std::lock_guard<std::mutex> locker(mutex);
         user = current;
         current = nullptr;
+        if (user)
+            AuditTrail::instance()->recordLogout(user->getName(), user->getLevel(), cause == Idle);
     }
     if (!user)
         return;
@@ -189,6 +199,7 @@ bool SecurityManager::permissionCheck(int level) const
 
 void SecurityManager::reportRefusedTouch(int level, const QString& page, const QString& object)
 {
+    AuditTrail::instance()->recordRefusedTouch(currentUserName(), level, page, object);
     notify([this, level, page, object] { emit touchRefused(level, page, object); });
 }
 

@@ -4,7 +4,7 @@ namespace orvan {
 
 int StorageSchema::currentVersion()
 {
-    return 2;
+    return 3;
 }
 
 namespace {
@@ -75,6 +75,15 @@ QStringList StorageSchema::migration(int fromVersion)
                                  QStringLiteral("project TEXT NOT NULL, panel TEXT NOT NULL, tag TEXT NOT NULL, value TEXT,"
                                                 " changed BIGINT, PRIMARY KEY (project, panel, tag)"),
                                  {});
+    case 2:
+        // The audit trail: who did what, in the order it happened (time, then the sequence of
+        // the run that recorded it).
+        return {
+            QStringLiteral("CREATE TABLE audit_entry (project TEXT NOT NULL, panel TEXT NOT NULL, time BIGINT NOT NULL,"
+                           " seq BIGINT NOT NULL, event TEXT NOT NULL, source TEXT, user_name TEXT, level BIGINT,"
+                           " page TEXT, object TEXT, tag TEXT, old_value TEXT, new_value TEXT)"),
+            QStringLiteral("CREATE INDEX audit_entry_time ON audit_entry (project, panel, time, seq)"),
+        };
     default:
         return {};
     }
@@ -126,6 +135,17 @@ QString StorageSchema::statement(Statement statement)
                               " changed = excluded.changed");
     case SelectRetainedTags:
         return QStringLiteral("SELECT tag, value FROM retained_tag WHERE project = ? AND panel = ?");
+    case InsertAuditEntry:
+        return QStringLiteral("INSERT INTO audit_entry (project, panel, time, seq, event, source, user_name, level,"
+                              " page, object, tag, old_value, new_value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    case SelectAuditEntries:
+        return QStringLiteral("SELECT panel, time, event, source, user_name, level, page, object, tag, old_value,"
+                              " new_value FROM audit_entry WHERE project = ? AND panel = ? AND time >= ? AND time <= ?"
+                              " ORDER BY time, seq");
+    case SelectAuditEntriesOfAllPanels:
+        return QStringLiteral("SELECT panel, time, event, source, user_name, level, page, object, tag, old_value,"
+                              " new_value FROM audit_entry WHERE project = ? AND time >= ? AND time <= ?"
+                              " ORDER BY panel, time, seq");
     case StatementCount:
         break;
     }

@@ -32,6 +32,9 @@ public:
         SelectTrendSamples,
         UpsertRetainedTag,
         SelectRetainedTags,
+        InsertAuditEntry,
+        SelectAuditEntries,
+        SelectAuditEntriesOfAllPanels,
         StatementCount
     };
 

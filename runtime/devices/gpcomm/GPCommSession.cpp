@@ -2,6 +2,8 @@
 
 #include "devices/ConnectionGuard.h"
 #include "devices/gpcomm/GPCommServerDevice.h"
+#include "security/AuditTrail.h"
+#include "security/WriteOrigin.h"
 #include "subscriptions/Subscription.h"
 #include "tags/Tag.h"
 #include "tags/TagJson.h"
@@ -259,7 +261,9 @@ QJsonObject GPCommSession::write(const QJsonValue& values)
         Tag* tag = server.boundTag(it.key());
         if (!tag)
             unknown.append(it.key());
-        else if (!authenticated || !tag->setValue(it.value().toVariant()))
+        else if (!authenticated
+                 || !AuditTrail::instance()->writeTag(*tag, it.value().toVariant(),
+                                                      WriteOrigin::server(QLatin1String(AuditTrail::TagServer))))
             refused.append(it.key());
         else
             written.append(it.key());

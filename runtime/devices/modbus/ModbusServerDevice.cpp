@@ -3,6 +3,8 @@
 #include "devices/DeviceError.h"
 #include "devices/modbus/ModbusSerialSettings.h"
 #include "devices/modbus/ModbusTcpSession.h"
+#include "security/AuditTrail.h"
+#include "security/WriteOrigin.h"
 #include "tags/Tag.h"
 #include "tags/TagDataType.h"
 
@@ -270,7 +272,8 @@ bool ModbusServerDevice::writeUnit(const QModbusDataUnit& unit)
         const quint16 value = unit.value(int(i));
         if (slot.index < 0) {
             const bool on = slot.bit >= 0 ? (value >> slot.bit) & 1 : value != 0;
-            slot.tag->setValue(slot.tag->getType() == TagDataType::Bool ? QVariant(on) : QVariant(on ? 1 : 0));
+            AuditTrail::instance()->writeTag(*slot.tag, slot.tag->getType() == TagDataType::Bool ? QVariant(on) : QVariant(on ? 1 : 0),
+                                             WriteOrigin::server(QLatin1String(AuditTrail::ModbusServer)));
             continue;
         }
         auto entry = gathered.find(slot.tag);
@@ -284,7 +287,7 @@ bool ModbusServerDevice::writeUnit(const QModbusDataUnit& unit)
         // The registers hold the tag's own value: scaling belongs to the link to its device.
         const QVariant value = ModbusValueCodec::decode(gathered[tag].constData(), *tag, -1, order);
         if (value.isValid())
-            tag->setValue(value);
+            AuditTrail::instance()->writeTag(*tag, value, WriteOrigin::server(QLatin1String(AuditTrail::ModbusServer)));
     }
     return true;
 }
