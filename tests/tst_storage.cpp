@@ -787,7 +787,10 @@ void tst_Storage::newerServerSchemaKeepsNoHistory()
         QVERIFY(db.open());
         QSqlQuery query(db);
         QVERIFY(query.exec(QStringLiteral("UPDATE schema_version SET version = 99")));
-        auto restore = qScopeGuard([&] { query.exec(QStringLiteral("UPDATE schema_version SET version = 1")); });
+        // Back to the version the tables are at, so that later tests migrate nothing again.
+        auto restore = qScopeGuard([&] {
+            query.exec(QStringLiteral("UPDATE schema_version SET version = %1").arg(StorageSchema::currentVersion()));
+        });
         StorageWarnings warnings;
         fixture.start();
         StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
