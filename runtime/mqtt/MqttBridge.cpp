@@ -6,6 +6,8 @@
 #include "alarms/AlarmManager.h"
 #include "alarms/AlarmSummaryGroup.h"
 #include "logging/RuntimeLogging.h"
+#include "security/AuditTrail.h"
+#include "security/WriteOrigin.h"
 #include "tags/Tag.h"
 #include "tags/TagJson.h"
 #include "tags/TagManager.h"
@@ -243,7 +245,7 @@ QString MqttBridge::writeTag(const QString& tagName, const QByteArray& payload)
     QVariant value;
     if (!payloadValue(payload, value))
         return QStringLiteral("malformed payload: a JSON number, string or bool, or {\"value\": ...}, is expected");
-    if (!tag->setValue(value))
+    if (!AuditTrail::instance()->writeTag(*tag, value, WriteOrigin::server(QLatin1String(AuditTrail::Mqtt))))
         return QStringLiteral("the tag's type refuses the value");
     return QString();
 }

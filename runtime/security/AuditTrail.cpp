@@ -10,6 +10,7 @@ namespace orvan {
 
 const char* const AuditTrail::ModbusServer = "modbus";
 const char* const AuditTrail::TagServer = "tagserver";
+const char* const AuditTrail::Mqtt = "mqtt";
 
 namespace {
 

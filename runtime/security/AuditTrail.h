@@ -28,6 +28,7 @@ public:
     // The sources of writes from outside, for the servers that record their writes.
     static const char* const ModbusServer;
     static const char* const TagServer;
+    static const char* const Mqtt;
 
     struct Entry
     {
