@@ -241,17 +241,18 @@ void tst_Login::idleLogoutEndsTheLevelAndClosesItsDialog()
     QVERIFY(panel.build());
     IdleLogout idle(&panel.securityManager);
     idle.watch(&panel.shown->window);
-    idle.setTimeoutSeconds(1);
-    QVERIFY(!idle.isRunning());
+    idle.setTimeoutSeconds(0);
     QSignalSpy loggedOut(&panel.securityManager, &SecurityManager::loggedOut);
 
     QVERIFY(panel.securityManager.login(QStringLiteral("operator"), QStringLiteral("pump42")));
-    QVERIFY(idle.isRunning());
+    QVERIFY(!idle.isRunning());
     // The keypad of a level-2 entry is open when the time runs out.
     panel.tap(3);
     AbstractKeyboard* keypad = panel.root->findChild<AbstractKeyboard*>();
     QVERIFY(keypad);
     QTRY_VERIFY(keypad->getVisibility());
+    idle.setTimeoutSeconds(1);
+    QVERIFY(idle.isRunning());
 
     QTRY_COMPARE_WITH_TIMEOUT(loggedOut.count(), 1, 5000);
     QCOMPARE(loggedOut.at(0).at(1).value<SecurityManager::LogoutCause>(), SecurityManager::Idle);
@@ -259,9 +260,10 @@ void tst_Login::idleLogoutEndsTheLevelAndClosesItsDialog()
     QTRY_VERIFY(!keypad->getVisibility());
     QVERIFY(!idle.isRunning());
 
-    // Never, with 0.
-    idle.setTimeoutSeconds(0);
+    // A login starts the time again; 0 stops it.
     QVERIFY(panel.securityManager.login(QStringLiteral("operator"), QStringLiteral("pump42")));
+    QVERIFY(idle.isRunning());
+    idle.setTimeoutSeconds(0);
     QVERIFY(!idle.isRunning());
 }
 
