@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -122,6 +123,64 @@ public:
     bool reading = true;
 };
 
+// A Modbus TCP station on 127.0.0.1:port, polled every 50 ms.
+ModbusClientDevice* plcDevice(IODeviceManager& devices, quint16 port)
+{
+    IODeviceConfiguration* configuration = devices.getFactory().createConfiguration(QStringLiteral("modbustcp"));
+    configuration->setParameter(QStringLiteral("Name"), QStringLiteral("plc.s1"));
+    configuration->setParameter(QStringLiteral("TargetIp"), QStringLiteral("127.0.0.1"));
+    configuration->setParameter(QStringLiteral("PortNumber"), QString::number(port));
+    configuration->setParameter(QStringLiteral("PollPeriod"), QStringLiteral("50"));
+    configuration->setParameter(QStringLiteral("WaitTime"), QStringLiteral("0.5"));
+    return qobject_cast<ModbusClientDevice*>(devices.getFactory().createDevice(QStringLiteral("modbustcp"), configuration));
+}
+
+QJsonObject plcTables(int holding)
+{
+    return QJsonObject { { QStringLiteral("hr"), QJsonObject { { QStringLiteral("0"), QJsonArray { holding } } } },
+                         { QStringLiteral("ir"), QJsonObject { { QStringLiteral("0"), QJsonArray { 11 } } } } };
+}
+
+// A pymodbus PLC on loopback, a station polling it, and the tag server serving tags of that
+// station at their own names.
+struct PlcPlant
+{
+    explicit PlcPlant(int holding)
+        : port(freeTcpPort())
+        , plc(startTcpPeer(port, 1, plcTables(holding)))
+        , device(plcDevice(devices, port))
+        , plant(QStringLiteral("json"))
+    {
+    }
+    ~PlcPlant()
+    {
+        devices.stopAll();
+        for (const auto& tag : tags)
+            tag->setDevice(nullptr);
+    }
+    bool ready() const { return port && tcpPortAnswers(port) && device; }
+    AnalogTag* addTag(const QString& name, const QString& address, int init)
+    {
+        QVariant initial(init);
+        tags.emplace_back(new AnalogTag(name, TagDataType::UInt16, initial, false, address, 0, 0, false, false, 0, 0));
+        tags.back()->setDevice(device);
+        plant.server->bindTag(name, tags.back().get());
+        return tags.back().get();
+    }
+    int holdingInPlc() const
+    {
+        return peerRequest(QStringLiteral("tcp"), QString::number(port), 1, { QStringLiteral("read-hr"), QStringLiteral("0"), QStringLiteral("1") })
+            .value(QStringLiteral("values")).toArray().at(0).toInt(-1);
+    }
+
+    quint16 port;
+    std::unique_ptr<PeerProcess> plc;
+    IODeviceManager devices;
+    ModbusClientDevice* device;
+    std::vector<std::unique_ptr<AnalogTag>> tags; // outlive the server that serves them
+    Plant plant;
+};
+
 QByteArray json(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -141,6 +200,9 @@ private slots:
     void everyNumberTypeIsAJsonNumber();
     void valuesCarryQualityAndTime();
     void subscriptionPollsTheDevice();
+    void writesAreAnsweredOnceTheDeviceHasThem();
+    void writesThatAreClampedOrRefused_data();
+    void writesThatAreClampedOrRefused();
     void unknownProtocolDoesNotServe();
     void hostileClients_data();
     void hostileClients();
@@ -306,26 +368,12 @@ void tst_GPCommServer::valuesCarryQualityAndTime()
 // longer refreshed once the client lets it go.
 void tst_GPCommServer::subscriptionPollsTheDevice()
 {
-    const quint16 plcPort = freeTcpPort();
-    QVERIFY(plcPort);
-    std::unique_ptr<PeerProcess> plc = startTcpPeer(plcPort, 1, QJsonObject { { QStringLiteral("hr"), QJsonObject { { QStringLiteral("0"), QJsonArray { 555 } } } } });
-    QVERIFY2(tcpPortAnswers(plcPort), "the pymodbus server did not start");
-
-    IODeviceManager devices;
-    IODeviceConfiguration* configuration = devices.getFactory().createConfiguration(QStringLiteral("modbustcp"));
-    configuration->setParameter(QStringLiteral("Name"), QStringLiteral("plc.s1"));
-    configuration->setParameter(QStringLiteral("TargetIp"), QStringLiteral("127.0.0.1"));
-    configuration->setParameter(QStringLiteral("PortNumber"), QString::number(plcPort));
-    configuration->setParameter(QStringLiteral("PollPeriod"), QStringLiteral("50"));
-    auto* device = qobject_cast<ModbusClientDevice*>(devices.getFactory().createDevice(QStringLiteral("modbustcp"), configuration));
-    QVERIFY(device);
-    QVariant seven(7);
-    AnalogTag counter(QStringLiteral("counter"), TagDataType::UInt16, seven, false, QStringLiteral("400001"), 0, 0,
-                      false, false, 0, 0);
-    counter.setDevice(device);
-    Plant plant(QStringLiteral("json"));
-    plant.server->bindTag(QStringLiteral("counter"), &counter);
-    devices.startAll();
+    PlcPlant rig(555);
+    QVERIFY2(rig.ready(), "the pymodbus server did not start");
+    AnalogTag& counter = *rig.addTag(QStringLiteral("counter"), QStringLiteral("400001"), 7);
+    rig.devices.startAll();
+    ModbusClientDevice* device = rig.device;
+    Plant& plant = rig.plant;
 
     Client client(plant, false);
     QVERIFY(client.connected());
@@ -345,8 +393,86 @@ void tst_GPCommServer::subscriptionPollsTheDevice()
     answer = client.ask(R"({"read": ["counter"]})");
     QCOMPARE(answer.value(QLatin1String("values")).toObject().value(QLatin1String("counter")).toInt(), 555);
     QCOMPARE(answer.value(QLatin1String("quality")).toObject().value(QLatin1String("counter")).toString(), QStringLiteral("stale"));
-    devices.stopAll();
-    counter.setDevice(nullptr);
+}
+
+// A write is answered once the PLC has confirmed it, or refused with the reason; a PLC that
+// is down refuses it, and does not get it later when it comes back.
+void tst_GPCommServer::writesAreAnsweredOnceTheDeviceHasThem()
+{
+    PlcPlant rig(1);
+    QVERIFY2(rig.ready(), "the pymodbus server did not start");
+    AnalogTag& setpoint = *rig.addTag(QStringLiteral("setpoint"), QStringLiteral("400001"), 0);
+    rig.addTag(QStringLiteral("measured"), QStringLiteral("300001"), 0);
+    rig.devices.startAll();
+    ModbusClientDevice* device = rig.device;
+    Plant& plant = rig.plant;
+    QTRY_COMPARE(device->errorCode(), 0);
+
+    Client client(plant, false);
+    QVERIFY(client.connected());
+    QVERIFY(client.ask(json({ { QStringLiteral("auth"), QString::fromLatin1(Token) } })).value(QLatin1String("auth")).toBool());
+    QTest::ignoreMessage(QtWarningMsg, "Tag measured: cannot write to device plc.s1: the address is read-only");
+    QJsonObject answer = client.ask(R"({"id": 5, "write": {"setpoint": 321, "measured": 4}})");
+    QCOMPARE(answer.value(QLatin1String("id")).toInt(), 5);
+    QCOMPARE(answer.value(QLatin1String("written")).toArray(), QJsonArray { QStringLiteral("setpoint") });
+    QCOMPARE(answer.value(QLatin1String("reasons")).toObject().value(QLatin1String("measured")).toString(),
+             QStringLiteral("read-only address"));
+    // Answered after the PLC confirmed: the value is there.
+    QCOMPARE(setpoint.getValue().toInt(), 321);
+    QCOMPARE(rig.holdingInPlc(), 321);
+
+    rig.plc->stop();
+    QTRY_VERIFY(device->errorCode() != 0);
+    QTest::ignoreMessage(QtWarningMsg, "Tag setpoint: cannot write to device plc.s1: not connected");
+    answer = client.ask(R"({"write": {"setpoint": 999}})");
+    QCOMPARE(answer.value(QLatin1String("written")).toArray(), QJsonArray());
+    QCOMPARE(answer.value(QLatin1String("reasons")).toObject().value(QLatin1String("setpoint")).toString(),
+             QStringLiteral("device offline"));
+    QCOMPARE(setpoint.getValue().toInt(), 321);
+
+    rig.plc = startTcpPeer(rig.port, 1, plcTables(1));
+    QVERIFY2(tcpPortAnswers(rig.port), "the pymodbus server did not start again");
+    QTRY_VERIFY_WITH_TIMEOUT(device->errorCode() == 0 && device->getStatistics().cycles > 0, 15000);
+    QTest::qWait(300);
+    QCOMPARE(rig.holdingInPlc(), 1);
+}
+
+void tst_GPCommServer::writesThatAreClampedOrRefused_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("clamped");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<double>("stored");
+    // The tag: level, a Float clipped to 0..100, at 40001.
+    QTest::addRow("in range") << QByteArray("12.5") << true << false << QString() << 12.5;
+    QTest::addRow("above the range: clamped") << QByteArray("150") << true << true << QString() << 100.0;
+    QTest::addRow("below the range: clamped") << QByteArray("-3") << true << true << QString() << 0.0;
+    QTest::addRow("not a number") << QByteArray("\"high\"") << false << false << "refused" << 7.0;
+    QTest::addRow("NaN as text") << QByteArray("\"nan\"") << false << false << "out of range" << 7.0;
+    QTest::addRow("infinity as text") << QByteArray("\"-inf\"") << false << false << "out of range" << 7.0;
+}
+
+void tst_GPCommServer::writesThatAreClampedOrRefused()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, written);
+    QFETCH(bool, clamped);
+    QFETCH(QString, reason);
+    QFETCH(double, stored);
+
+    Plant plant(QStringLiteral("json"));
+    plant.level()->setValue(7.0);
+    Client client(plant, false);
+    QVERIFY(client.connected());
+    QVERIFY(client.ask(json({ { QStringLiteral("auth"), QString::fromLatin1(Token) } })).value(QLatin1String("auth")).toBool());
+    if (!written)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Tag tank.level cannot take the value ")));
+    const QJsonObject answer = client.ask("{\"write\": {\"40001\": " + value + "}}");
+    QCOMPARE(answer.value(QLatin1String("written")).toArray().contains(QStringLiteral("40001")), written);
+    QCOMPARE(answer.value(QLatin1String("clamped")).toArray().contains(QStringLiteral("40001")), clamped);
+    QCOMPARE(answer.value(QLatin1String("reasons")).toObject().value(QLatin1String("40001")).toString(), reason);
+    QCOMPARE(plant.level()->getValue().toDouble(), stored);
 }
 
 void tst_GPCommServer::unknownProtocolDoesNotServe()

@@ -38,7 +38,7 @@ void ClientDevice::detachTag(Tag*)
 {
 }
 
-bool ClientDevice::writeValue(Tag*, const QVariant&)
+bool ClientDevice::writeValue(Tag*, const QVariant&, const Tag::WriteDone&)
 {
     return false;
 }

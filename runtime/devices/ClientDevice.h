@@ -1,13 +1,12 @@
 #pragma once
 
 #include "devices/IODevice.h"
+#include "tags/Tag.h"
 
 #include <QStringList>
 #include <QVariant>
 
 namespace orvan {
-
-class Tag;
 
 // A device of the registry that tags are attached to. A serial device serves several
 // stations, named in its "StationName" parameter as an "&"-separated list; other devices
@@ -37,9 +36,9 @@ public:
     virtual bool attachTag(Tag* tag);
     virtual void detachTag(Tag* tag);
     // A value written on the panel, from any thread. A device that communicates sends it
-    // and confirms it later through Tag::setDeviceValue; false when it does not, so the
-    // tag keeps the value itself.
-    virtual bool writeValue(Tag* tag, const QVariant& value);
+    // and confirms it later through Tag::setDeviceValue, then tells `done` (when given) how
+    // the write ended; false when it does not communicate, so the tag keeps the value itself.
+    virtual bool writeValue(Tag* tag, const QVariant& value, const Tag::WriteDone& done);
 
     // Communication starts once the project is loaded and stops before the panel ends.
     virtual void start() {}

@@ -6,7 +6,31 @@
 
 #include <QDebug>
 
+#include <cmath>
+
 namespace orvan {
+
+const QString Tag::DeviceOffline = QStringLiteral("device offline");
+const QString Tag::ReadOnlyAddress = QStringLiteral("read-only address");
+const QString Tag::OutOfRange = QStringLiteral("out of range");
+const QString Tag::Refused = QStringLiteral("refused");
+
+namespace {
+
+// Whether the tag brought a number into its range: beyond the rounding to an integer type,
+// or beyond a float's precision.
+bool isClamped(const QVariant& given, const QVariant& taken)
+{
+    bool givenOk = false;
+    bool takenOk = false;
+    const double in = given.toDouble(&givenOk);
+    const double out = taken.toDouble(&takenOk);
+    if (!givenOk || !takenOk || given.userType() == QMetaType::Bool || taken.userType() == QMetaType::Bool)
+        return false;
+    return std::abs(out - in) > std::max(0.5, std::abs(in) * 1e-6);
+}
+
+} // namespace
 
 Tag::Tag(const QString& name, unsigned int type, QVariant& initValue, bool save,
          const QString& address, QObject* parent)
@@ -79,13 +103,45 @@ bool Tag::setValue(const QVariant& newValue)
 {
     const QVariant converted = convertValue(newValue);
     if (!converted.isValid()) {
-        qWarning().noquote() << "Tag" << name << "cannot take the value" << newValue.toString();
+        warnRefused(newValue);
         return false;
     }
+    return submit(converted, WriteDone());
+}
+
+void Tag::warnRefused(const QVariant& refused) const
+{
+    qWarning().noquote() << "Tag" << name << "cannot take the value" << refused.toString();
+}
+
+bool Tag::submit(const QVariant& converted, const WriteDone& done)
+{
     ClientDevice* target = getDevice();
-    if (target && target->writeValue(this, converted))
+    if (target && target->writeValue(this, converted, done))
         return true;
-    return storeValue(converted, false);
+    const bool stored = storeValue(converted, false);
+    if (done)
+        done(WriteResult { stored, stored ? QString() : Refused, false });
+    return stored;
+}
+
+void Tag::write(const QVariant& newValue, const WriteDone& done)
+{
+    const QVariant converted = convertValue(newValue);
+    bool isNumber = false;
+    const double number = newValue.toDouble(&isNumber);
+    const bool numeric = TagDataType::isNumeric(type);
+    if (!converted.isValid() || (numeric && isNumber && !std::isfinite(number))) {
+        warnRefused(newValue);
+        done(WriteResult { false, numeric && isNumber ? OutOfRange : Refused, false });
+        return;
+    }
+    const bool clamped = numeric && isClamped(newValue, converted);
+    submit(converted, [done, clamped](const WriteResult& result) {
+        WriteResult outcome = result;
+        outcome.clamped = result.written && clamped;
+        done(outcome);
+    });
 }
 
 bool Tag::setDeviceValue(const QVariant& newValue)

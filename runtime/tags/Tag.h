@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <mutex>
 
 namespace orvan {
@@ -55,12 +56,32 @@ public:
     void setDevice(ClientDevice* device);
     ClientDevice* getDevice() const;
 
+    // How a write ended: taken (confirmed by the device, or stored by a tag of none), or
+    // refused with one of the reasons below; clamped when the value was brought into the
+    // tag's range (its engineering range, or its data type's).
+    struct WriteResult
+    {
+        bool written = false;
+        QString reason;
+        bool clamped = false;
+    };
+    using WriteDone = std::function<void(const WriteResult&)>;
+    static const QString DeviceOffline;   // "device offline"
+    static const QString ReadOnlyAddress; // "read-only address"
+    static const QString OutOfRange;      // "out of range": no number the tag can hold
+    static const QString Refused;         // "refused": not a value of the tag's type, or the device said no
+
     QVariant getValue() const;
     // Converts the value to the tag's type. A tag of a communicating device sends it to the
     // device and shows it once the device confirms it (setDeviceValue); any other tag stores
     // it. Notifies valueChanged and the subscriptions only when the stored value really
     // changes. Returns false, keeping the old value, when the value cannot be converted.
     bool setValue(const QVariant& value);
+    // A write from outside the panel: like setValue, but a NaN or infinity is refused for a
+    // number tag, and `done` learns the outcome once the device has confirmed or failed it
+    // (at once for a tag of no communicating device). `done` runs on the device's thread or
+    // on the caller's, and must not block.
+    void write(const QVariant& value, const WriteDone& done);
     // A value read from or confirmed by the device: stored like setValue's, and valid.
     bool setDeviceValue(const QVariant& value);
 
@@ -104,6 +125,8 @@ protected:
 
 private:
     bool storeValue(const QVariant& converted, bool fromDevice);
+    bool submit(const QVariant& converted, const WriteDone& done);
+    void warnRefused(const QVariant& refused) const;
     void notifyQuality(Quality quality, bool validityChanged, const QList<Subscription*>& served);
 
     const QString name;

@@ -40,13 +40,61 @@ struct Samples
     QJsonObject time;
 };
 
+// The outcomes of one message's writes, gathered from the devices' threads.
+struct WriteBatch
+{
+    std::mutex mutex;
+    QJsonObject answer; // the rest of the answer
+    QJsonArray written;
+    QJsonArray clamped;
+    QJsonArray refused;
+    QJsonObject reasons;
+    int remaining = 1;  // one for each write under way, and one until all are sent
+
+    void record(const QString& address, const Tag::WriteResult& result)
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        if (result.written)
+            written.append(address);
+        else
+            refuse(address, result.reason);
+        if (result.clamped)
+            clamped.append(address);
+    }
+    void refuse(const QString& address, const QString& reason)
+    {
+        refused.append(address);
+        reasons.insert(address, reason);
+    }
+    // True for the last one to finish.
+    bool finishOne()
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        return --remaining == 0;
+    }
+    QJsonObject finalAnswer() const
+    {
+        QJsonObject full = answer;
+        full.insert(QStringLiteral("written"), written);
+        if (!clamped.isEmpty())
+            full.insert(QStringLiteral("clamped"), clamped);
+        if (!refused.isEmpty()) {
+            full.insert(QStringLiteral("refused"), refused);
+            full.insert(QStringLiteral("reasons"), reasons);
+        }
+        return full;
+    }
+};
+
 } // namespace
 
 GPCommSession::GPCommSession(GPCommServerDevice& server, QTcpSocket* socket, ConnectionGuard* guard)
     : server(server)
+    , presence(std::make_shared<Presence>())
     , tcp(socket)
     , guard(guard)
 {
+    presence->session = this;
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &GPCommSession::readLines);
     connect(socket, &QTcpSocket::disconnected, this, &GPCommSession::finished);
@@ -56,8 +104,10 @@ GPCommSession::GPCommSession(GPCommServerDevice& server, QTcpSocket* socket, Con
 
 GPCommSession::GPCommSession(GPCommServerDevice& server, QWebSocket* socket)
     : server(server)
+    , presence(std::make_shared<Presence>())
     , webSocket(socket)
 {
+    presence->session = this;
     socket->setParent(this);
     socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
     socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
@@ -86,6 +136,10 @@ void GPCommSession::resumeUpdates()
 
 GPCommSession::~GPCommSession()
 {
+    {
+        std::lock_guard<std::mutex> locker(presence->mutex);
+        presence->session = nullptr;
+    }
     qDeleteAll(watches);
     // The socket's last signals must not reach a session that is going away.
     if (tcp) {
@@ -125,21 +179,23 @@ void GPCommSession::receive(const QByteArray& message)
         disconnectClient(QStringLiteral("message longer than 64 KiB"));
         return;
     }
-    send(handleMessage(message));
+    handleMessage(message);
 }
 
-QJsonObject GPCommSession::handleMessage(const QByteArray& message)
+void GPCommSession::handleMessage(const QByteArray& message)
 {
     QJsonObject answer;
     if (!rate.take()) {
-        countError(answer, QStringLiteral("too many messages"));
-        return answer;
+        if (countError(answer, QStringLiteral("too many messages")))
+            send(answer);
+        return;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(message, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        countError(answer, QStringLiteral("malformed message: a JSON object is expected"));
-        return answer;
+        if (countError(answer, QStringLiteral("malformed message: a JSON object is expected")))
+            send(answer);
+        return;
     }
     const QJsonObject request = document.object();
     if (request.contains(QLatin1String("id")))
@@ -168,12 +224,12 @@ QJsonObject GPCommSession::handleMessage(const QByteArray& message)
         handled = true;
     }
     if (request.contains(QLatin1String("write"))) {
-        merge(write(request.value(QLatin1String("write"))));
-        handled = true;
+        write(request.value(QLatin1String("write")), answer); // answers when the writes end
+        return;
     }
-    if (!handled)
-        countError(answer, QStringLiteral("unknown request: auth, read, subscribe, unsubscribe or write is expected"));
-    return answer;
+    if (!handled && !countError(answer, QStringLiteral("unknown request: auth, read, subscribe, unsubscribe or write is expected")))
+        return;
+    send(answer);
 }
 
 bool GPCommSession::countError(QJsonObject& answer, const QString& text)
@@ -246,36 +302,56 @@ QJsonObject GPCommSession::unsubscribe(const QJsonValue& addresses)
     return answer;
 }
 
-QJsonObject GPCommSession::write(const QJsonValue& values)
+void GPCommSession::write(const QJsonValue& values, QJsonObject& answer)
 {
-    QJsonObject answer;
     if (!values.isObject()) {
-        countError(answer, QStringLiteral("an object of address and value pairs is expected"));
-        return answer;
+        if (countError(answer, QStringLiteral("an object of address and value pairs is expected")))
+            send(answer);
+        return;
     }
     const QJsonObject writes = values.toObject();
-    QJsonArray written;
     QJsonArray unknown;
-    QJsonArray refused;
+    auto batch = std::make_shared<WriteBatch>();
+    const std::shared_ptr<Presence> here = presence;
+    const auto finishOne = [batch, here] {
+        if (!batch->finishOne())
+            return;
+        std::lock_guard<std::mutex> locker(here->mutex);
+        if (GPCommSession* session = here->session)
+            QMetaObject::invokeMethod(session, [session, batch] { session->send(batch->finalAnswer()); }, Qt::QueuedConnection);
+    };
     for (auto it = writes.constBegin(); it != writes.constEnd(); ++it) {
         Tag* tag = server.boundTag(it.key());
-        if (!tag)
+        if (!tag) {
             unknown.append(it.key());
-        else if (!authenticated
-                 || !AuditTrail::instance()->writeTag(*tag, it.value().toVariant(),
-                                                      WriteOrigin::server(QLatin1String(AuditTrail::TagServer))))
-            refused.append(it.key());
-        else
-            written.append(it.key());
+        } else if (!authenticated) {
+            std::lock_guard<std::mutex> locker(batch->mutex);
+            batch->refuse(it.key(), Tag::Refused);
+        } else {
+            {
+                std::lock_guard<std::mutex> locker(batch->mutex);
+                ++batch->remaining;
+            }
+            const QString address = it.key();
+            const QVariant oldValue = tag->getValue();
+            tag->write(it.value().toVariant(), [batch, address, finishOne, tag, oldValue](const Tag::WriteResult& result) {
+                if (result.written)
+                    AuditTrail::instance()->recordWrite(WriteOrigin::server(QLatin1String(AuditTrail::TagServer)),
+                                                        tag->getName(), oldValue, tag->getValue());
+                batch->record(address, result);
+                finishOne();
+            });
+        }
     }
-    answer.insert(QStringLiteral("written"), written);
     if (!unknown.isEmpty())
         answer.insert(QStringLiteral("unknown"), unknown);
-    if (!refused.isEmpty())
-        answer.insert(QStringLiteral("refused"), refused);
     if (!authenticated && !writes.isEmpty())
         answer.insert(QStringLiteral("error"), QStringLiteral("writes need an authenticated client"));
-    return answer;
+    {
+        std::lock_guard<std::mutex> locker(batch->mutex);
+        batch->answer = answer;
+    }
+    finishOne();
 }
 
 void GPCommSession::watch(Tag* tag)

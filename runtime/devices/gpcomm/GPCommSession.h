@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <memory>
+#include <mutex>
+
 class QIODevice;
 class QTcpSocket;
 class QWebSocket;
@@ -34,7 +37,12 @@ class Tag;
 //                                       change, at most once per tag in 50 ms; a subscribed tag
 //                                       is polled by its device as a shown one is
 //   {"unsubscribe": [ADDRESS, ...]}  -> {"unsubscribed": [...]}
-//   {"write": {ADDRESS: VALUE, ...}} -> {"written": [...], "unknown": [...], "refused": [...]}
+//   {"write": {ADDRESS: VALUE, ...}} -> {"written": [...], "clamped": [...], "unknown": [...],
+//                                       "refused": [...], "reasons": {ADDRESS: REASON, ...}}
+//                                       once every device has confirmed or failed its write;
+//                                       a reason is "device offline", "read-only address",
+//                                       "out of range" or "refused"; it may come after the
+//                                       answers to later messages, which "id" tells apart
 // A malformed or oversized message, or more messages than the rate allows, is answered with
 // {"error": TEXT}; past a limit of those the client is disconnected. A client that does not
 // read never makes the panel hold more than the latest value per subscribed tag.
@@ -57,8 +65,9 @@ public:
     GPCommSession(GPCommServerDevice& server, QWebSocket* socket);
     ~GPCommSession() override;
 
-    // Handles one request as received, and returns the answer sent.
-    QJsonObject handleMessage(const QByteArray& message);
+    // Handles one request as received and sends its answer: at once, or once the writes it
+    // asks for have ended.
+    void handleMessage(const QByteArray& message);
     // Output waiting to be sent, in bytes.
     qint64 backlog() const;
 
@@ -77,11 +86,19 @@ private:
 
     QJsonObject read(const QJsonValue& addresses, bool subscribe);
     QJsonObject unsubscribe(const QJsonValue& addresses);
-    QJsonObject write(const QJsonValue& values);
+    void write(const QJsonValue& values, QJsonObject& answer);
     void tagChanged(Tag* tag);
     void flushUpdates();
 
+    // Lets the callbacks of writes, on the devices' threads, reach the session while it lives.
+    struct Presence
+    {
+        std::mutex mutex;
+        GPCommSession* session = nullptr;
+    };
+
     GPCommServerDevice& server;
+    std::shared_ptr<Presence> presence;
     QPointer<QTcpSocket> tcp;
     QPointer<ConnectionGuard> guard;
     QPointer<QWebSocket> webSocket;

@@ -444,31 +444,35 @@ void ModbusClientDevice::scheduleNextCycle()
     pollTimer.start(int(qMax<qint64>(0, pollPeriod - elapsed)));
 }
 
-bool ModbusClientDevice::writeValue(Tag* tag, const QVariant& value)
+bool ModbusClientDevice::writeValue(Tag* tag, const QVariant& value, const Tag::WriteDone& done)
 {
     if (!running)
         return false;
     QPointer<ModbusClientDevice> self(this);
-    QMetaObject::invokeMethod(this, [self, tag, value] {
+    QMetaObject::invokeMethod(this, [self, tag, value, done] {
         if (self)
-            self->sendWrite(tag, value);
+            self->sendWrite(tag, value, done);
     });
     return true;
 }
 
-void ModbusClientDevice::sendWrite(Tag* tag, const QVariant& value)
+// A write to a device that is not connected is refused, not kept for later: the value it
+// would bring may be long out of date when the device comes back.
+void ModbusClientDevice::sendWrite(Tag* tag, const QVariant& value, const Tag::WriteDone& done)
 {
     const int index = pointOfTag.value(tag, -1);
-    if (index < 0)
+    if (index < 0) {
+        if (done)
+            done(Tag::WriteResult { false, Tag::Refused, false });
         return;
+    }
     const Point point = points[index];
-    const QString failure = QStringLiteral("Tag %1: cannot write to device %2: %3").arg(tag->getName(), getName());
     if (!point.address.isWritable()) {
-        qWarning().noquote() << failure.arg(QStringLiteral("the address is read-only"));
+        failWrite(tag, Tag::ReadOnlyAddress, QStringLiteral("the address is read-only"), done);
         return;
     }
     if (!link || !link->isConnected()) {
-        qWarning().noquote() << failure.arg(QStringLiteral("not connected"));
+        failWrite(tag, Tag::DeviceOffline, QStringLiteral("not connected"), done);
         return;
     }
 
@@ -481,12 +485,12 @@ void ModbusClientDevice::sendWrite(Tag* tag, const QVariant& value)
         confirmed = tag->getType() == TagDataType::Bool ? QVariant(on) : QVariant(on ? 1.0 : 0.0);
         reply = link->client()->sendWriteRequest(QModbusDataUnit(QModbusDataUnit::Coils, address, QVector<quint16> { quint16(on) }), unitId);
     } else if (point.address.getBit() >= 0) {
-        writeBit(tag, address, point.address.getBit(), raw.toDouble() != 0 || raw.toBool());
+        writeBit(tag, address, point.address.getBit(), raw.toDouble() != 0 || raw.toBool(), done);
         return;
     } else {
         const QVector<quint16> registers = ModbusValueCodec::encode(raw, *tag, order);
         if (registers.isEmpty()) {
-            qWarning().noquote() << failure.arg(QStringLiteral("the value cannot be encoded"));
+            failWrite(tag, Tag::OutOfRange, QStringLiteral("the value cannot be encoded"), done);
             return;
         }
         confirmed = ModbusValueCodec::toEngineering(*tag, ModbusValueCodec::decode(registers.constData(), *tag, -1, order));
@@ -494,23 +498,31 @@ void ModbusClientDevice::sendWrite(Tag* tag, const QVariant& value)
     }
     ++statistics.requests;
     if (!reply || reply->isFinished()) {
-        finishWrite(tag, reply, confirmed);
+        finishWrite(tag, reply, confirmed, done);
         return;
     }
-    connect(reply, &QModbusReply::finished, this, [this, tag, reply, confirmed] { finishWrite(tag, reply, confirmed); });
+    connect(reply, &QModbusReply::finished, this,
+            [this, tag, reply, confirmed, done] { finishWrite(tag, reply, confirmed, done); });
+}
+
+void ModbusClientDevice::failWrite(Tag* tag, const QString& reason, const QString& detail, const Tag::WriteDone& done)
+{
+    qWarning().noquote() << QStringLiteral("Tag %1: cannot write to device %2: %3").arg(tag->getName(), getName(), detail);
+    if (done)
+        done(Tag::WriteResult { false, reason, false });
 }
 
 // A bit of a register is written by reading the register and writing it back with the bit
 // changed; masked writes are not served by every device.
-void ModbusClientDevice::writeBit(Tag* tag, int address, int bit, bool on)
+void ModbusClientDevice::writeBit(Tag* tag, int address, int bit, bool on, const Tag::WriteDone& done)
 {
     const int physicalBit = order.swap16 ? (bit + 8) % 16 : bit;
     ++statistics.requests;
     QModbusReply* read = link->client()->sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, address, 1), unitId);
-    const auto writeBack = [this, tag, address, physicalBit, on, read] {
+    const auto writeBack = [this, tag, address, physicalBit, on, read, done] {
         read->deleteLater();
         if (read->error() != QModbusDevice::NoError || read->result().values().isEmpty() || !link || !link->isConnected()) {
-            finishWrite(tag, nullptr, QVariant());
+            finishWrite(tag, read->error() != QModbusDevice::NoError ? read : nullptr, QVariant(), done);
             return;
         }
         const quint16 mask = quint16(1u << physicalBit);
@@ -518,13 +530,13 @@ void ModbusClientDevice::writeBit(Tag* tag, int address, int bit, bool on)
         ++statistics.requests;
         QModbusReply* write = link->client()->sendWriteRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, address, QVector<quint16> { value }), unitId);
         if (!write || write->isFinished()) {
-            finishWrite(tag, write, on);
+            finishWrite(tag, write, on, done);
             return;
         }
-        connect(write, &QModbusReply::finished, this, [this, tag, write, on] { finishWrite(tag, write, on); });
+        connect(write, &QModbusReply::finished, this, [this, tag, write, on, done] { finishWrite(tag, write, on, done); });
     };
     if (!read) {
-        finishWrite(tag, nullptr, QVariant());
+        finishWrite(tag, nullptr, QVariant(), done);
         return;
     }
     if (read->isFinished())
@@ -533,17 +545,22 @@ void ModbusClientDevice::writeBit(Tag* tag, int address, int bit, bool on)
         connect(read, &QModbusReply::finished, this, writeBack);
 }
 
-void ModbusClientDevice::finishWrite(Tag* tag, QModbusReply* reply, const QVariant& confirmed)
+void ModbusClientDevice::finishWrite(Tag* tag, QModbusReply* reply, const QVariant& confirmed, const Tag::WriteDone& done)
 {
     if (reply && reply->error() == QModbusDevice::NoError) {
-        if (pointOfTag.contains(tag))
+        const bool attached = pointOfTag.contains(tag);
+        if (attached)
             tag->setDeviceValue(confirmed);
+        if (done)
+            done(Tag::WriteResult { attached, attached ? QString() : Tag::Refused, false });
     } else {
         const int code = failureOf(reply);
         qWarning().noquote() << QStringLiteral("Tag %1: write to device %2 failed (error %3: %4)")
                                     .arg(tag->getName(), getName())
                                     .arg(code)
                                     .arg(reply ? reply->errorString() : QStringLiteral("not connected"));
+        if (done)
+            done(Tag::WriteResult { false, code == DeviceError::ExceptionResponse ? Tag::Refused : Tag::DeviceOffline, false });
     }
     if (reply)
         reply->deleteLater();

@@ -54,7 +54,7 @@ public:
 
     bool attachTag(Tag* tag) override;
     void detachTag(Tag* tag) override;
-    bool writeValue(Tag* tag, const QVariant& value) override;
+    bool writeValue(Tag* tag, const QVariant& value, const Tag::WriteDone& done) override;
     void start() override;
     void stop() override;
 
@@ -90,9 +90,10 @@ private:
     void failRead(const ModbusPollPlan::Request& request, int code);
     void endCycle();
     void abandonCycle();
-    void sendWrite(Tag* tag, const QVariant& value);
-    void writeBit(Tag* tag, int address, int bit, bool on);
-    void finishWrite(Tag* tag, QModbusReply* reply, const QVariant& confirmed);
+    void sendWrite(Tag* tag, const QVariant& value, const Tag::WriteDone& done);
+    void writeBit(Tag* tag, int address, int bit, bool on, const Tag::WriteDone& done);
+    void finishWrite(Tag* tag, QModbusReply* reply, const QVariant& confirmed, const Tag::WriteDone& done);
+    void failWrite(Tag* tag, const QString& reason, const QString& detail, const Tag::WriteDone& done);
     int failureOf(const QModbusReply* reply);
     void invalidateTags();
     static void markStale(Tag* tag);
