@@ -9,6 +9,7 @@
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"
 #include "tags/TagDataType.h"
+#include "tags/TagManager.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -26,6 +27,7 @@ private slots:
     void cleanup();
     void stationsShareTheLine();
     void peerStoppedAndRestarted();
+    void deadStationShowsInItsOwnErrorTag();
     void slaveServesTheTags();
 
 private:
@@ -151,6 +153,48 @@ void tst_ModbusRtu::peerStoppedAndRestarted()
     peer = startRtuPeer(pty->second(), QStringLiteral("7"), QJsonObject());
     QTRY_VERIFY_WITH_TIMEOUT(unit->isValid(), 15000);
     QCOMPARE(line->errorCode(), 0);
+}
+
+// Of two stations on the line, the second never answers: it shows in its own status and
+// error tag, and the line shows the worse of the two.
+void tst_ModbusRtu::deadStationShowsInItsOwnErrorTag()
+{
+    const std::unique_ptr<PeerProcess> peer = startRtuPeer(pty->second(), QStringLiteral("1"), QJsonObject());
+    IODeviceConfiguration* configuration = serialConfiguration(QStringLiteral("modbusrtu"), pty->first());
+    configuration->setParameter(QStringLiteral("Name"), QStringLiteral("line"));
+    configuration->setParameter(QStringLiteral("WaitTime"), QStringLiteral("0.3"));
+    configuration->setParameter(QStringLiteral("RetryMax"), QStringLiteral("0"));
+    configuration->setParameter(QStringLiteral("StationName"), QStringLiteral("alive&dead"));
+    configuration->setParameter(QStringLiteral("StationNumber"), QStringLiteral("1&2"));
+    ClientDevice* line = manager->getFactory().createDevice(QStringLiteral("modbusrtu"), configuration);
+    Tag* alive = subscribedTag(QStringLiteral("alive.unit"), TagDataType::UInt16, QStringLiteral("410000"));
+    Tag* dead = subscribedTag(QStringLiteral("dead.unit"), TagDataType::UInt16, QStringLiteral("410000"));
+    alive->setDevice(manager->getDevice(QStringLiteral("line"), QStringLiteral("alive")));
+    dead->setDevice(manager->getDevice(QStringLiteral("line"), QStringLiteral("dead")));
+
+    TagManager registry;
+    QVariant zero(0);
+    QList<Tag*> errorTags;
+    for (const char* name : { "err.line", "err.alive", "err.dead" })
+        errorTags << new AnalogTag(QLatin1String(name), TagDataType::Int32, zero, false, QString(), 0, 0, false, false, 0, 0);
+    registry.init(errorTags);
+    registry.setErrorTags({ QStringLiteral("err.line"), QStringLiteral("err.alive"), QStringLiteral("err.dead") });
+    // The line first, then its stations.
+    QCOMPARE(manager->getStatusDevices(),
+             (QList<ClientDevice*> { line, manager->getDevice(QStringLiteral("line"), QStringLiteral("alive")),
+                                     manager->getDevice(QStringLiteral("line"), QStringLiteral("dead")) }));
+    manager->publishStatus(registry);
+    manager->startAll();
+
+    QTRY_VERIFY_WITH_TIMEOUT(alive->isValid(), 15000);
+    QTRY_COMPARE(manager->deviceStatus(QStringLiteral("line.dead")), int(DeviceError::Timeout));
+    QCOMPARE(dead->getQuality(), Tag::Quality::Bad);
+    QCOMPARE(manager->deviceStatus(QStringLiteral("line.alive")), 0);
+    QCOMPARE(registry.getTag(QStringLiteral("err.dead"))->getValue().toInt(), int(DeviceError::Timeout));
+    QCOMPARE(registry.getTag(QStringLiteral("err.alive"))->getValue().toInt(), 0);
+    QCOMPARE(line->errorCode(), int(DeviceError::Timeout));
+    QCOMPARE(registry.getTag(QStringLiteral("err.line"))->getValue().toInt(), int(DeviceError::Timeout));
+    manager->stopAll();
 }
 
 void tst_ModbusRtu::slaveServesTheTags()

@@ -27,6 +27,8 @@ public:
     // The device that talks to the (lower-cased) station, which this one serves: itself,
     // unless it is a serial line with a device per station.
     virtual ClientDevice* deviceForStation(const QString& station);
+    // The devices of the stations of a line that has one per station; empty otherwise.
+    virtual QList<ClientDevice*> getStationDevices() const { return {}; }
 
     virtual bool isServer() const { return false; }
     bool isVirtual() const;

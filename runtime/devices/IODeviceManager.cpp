@@ -69,12 +69,16 @@ int IODeviceManager::deviceStatus(const QString& name) const
 QList<ClientDevice*> IODeviceManager::getStatusDevices() const
 {
     QList<ClientDevice*> communicating;
+    QList<ClientDevice*> stations;
     for (ClientDevice* device : devices) {
         const QString type = device->getType();
-        if (ModbusClientDevice::isClientType(type) || ModbusServerDevice::isModbusServerType(type))
+        if (ModbusClientDevice::isClientType(type) || ModbusServerDevice::isModbusServerType(type)) {
             communicating.append(device);
+            stations.append(device->getStationDevices());
+        }
     }
-    return communicating;
+    // After all others, so that the error tags of the devices keep their places.
+    return communicating + stations;
 }
 
 void IODeviceManager::publishStatus(const TagManager& tags)
@@ -97,6 +101,14 @@ void IODeviceManager::registerDevice(ClientDevice* device)
         return;
     device->setParent(this);
     devices.append(device);
+    registerName(device);
+    // Stations of a line are found by their own names ("line.station") too.
+    for (ClientDevice* station : device->getStationDevices())
+        registerName(station);
+}
+
+void IODeviceManager::registerName(ClientDevice* device)
+{
     const QString key = device->getName().toLower();
     if (byName.contains(key)) {
         qWarning().noquote() << "Device name used twice:" << device->getName();

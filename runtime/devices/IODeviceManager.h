@@ -47,7 +47,8 @@ public:
     // from any thread once the project is loaded.
     int deviceStatus(const QString& name) const;
     // The devices whose health the error tags show, in their order: every device that
-    // communicates, in registration order.
+    // communicates, in registration order, then the stations of the serial lines among them
+    // (a line's own status is that of its worst station).
     QList<ClientDevice*> getStatusDevices() const;
     // Keeps error tag i at the error code of status device i, from now on.
     void publishStatus(const TagManager& tags);
@@ -57,6 +58,8 @@ public:
     void registerDevice(ClientDevice* device);
 
 private:
+    void registerName(ClientDevice* device);
+
     IODeviceFactory factory;
     QList<ClientDevice*> devices;
     QHash<QString, ClientDevice*> byName;

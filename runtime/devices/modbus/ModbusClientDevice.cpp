@@ -142,6 +142,8 @@ ModbusClientDevice* ModbusClientDevice::createDevice(const QString& deviceType,
         station->shareLink(link);
         station->setParent(line);
         line->stationDevices.insert(stations.at(i), station);
+        line->stationOrder.append(station);
+        connect(station, &IODevice::errorCodeChanged, line, &ModbusClientDevice::publishCode);
     }
     return line;
 }
@@ -149,6 +151,29 @@ ModbusClientDevice* ModbusClientDevice::createDevice(const QString& deviceType,
 ClientDevice* ModbusClientDevice::deviceForStation(const QString& station)
 {
     return stationDevices.value(station, this);
+}
+
+QList<ClientDevice*> ModbusClientDevice::getStationDevices() const
+{
+    QList<ClientDevice*> list;
+    for (ModbusClientDevice* station : stationOrder)
+        list.append(station);
+    return list;
+}
+
+void ModbusClientDevice::setOwnCode(int code)
+{
+    ownCode = code;
+    publishCode();
+}
+
+// A line is as well as its worst station: a dead station shows on the line too.
+void ModbusClientDevice::publishCode()
+{
+    int worst = ownCode;
+    for (ModbusClientDevice* station : qAsConst(stationOrder))
+        worst = qMax(worst, station->errorCode());
+    setErrorCode(worst);
 }
 
 void ModbusClientDevice::shareLink(ModbusLink* newLink)
@@ -209,14 +234,14 @@ void ModbusClientDevice::start()
     invalidateTags();
     if (getType() == tcpType && parameter(QStringLiteral("TargetIp")).trimmed().isEmpty()) {
         qWarning().noquote() << QStringLiteral("Device %1 has no \"TargetIp\"; it does not connect").arg(getName());
-        setErrorCode(DeviceError::Configuration);
+        setOwnCode(DeviceError::Configuration);
         return;
     }
     if (link->isConnected())
         poll();
     else
         link->start();
-    setErrorCode(link->errorCode());
+    setOwnCode(link->errorCode());
 }
 
 void ModbusClientDevice::stop()
@@ -270,7 +295,7 @@ void ModbusClientDevice::onConnectedChanged(bool connected)
 void ModbusClientDevice::onLinkErrorCode(int code)
 {
     if (running && code != DeviceError::None)
-        setErrorCode(code);
+        setOwnCode(code);
 }
 
 void ModbusClientDevice::poll()
@@ -312,7 +337,7 @@ void ModbusClientDevice::abandonCycle()
         failRead(request, DeviceError::Timeout);
     const int failure = cycleFailure;
     endCycle();
-    setErrorCode(failure);
+    setOwnCode(failure);
     if (link)
         link->reconnect(DeviceError::Timeout);
 }
@@ -430,7 +455,7 @@ void ModbusClientDevice::endCycle()
     ++statistics.cycles;
     statistics.lastCycleRequests = statistics.requests - requestsAtCycleStart;
     if (link && link->isConnected())
-        setErrorCode(cycleFailure);
+        setOwnCode(cycleFailure);
     cycleFailure = DeviceError::None;
     emit cycleFinished();
     scheduleNextCycle();

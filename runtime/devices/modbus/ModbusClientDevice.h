@@ -51,6 +51,9 @@ public:
     static ModbusClientDevice* createDevice(const QString& deviceType,
                                             const IODeviceConfiguration& configuration);
     ClientDevice* deviceForStation(const QString& station) override;
+    // The devices of a serial line's stations, in the order of the line; each has its own
+    // status, and the line's is the highest code of its own and theirs.
+    QList<ClientDevice*> getStationDevices() const override;
 
     bool attachTag(Tag* tag) override;
     void detachTag(Tag* tag) override;
@@ -79,6 +82,8 @@ private:
     };
 
     void shareLink(ModbusLink* link); // the first device of a link owns it
+    void setOwnCode(int code);
+    void publishCode();
     void onConnectedChanged(bool connected);
     void onLinkErrorCode(int code);
     void poll();
@@ -105,6 +110,8 @@ private:
     std::atomic<bool> running { false };
 
     QHash<QString, ModbusClientDevice*> stationDevices; // children of a serial line
+    QList<ModbusClientDevice*> stationOrder;
+    int ownCode = 0;
     QVector<Point> points;
     QHash<Tag*, int> pointOfTag;
     QVector<int> plannedPoints;             // the points polled, in span order of the plan
