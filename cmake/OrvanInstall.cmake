@@ -10,8 +10,15 @@
 # Debian keeps libraries in its multiarch folder (lib/x86_64-linux-gnu), where GNUInstallDirs
 # puts them for the prefix /usr; the packages use that prefix whatever this tree was configured
 # with, so the folder is chosen for every prefix.
-if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version)
-    set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (lib)")
+# A tree configured before keeps GNUInstallDirs' "lib" in its cache; that default is replaced
+# too, a folder given on the command line is not.
+if(CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version)
+    get_property(libdir_help CACHE CMAKE_INSTALL_LIBDIR PROPERTY HELPSTRING)
+    if(NOT DEFINED CMAKE_INSTALL_LIBDIR
+       OR (CMAKE_INSTALL_LIBDIR STREQUAL "lib" AND libdir_help STREQUAL "Object code libraries (lib)"))
+        set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}
+            CACHE PATH "Object code libraries (multiarch)" FORCE)
+    endif()
 endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -53,7 +60,10 @@ function(orvan_linked_dependencies public_out private_out)
     foreach(objects orvanruntime orvanparser)
         get_target_property(links ${objects} LINK_LIBRARIES)
         foreach(link IN LISTS links)
-            if(link MATCHES "^\\$<" OR NOT TARGET ${link} OR link MATCHES "^orvan" OR link IN_LIST public)
+            # PkgConfig:: targets are seen only in the folder that found them; their module
+            # names are in the cache.
+            if(link MATCHES "^\\$<" OR link MATCHES "^orvan" OR link IN_LIST public
+               OR (NOT TARGET ${link} AND NOT link MATCHES "^PkgConfig::"))
                 continue()
             endif()
             if(link MATCHES "::")
