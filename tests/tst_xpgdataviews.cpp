@@ -357,6 +357,7 @@ private slots:
     void tableRowsAndStatistics();
     void tableFollowsDroppedBlocks();
     void tableWiderThanItsObjectScrollsSideways();
+    void alarmTimeShowsTheTimeOfDayFirst();
 };
 
 void tst_XPGDataViews::initTestCase()
@@ -1195,6 +1196,26 @@ void tst_XPGDataViews::tableWiderThanItsObjectScrollsSideways()
         QTest::mouseMove(&window, start - QPoint(step * 16, 0), 16);
     QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, start - QPoint(160, 0), 16);
     QTRY_VERIFY(columns->property("contentX").toReal() > 50);
+}
+
+// A time column narrower than date and time together still shows when the alarm came: the
+// time of day leads, the date follows.
+void tst_XPGDataViews::alarmTimeShowsTheTimeOfDayFirst()
+{
+    AlarmFixture alarms;
+    AlarmSummary summary;
+    auto* time = new AlarmColumn(nullptr);
+    time->addAlarmColumn(QStringLiteral("Time"), AlarmColumn::AlarmTime, 0, 120, -1);
+    QList<AlarmColumn*> columns { time };
+    summary.addAlarmColumns(columns);
+    summary.setInitialAlarmGroup(0);
+    alarms.manager.addAlarmSummary(summary);
+    alarms.manager.connectAlarmSummary(summary);
+
+    alarms.handlers.at(0)->updateValue(20);
+    const QDateTime raised = alarms.group->getRows().at(0).setTime;
+    QCOMPARE(summary.getRowModel()->cellsAt(0),
+             QStringList{ raised.toString(QStringLiteral("hh:mm:ss yyyy/MM/dd")) });
 }
 
 QTEST_MAIN(tst_XPGDataViews)
