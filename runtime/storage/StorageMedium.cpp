@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -305,7 +306,8 @@ void StorageMedium::reportDropped()
     }
     if (count == 0)
         return;
-    const auto time = [](qint64 msecs) { return QDateTime::fromMSecsSinceEpoch(msecs).toString(Qt::ISODateWithMs); };
+    // In UTC: the writer thread does not read the time zone.
+    const auto time = [](qint64 msecs) { return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toString(Qt::ISODateWithMs); };
     qCWarning(storage).noquote() << QStringLiteral("%1: %2 rows were lost, queued from %3 to %4")
                                             .arg(name())
                                             .arg(count)
@@ -570,24 +572,40 @@ void StorageMedium::pruneCsvFiles()
 {
     if (settings.csvKeepDays <= 0 && settings.csvKeepBytes <= 0)
         return;
-    const QDateTime now = QDateTime::currentDateTime();
-    if (lastPrune.isValid() && lastPrune.secsTo(now) < 60)
+    // Times in milliseconds since the epoch, from stat: a local time here would read the time
+    // zone on this thread while the GUI thread does.
+    constexpr qint64 Minute = 60 * 1000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (lastPrune > 0 && now - lastPrune < Minute)
         return;
     lastPrune = now;
-    const QFileInfoList files = QDir(QDir(folder).filePath(QStringLiteral("csv")))
-                                        .entryInfoList({ QStringLiteral("*.csv") }, QDir::Files, QDir::Time | QDir::Reversed);
+    struct File
+    {
+        QString path;
+        qint64 size;
+        qint64 modified;
+    };
+    std::vector<File> files;
+    const QDir csv(QDir(folder).filePath(QStringLiteral("csv")));
+    for (const QString& name : csv.entryList({ QStringLiteral("*.csv") }, QDir::Files)) {
+        struct stat status = {};
+        const QString path = csv.filePath(name);
+        if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+            files.push_back({ path, qint64(status.st_size), qint64(status.st_mtime) * 1000 });
+    }
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.modified < b.modified; });
     qint64 total = 0;
-    for (const QFileInfo& file : files)
-        total += file.size();
-    const QDateTime expired = now.addDays(-settings.csvKeepDays);
+    for (const File& file : files)
+        total += file.size;
+    const qint64 expired = now - qint64(settings.csvKeepDays) * 24 * 60 * Minute;
     int removed = 0;
-    for (const QFileInfo& file : files) {
-        const bool old = settings.csvKeepDays > 0 && file.lastModified() < expired;
+    for (const File& file : files) {
+        const bool old = settings.csvKeepDays > 0 && file.modified < expired;
         const bool over = settings.csvKeepBytes > 0 && total > settings.csvKeepBytes;
-        if ((!old && !over) || file.lastModified().secsTo(now) < 60)
+        if ((!old && !over) || now - file.modified < Minute)
             break;
-        if (QFile::remove(file.filePath())) {
-            total -= file.size();
+        if (QFile::remove(file.path)) {
+            total -= file.size;
             ++removed;
         }
     }

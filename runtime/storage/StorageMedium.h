@@ -176,7 +176,7 @@ private:
     qint64 minimumFree = 0;
     qint64 dropped = 0;
     qint64 droppedUnreported = 0;
-    QDateTime lastPrune;
+    qint64 lastPrune = 0;
     // Writer thread only: what fileIdentity() was when the writer opened its database.
     QList<quint64> openedIdentity;
     qint64 droppedFrom = 0;
