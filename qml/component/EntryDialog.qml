@@ -138,7 +138,10 @@ FocusScope {
                 text: dialog.shownValue
                 readOnly: true
                 activeFocusOnPress: false
+                topPadding: 0
+                bottomPadding: 0
                 horizontalAlignment: TextInput.AlignRight
+                verticalAlignment: TextInput.AlignVCenter
                 font.pixelSize: Math.max(1, height * 0.6)
             }
             function widthOfOthers() {

@@ -24,21 +24,25 @@ Item {
         }
         onTyped: keys.type(text)
 
-        OrvanQml.ScaleTextButton {
-            objectName: "key Clear"
+        Row {
             parent: dialog.entryRow
-            width: dialog.entryRow.height * 2.2
             height: dialog.entryRow.height
-            text: qsTr("Clear")
-            onActivated: dialog.value = ""
-        }
-        OrvanQml.ScaleTextButton {
-            objectName: "key Cancel"
-            parent: dialog.entryRow
-            width: dialog.entryRow.height * 2.2
-            height: dialog.entryRow.height
-            text: qsTr("Cancel")
-            onActivated: dialog.close()
+            spacing: dialog.entryRow.spacing
+
+            OrvanQml.ScaleTextButton {
+                objectName: "key Clear"
+                width: dialog.entryRow.height * 2.2
+                height: parent.height
+                text: qsTr("Clear")
+                onActivated: dialog.value = ""
+            }
+            OrvanQml.ScaleTextButton {
+                objectName: "key Cancel"
+                width: dialog.entryRow.height * 2.2
+                height: parent.height
+                text: qsTr("Cancel")
+                onActivated: dialog.close()
+            }
         }
 
         shownValue: entry.maxLength > 0 ? value + "   " + value.length + "/" + entry.maxLength : value
