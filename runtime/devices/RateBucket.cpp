@@ -26,6 +26,18 @@ bool RateBucket::take()
     return true;
 }
 
+bool RateBucket::available()
+{
+    refill();
+    return allowance >= 1.0;
+}
+
+void RateBucket::spend(double count)
+{
+    refill();
+    allowance -= count;
+}
+
 int RateBucket::waitMs() const
 {
     return allowance >= 1.0 ? 0 : int(std::ceil((1.0 - allowance) * 1000.0 / perSecond));

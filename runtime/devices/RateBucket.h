@@ -13,6 +13,11 @@ public:
 
     // Takes one event from the budget; false, taking nothing, when it is spent.
     bool take();
+    // Whether an event is allowed now, without taking it.
+    bool available();
+    // Takes `count` events at once, which may run the budget into debt; later events wait
+    // until it is paid off.
+    void spend(double count);
     // Milliseconds until the next event is allowed; 0 when it is now.
     int waitMs() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/RateBucket.h"
 #include "devices/ServerDevice.h"
 
 #include <QByteArray>
@@ -47,6 +48,10 @@ public:
     bool acceptsToken(const QByteArray& token) const;
     // The most output any client has waiting to be sent, in bytes.
     qint64 largestBacklog() const;
+    // Addresses a second that all clients together may have read or written, so that many
+    // clients cannot take the thread from the panel's own work.
+    static constexpr int AddressesPerSecond = 20000;
+    RateBucket& workBudget() { return work; }
 
 private:
     bool listenFailed(const QString& reason);
@@ -55,6 +60,7 @@ private:
     QByteArray accessToken;
     QTcpServer* tcpServer = nullptr;
     ConnectionGuard* guard = nullptr; // a child of tcpServer
+    RateBucket work { AddressesPerSecond };
     QWebSocketServer* webSocketServer = nullptr;
 };
 

@@ -111,8 +111,8 @@ GPCommSession::GPCommSession(GPCommServerDevice& server, QWebSocket* socket)
     socket->setParent(this);
     socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
     socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
-    connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) { receive(text.toUtf8()); });
-    connect(socket, &QWebSocket::binaryMessageReceived, this, &GPCommSession::receive);
+    connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) { enqueue(text.toUtf8()); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, &GPCommSession::enqueue);
     connect(socket, &QWebSocket::disconnected, this, &GPCommSession::finished);
     connect(socket, &QWebSocket::bytesWritten, this, [this](qint64 bytes) {
         webSocketBacklog = std::max<qint64>(0, webSocketBacklog - bytes);
@@ -152,23 +152,79 @@ GPCommSession::~GPCommSession()
     }
 }
 
+// Lines are taken from the socket only as far as the inbox has room: the rest waits there,
+// and a client that sends faster than it is served is slowed by its own TCP window.
 void GPCommSession::readLines()
 {
-    if (!tcp)
+    if (!tcp || closing)
         return;
-    pendingInput += tcp->readAll();
-    int start = 0;
-    for (int end = pendingInput.indexOf('\n'); end >= 0 && !closing; end = pendingInput.indexOf('\n', start)) {
-        const QByteArray line = pendingInput.mid(start, end - start).trimmed();
-        start = end + 1;
+    while (inbox.size() < MaxQueuedMessages && !closing) {
+        const int end = pendingInput.indexOf('\n');
+        if (end < 0) {
+            if (tcp->bytesAvailable() == 0 || pendingInput.size() > MaxMessageBytes)
+                break;
+            pendingInput += tcp->read(MaxMessageBytes + 1 - pendingInput.size());
+            continue;
+        }
+        const QByteArray line = pendingInput.left(end).trimmed();
+        pendingInput.remove(0, end + 1);
         if (!line.isEmpty())
-            receive(line);
+            inbox.append(line);
     }
-    pendingInput.remove(0, start);
-    if (guard)
-        guard->setMessageBegun(tcp, !pendingInput.isEmpty());
-    if (!closing && pendingInput.size() > MaxMessageBytes)
+    if (!closing && pendingInput.size() > MaxMessageBytes && pendingInput.indexOf('\n') < 0) {
         disconnectClient(QStringLiteral("message longer than 64 KiB"));
+        return;
+    }
+    if (guard)
+        guard->setMessageBegun(tcp, !pendingInput.isEmpty() && pendingInput.indexOf('\n') < 0);
+    processInbox();
+}
+
+void GPCommSession::enqueue(const QByteArray& message)
+{
+    if (closing)
+        return;
+    if (inbox.size() >= MaxQueuedMessages) {
+        QJsonObject answer;
+        if (countError(answer, QStringLiteral("too many messages")))
+            send(answer);
+        return;
+    }
+    inbox.append(message);
+    processInbox();
+}
+
+void GPCommSession::scheduleProcessing(int delayMs)
+{
+    if (processingScheduled || closing)
+        return;
+    processingScheduled = true;
+    QTimer::singleShot(delayMs, this, [this] {
+        processingScheduled = false;
+        if (tcp)
+            readLines();
+        else
+            processInbox();
+    });
+}
+
+void GPCommSession::processInbox()
+{
+    if (processingScheduled)
+        return;
+    for (int handled = 0; !inbox.isEmpty() && !closing; ++handled) {
+        if (handled == MessagesPerTurn) {
+            scheduleProcessing(0); // the others' turn first
+            return;
+        }
+        if (!work.available() || !server.workBudget().available()) {
+            scheduleProcessing(std::max(work.waitMs(), server.workBudget().waitMs()));
+            return;
+        }
+        receive(inbox.takeFirst());
+    }
+    if (tcp && !closing && (tcp->bytesAvailable() > 0 || pendingInput.contains('\n')))
+        scheduleProcessing(0);
 }
 
 void GPCommSession::receive(const QByteArray& message)
@@ -249,6 +305,17 @@ bool GPCommSession::takeAddressList(const QJsonValue& addresses, QJsonObject& an
         return false;
     }
     list = addresses.toArray();
+    return withinAddressLimit(list.size(), answer);
+}
+
+bool GPCommSession::withinAddressLimit(int count, QJsonObject& answer)
+{
+    if (count > MaxAddresses) {
+        countError(answer, QStringLiteral("at most %1 addresses a message").arg(MaxAddresses));
+        return false;
+    }
+    work.spend(count);
+    server.workBudget().spend(count);
     return true;
 }
 
@@ -310,6 +377,10 @@ void GPCommSession::write(const QJsonValue& values, QJsonObject& answer)
         return;
     }
     const QJsonObject writes = values.toObject();
+    if (!withinAddressLimit(writes.size(), answer)) {
+        send(answer);
+        return;
+    }
     QJsonArray unknown;
     auto batch = std::make_shared<WriteBatch>();
     const std::shared_ptr<Presence> here = presence;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMultiHash>
@@ -43,9 +44,13 @@ class Tag;
 //                                       a reason is "device offline", "read-only address",
 //                                       "out of range" or "refused"; it may come after the
 //                                       answers to later messages, which "id" tells apart
-// A malformed or oversized message, or more messages than the rate allows, is answered with
-// {"error": TEXT}; past a limit of those the client is disconnected. A client that does not
-// read never makes the panel hold more than the latest value per subscribed tag.
+// A malformed or oversized message, one of more than MaxAddresses addresses, or more messages
+// than the rate allows, is answered with {"error": TEXT}; past a limit of those the client is
+// disconnected. The work a client makes is bounded: at most MessagesPerTurn of its messages
+// are handled before other clients get their turn, and past AddressesPerSecond addresses a
+// second its further messages wait (over TCP in the socket, over WebSocket in a short queue).
+// A client that does not read never makes the panel hold more than the latest value per
+// subscribed tag.
 class GPCommSession : public QObject
 {
     Q_OBJECT
@@ -55,6 +60,10 @@ public:
     static constexpr int UpdateIntervalMs = 50;
     static constexpr int MessagesPerSecond = 200;
     static constexpr int MaxErrors = 20;
+    static constexpr int MaxAddresses = 1000;
+    static constexpr int AddressesPerSecond = 10000;
+    static constexpr int MessagesPerTurn = 4;
+    static constexpr int MaxQueuedMessages = 32;
     // Unsent output past which updates wait, and past which a client that does not read is
     // dropped.
     static constexpr qint64 UpdateBacklogBytes = 64 * 1024;
@@ -78,7 +87,11 @@ private:
     void setUpUpdates();
     void resumeUpdates();
     bool takeAddressList(const QJsonValue& addresses, QJsonObject& answer, QJsonArray& list);
+    bool withinAddressLimit(int count, QJsonObject& answer);
     void readLines();
+    void enqueue(const QByteArray& message);
+    void processInbox();
+    void scheduleProcessing(int delayMs);
     void receive(const QByteArray& message);
     void send(const QJsonObject& answer);
     void disconnectClient(const QString& reason);
@@ -110,6 +123,9 @@ private:
     bool closing = false;
 
     RateBucket rate { MessagesPerSecond };
+    RateBucket work { AddressesPerSecond };
+    QList<QByteArray> inbox;
+    bool processingScheduled = false;
 
     void watch(Tag* tag);
 
