@@ -498,6 +498,12 @@ void tst_GPCommServer::hostileClients_data()
                                               << "too many bad messages";
     QTest::addRow("oversized line, TCP") << false << oversized << 1 << "message longer than 64 KiB";
     QTest::addRow("flood, TCP") << false << QByteArray(R"({"read": ["40001"]})") << 2000 << "too many bad messages";
+    QByteArray tooMany = "{\"read\": [\"40001\"";
+    for (int i = 0; i < GPCommSession::MaxAddresses; ++i)
+        tooMany += ", \"40001\"";
+    tooMany += "]}";
+    QTest::addRow("too many addresses a message, websocket") << true << tooMany << GPCommSession::MaxErrors
+                                                            << "too many bad messages";
 }
 
 void tst_GPCommServer::hostileClients()
