@@ -299,8 +299,9 @@ void tst_Mqtt::writesFromTheBroker_data()
     QTest::addRow("unknown tag") << "plc.nothing" << QByteArray("5") << "unknown tag" << QVariant();
     QTest::addRow("malformed payload") << "plc.setpoint" << QByteArray("{\"value\": ") << "malformed payload"
                                        << QVariant(80);
-    QTest::addRow("text for a number") << "plc.setpoint" << QByteArray("\"hot\"") << "the tag's type refuses the value"
-                                       << QVariant(80);
+    QTest::addRow("text for a number") << "plc.setpoint" << QByteArray("\"hot\"") << "refused" << QVariant(80);
+    QTest::addRow("not a number") << "plc.setpoint" << QByteArray("{\"value\": 1e999}") << "malformed payload"
+                                  << QVariant(80);
 }
 
 // A write the settings allow reaches the tag and is answered "written"; anything else is

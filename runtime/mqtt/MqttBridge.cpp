@@ -12,7 +12,9 @@
 #include "tags/TagJson.h"
 #include "tags/TagManager.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -227,12 +229,8 @@ void MqttBridge::onMessage(const QString& messageTopic, const QByteArray& payloa
         return;
     const QString tagName = messageTopic.mid(writePrefix.size());
     const QString refusal = writeTag(tagName, payload);
-    if (refusal.isEmpty()) {
-        answerWrite(tagName, QStringLiteral("written"));
-        return;
-    }
-    qCWarning(mqtt).noquote() << "MQTT write to" << tagName << "refused:" << refusal;
-    answerWrite(tagName, QStringLiteral("refused"), refusal);
+    if (!refusal.isEmpty())
+        answerWrite(tagName, Tag::WriteResult { false, refusal, false });
 }
 
 QString MqttBridge::writeTag(const QString& tagName, const QByteArray& payload)
@@ -245,18 +243,33 @@ QString MqttBridge::writeTag(const QString& tagName, const QByteArray& payload)
     QVariant value;
     if (!payloadValue(payload, value))
         return QStringLiteral("malformed payload: a JSON number, string or bool, or {\"value\": ...}, is expected");
-    if (!AuditTrail::instance()->writeTag(*tag, value, WriteOrigin::server(QLatin1String(AuditTrail::Mqtt))))
-        return QStringLiteral("the tag's type refuses the value");
+    // Answered once the device has confirmed or failed the write, as the tag server's writes
+    // are; the outcome may come on the device's thread, the answer goes out on the bridge's.
+    const QVariant oldValue = tag->getValue();
+    QPointer<MqttBridge> self(this);
+    tag->write(value, [self, tag, tagName, oldValue](const Tag::WriteResult& result) {
+        if (result.written)
+            AuditTrail::instance()->recordWrite(WriteOrigin::server(QLatin1String(AuditTrail::Mqtt)), tag->getName(),
+                                                oldValue, tag->getValue());
+        QMetaObject::invokeMethod(qApp, [self, tagName, result] {
+            if (self)
+                self->answerWrite(tagName, result);
+        }, Qt::QueuedConnection);
+    });
     return QString();
 }
 
-void MqttBridge::answerWrite(const QString& tagName, const QString& result, const QString& reason)
+void MqttBridge::answerWrite(const QString& tagName, const Tag::WriteResult& result)
 {
-    QJsonObject message { { QStringLiteral("result"), result } };
-    if (!reason.isEmpty())
-        message.insert(QStringLiteral("reason"), reason);
+    QJsonObject message { { QStringLiteral("result"), result.written ? QStringLiteral("written") : QStringLiteral("refused") } };
+    if (result.written)
+        message.insert(QStringLiteral("clamped"), result.clamped);
+    else
+        message.insert(QStringLiteral("reason"), result.reason);
+    if (!result.written)
+        qCWarning(mqtt).noquote() << "MQTT write to" << tagName << "refused:" << result.reason;
     send(topic(QStringLiteral("write-result"), tagName), compact(message), false);
-    emit writeHandled(tagName, reason.isEmpty() ? result : reason);
+    emit writeHandled(tagName, result.written ? QStringLiteral("written") : result.reason);
 }
 
 bool MqttBridge::send(const QString& messageTopic, const QByteArray& payload, bool retain)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MqttSettings.h"
+#include "tags/Tag.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -14,7 +15,6 @@ namespace orvan {
 
 class AlarmManager;
 class MqttClient;
-class Tag;
 class TagManager;
 
 // Shares the panel's tags with an MQTT broker. Every published tag is a retained message on
@@ -50,7 +50,7 @@ public:
 
 signals:
     // A write from the broker was taken ("written") or refused (the reason), after its result
-    // message went out.
+    // message went out: for a tag of a device, once the device confirmed or failed it.
     void writeHandled(const QString& tagName, const QString& result);
 
 private:
@@ -63,8 +63,9 @@ private:
     void publishAlarm(const QString& kind, const QVariant& event);
     void onConnected();
     void onMessage(const QString& topic, const QByteArray& payload);
-    void answerWrite(const QString& tagName, const QString& result, const QString& reason = QString());
-    // The reason a write cannot be taken, or an empty string when it was written.
+    void answerWrite(const QString& tagName, const Tag::WriteResult& result);
+    // The reason a write cannot be taken, or an empty string when it went to the tag (whose
+    // outcome is answered when it is known).
     QString writeTag(const QString& tagName, const QByteArray& payload);
     bool send(const QString& topic, const QByteArray& payload, bool retain);
     bool send(const QByteArray& topic, const QByteArray& payload, bool retain);
