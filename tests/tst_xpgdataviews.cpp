@@ -351,6 +351,8 @@ private slots:
     void summaryFollowsAlarms();
     void summaryFilters_data();
     void summaryFilters();
+    void summaryKeepsTheSavedRowLimit_data();
+    void summaryKeepsTheSavedRowLimit();
     void summaryAcknowledgeBehindLevel();
     void summaryRowTouchAcknowledges();
 
@@ -1027,6 +1029,74 @@ void tst_XPGDataViews::summaryFilters()
     const QString live = describeRows(summary);
     summary.getRowModel()->rebuild();
     QCOMPARE(describeRows(summary), live);
+}
+
+void tst_XPGDataViews::summaryKeepsTheSavedRowLimit_data()
+{
+    QTest::addColumn<bool>("newClearRows");
+    QTest::addRow("clearings complete their rows") << false;
+    QTest::addRow("clearings as rows of their own") << true;
+}
+
+// A long run of events keeps only the newest rows the group saves, in the group and in the
+// summary following it, and "acknowledge all" acknowledges every one of them.
+void tst_XPGDataViews::summaryKeepsTheSavedRowLimit()
+{
+    QFETCH(bool, newClearRows);
+    constexpr int Limit = AlarmSummaryGroup::MaximumSavedRows;
+    constexpr int Extra = 250;
+    AlarmFixture alarms;
+    AlarmSummary summary;
+    configureSummary(summary, alarms.manager);
+    summary.setCreateNewClearRows(newClearRows);
+    QSignalSpy scripts(alarms.handlers.at(1), &AlarmEventHandler::runCmd);
+
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-3 * Limit);
+    const auto event = [&start](int handler, int second) {
+        return QVariantMap { { "handlerIndex", handler }, { "description", QStringLiteral("Alarm %1").arg(handler) },
+                             { "level", handler }, { "time", start.addSecs(second) } };
+    };
+    // Alarm 1 raised first and never cleared, then alarm 0 raised and cleared again and again,
+    // and raised once more at the end.
+    alarms.group->createAlarmSetRow(event(1, 0));
+    for (int i = 1; i < Limit + Extra; ++i) {
+        alarms.group->createAlarmSetRow(event(0, 2 * i));
+        alarms.group->createAlarmClearedRow(event(0, 2 * i + 1));
+    }
+    alarms.group->createAlarmSetRow(event(0, 2 * (Limit + Extra)));
+
+    QCOMPARE(alarms.group->rowCount(), Limit);
+    QCOMPARE(alarms.group->firstRow(), qint64(Extra + 1));
+    QCOMPARE(alarms.group->activeAlarmCount(), 1);
+    const AlarmSummaryGroup::Row* newest = alarms.group->row(Limit + Extra);
+    QVERIFY(newest && newest->isActive());
+    QVERIFY(!alarms.group->row(Extra));
+
+    const AlarmSummaryModel* model = summary.getRowModel();
+    QCOMPARE(model->rowCount(), newClearRows ? 2 * Limit - 1 : Limit);
+    QCOMPARE(model->groupRowAt(0), qint64(Limit + Extra));
+    QCOMPARE(model->cellsAt(0), QStringList({ "Alarm 0", "Warning" }));
+    const QString live = describeRows(summary);
+    summary.getRowModel()->rebuild();
+    QCOMPARE(describeRows(summary), live);
+
+    // Alarm 1's row went with the oldest: its clearing is a row of its own.
+    alarms.group->createAlarmClearedRow(event(1, 2 * (Limit + Extra) + 1));
+    QCOMPARE(alarms.group->rowCount(), Limit);
+    QCOMPARE(model->cellsAt(0), QStringList({ "Alarm 1", "Clear" }));
+
+    QVERIFY(summary.acknowledgeAll());
+    const QList<AlarmSummaryGroup::Row> rows = alarms.group->getRows();
+    QVERIFY(std::all_of(rows.cbegin(), rows.cend(), [](const AlarmSummaryGroup::Row& row) {
+        return row.isAcknowledged();
+    }));
+    // The oldest raise shows as raised and acknowledged, or as cleared when clearings complete rows.
+    QCOMPARE(model->stateAt(model->rowCount() - 1),
+             int(newClearRows ? AlarmSummaryModel::Acknowledged : AlarmSummaryModel::Released));
+    QCOMPARE(model->stateAt(1), int(AlarmSummaryModel::Acknowledged));
+    const QString acknowledged = describeRows(summary);
+    summary.getRowModel()->rebuild();
+    QCOMPARE(describeRows(summary), acknowledged);
 }
 
 void tst_XPGDataViews::summaryAcknowledgeBehindLevel()

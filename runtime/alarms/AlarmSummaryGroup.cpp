@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <algorithm>
 
 namespace orvan {
 
@@ -122,14 +121,31 @@ int AlarmSummaryGroup::fetchSavedAlarmData()
         nextSequence = qMax(nextSequence, row.sequence + 1);
         saved.append(row);
     }
+    if (saved.isEmpty())
+        return 0;
+    // Numbered from the first saved row again.
     rows = saved + rows;
+    firstRowNumber = 0;
+    while (rows.size() > MaximumSavedRows)
+        rows.removeFirst();
+    indexActiveRows();
     for (const Row& row : qAsConst(saved))
         restoreHandlerState(row);
-    for (int i = 0; i < saved.size(); ++i)
-        emit rowAdded(i);
-    if (!saved.isEmpty())
-        emit rowsChanged();
+    emit rowsReset();
+    emit rowsChanged();
     return saved.size();
+}
+
+void AlarmSummaryGroup::indexActiveRows()
+{
+    activeRows.clear();
+    activeCount = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).isActive()) {
+            activeRows[rows.at(i).handlerIndex].append(firstRowNumber + i);
+            ++activeCount;
+        }
+    }
 }
 
 void AlarmSummaryGroup::restoreHandlerState(const Row& row)
@@ -181,18 +197,22 @@ QVariantList AlarmSummaryGroup::getRowMaps() const
     return maps;
 }
 
-int AlarmSummaryGroup::activeAlarmCount() const
+const AlarmSummaryGroup::Row* AlarmSummaryGroup::row(qint64 number) const
 {
-    return int(std::count_if(rows.cbegin(), rows.cend(), [](const Row& row) { return row.isActive(); }));
+    const qint64 index = number - firstRowNumber;
+    return index >= 0 && index < rows.size() ? &rows.at(int(index)) : nullptr;
 }
 
-int AlarmSummaryGroup::findActiveRow(int handlerIndex) const
+AlarmSummaryGroup::Row* AlarmSummaryGroup::rowAt(qint64 number)
 {
-    for (int i = rows.size() - 1; i >= 0; --i) {
-        if (rows.at(i).handlerIndex == handlerIndex && rows.at(i).isActive())
-            return i;
-    }
-    return -1;
+    const qint64 index = number - firstRowNumber;
+    return index >= 0 && index < rows.size() ? &rows[int(index)] : nullptr;
+}
+
+qint64 AlarmSummaryGroup::findActiveRow(int handlerIndex) const
+{
+    const auto found = activeRows.constFind(handlerIndex);
+    return found == activeRows.cend() || found->isEmpty() ? -1 : found->constLast();
 }
 
 void AlarmSummaryGroup::createAlarmSetRow(const QVariant& event)
@@ -207,45 +227,102 @@ void AlarmSummaryGroup::appendRow(Row row)
 {
     saveRow(row);
     rows.append(row);
-    emit rowAdded(rows.size() - 1);
+    const qint64 number = firstRowNumber + rows.size() - 1;
+    if (row.isActive()) {
+        activeRows[row.handlerIndex].append(number);
+        ++activeCount;
+    }
+    dropOldRows();
+    emit rowAdded(number);
     emit rowsChanged();
+}
+
+void AlarmSummaryGroup::dropOldRows()
+{
+    if (rows.size() <= MaximumSavedRows)
+        return;
+    while (rows.size() > MaximumSavedRows) {
+        const Row& oldest = rows.constFirst();
+        if (oldest.isActive())
+            forgetActiveRow(oldest.handlerIndex, firstRowNumber);
+        rows.removeFirst();
+        ++firstRowNumber;
+    }
+    emit rowsDropped();
+}
+
+void AlarmSummaryGroup::forgetActiveRow(int handlerIndex, qint64 number)
+{
+    QVector<qint64>& active = activeRows[handlerIndex];
+    // The oldest or the newest of a few: cheap either way.
+    active.removeOne(number);
+    if (active.isEmpty())
+        activeRows.remove(handlerIndex);
+    --activeCount;
+}
+
+void AlarmSummaryGroup::setCleared(qint64 number, const QDateTime& time)
+{
+    Row& row = *rowAt(number);
+    forgetActiveRow(row.handlerIndex, number);
+    row.clearTime = time;
+    saveRow(row);
 }
 
 void AlarmSummaryGroup::createAlarmClearedRow(const QVariant& event)
 {
     const QVariantMap data = event.toMap();
     const QDateTime time = data.value(QStringLiteral("time")).toDateTime();
-    const int index = findActiveRow(data.value(QStringLiteral("handlerIndex"), -1).toInt());
-    if (index < 0) {
+    const qint64 number = findActiveRow(data.value(QStringLiteral("handlerIndex"), -1).toInt());
+    if (number < 0) {
         Row row = rowFromEvent(data);
         row.clearTime = time;
         appendRow(row);
         return;
     }
-    rows[index].clearTime = time;
-    saveRow(rows[index]);
-    emit rowChanged(index);
+    setCleared(number, time);
+    emit rowChanged(number);
     emit rowsChanged();
 }
 
-void AlarmSummaryGroup::acknowledgeRow(int row)
+void AlarmSummaryGroup::runAcknowledgeScript(const Row& row) const
 {
-    if (row < 0 || row >= rows.size() || rows.at(row).isAcknowledged())
+    if (!handlerGroup)
         return;
-    rows[row].ackTime = QDateTime::currentDateTime();
-    saveRow(rows[row]);
-    emit rowChanged(row);
+    if (AlarmEventHandler* handler = handlerGroup->getAlarmEventHandler(row.handlerIndex))
+        handler->acknowledge();
+}
+
+void AlarmSummaryGroup::acknowledgeRow(qint64 number)
+{
+    Row* row = rowAt(number);
+    if (!row || row->isAcknowledged())
+        return;
+    row->ackTime = QDateTime::currentDateTime();
+    saveRow(*row);
+    const Row acknowledged = *row;
+    emit rowChanged(number);
     emit rowsChanged();
-    if (handlerGroup) {
-        if (AlarmEventHandler* handler = handlerGroup->getAlarmEventHandler(rows.at(row).handlerIndex))
-            handler->acknowledge();
-    }
+    runAcknowledgeScript(acknowledged);
 }
 
 void AlarmSummaryGroup::acknowledgeAll()
 {
-    for (int i = 0; i < rows.size(); ++i)
-        acknowledgeRow(i);
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<Row> acknowledged;
+    for (Row& row : rows) {
+        if (row.isAcknowledged())
+            continue;
+        row.ackTime = now;
+        saveRow(row);
+        acknowledged.append(row);
+    }
+    if (acknowledged.isEmpty())
+        return;
+    emit rowsReset();
+    emit rowsChanged();
+    for (const Row& row : qAsConst(acknowledged))
+        runAcknowledgeScript(row);
 }
 
 } // namespace orvan

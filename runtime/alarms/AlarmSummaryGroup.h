@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QDateTime>
-#include <QList>
 #include "storage/StorageMedium.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <QVector>
 
 namespace orvan {
 
@@ -18,6 +20,9 @@ class AlarmEventHandlerGroup;
 // adds a row; its clearing and acknowledgement complete that row. With events saved, every
 // change of a row is written to the internal medium's database, and the rows are read back
 // at start-up, with their alarms taking up the state they were left in.
+// Only the newest MaximumSavedRows rows are kept in memory (older ones stay in the database).
+// A row is addressed by its number, which it keeps while it is kept: numbers count up from
+// firstRow(), the oldest row kept, and are the rows' positions until a row is dropped.
 class AlarmSummaryGroup : public QObject
 {
     Q_OBJECT
@@ -74,13 +79,18 @@ public:
 
     static constexpr int MaximumSavedRows = 10000;
 
+    // The rows kept, oldest first: the first is row firstRow().
     QList<Row> getRows() const { return rows; }
     QVariantList getRowMaps() const;
     int rowCount() const { return rows.size(); }
-    int activeAlarmCount() const;
+    qint64 firstRow() const { return firstRowNumber; }
+    // The row of that number; null when it is not kept.
+    const Row* row(qint64 number) const;
+    int activeAlarmCount() const { return activeCount; }
 
     // Acknowledges the row and asks its alarm for its acknowledge script.
-    Q_INVOKABLE void acknowledgeRow(int row);
+    Q_INVOKABLE void acknowledgeRow(qint64 row);
+    // Acknowledges every row in one pass; rowsAcknowledged, not a rowChanged per row.
     Q_INVOKABLE void acknowledgeAll();
 
 public slots:
@@ -89,16 +99,27 @@ public slots:
     void createAlarmClearedRow(const QVariant& event);
 
 signals:
-    void rowAdded(int row);
-    void rowChanged(int row);
+    void rowAdded(qint64 row);
+    void rowChanged(qint64 row);
+    // The rows before firstRow() were dropped.
+    void rowsDropped();
+    // Every row may have changed: saved rows were read in front, or all were acknowledged.
+    void rowsReset();
     void rowsChanged();
 
 private:
-    int findActiveRow(int handlerIndex) const;
+    Row* rowAt(qint64 number);
+    // The newest active row of the alarm; -1 without one.
+    qint64 findActiveRow(int handlerIndex) const;
     void appendRow(Row row);
+    void dropOldRows();
+    void setCleared(qint64 number, const QDateTime& time);
+    void forgetActiveRow(int handlerIndex, qint64 number);
+    void indexActiveRows();
     void saveRow(Row& row);
     void restoreHandlerState(const Row& row);
     void readLateHistory();
+    void runAcknowledgeScript(const Row& row) const;
 
     int groupIndex = 0;
     AlarmEventHandlerGroup* handlerGroup = nullptr;
@@ -108,6 +129,10 @@ private:
     QPointer<StorageMedium> medium;
     qint64 nextSequence = 0;
     QList<Row> rows;
+    qint64 firstRowNumber = 0;
+    // Per alarm, the numbers of its active rows, oldest first.
+    QHash<int, QVector<qint64>> activeRows;
+    int activeCount = 0;
 };
 
 } // namespace orvan

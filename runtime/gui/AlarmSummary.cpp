@@ -172,7 +172,7 @@ bool AlarmSummary::permitted() const
 bool AlarmSummary::acknowledgeRow(int row)
 {
     AlarmSummaryGroup* group = model->getGroup();
-    const int groupRow = model->groupRowAt(row);
+    const qint64 groupRow = model->groupRowAt(row);
     if (!group || groupRow < 0 || !permitted())
         return false;
     group->acknowledgeRow(groupRow);

@@ -48,110 +48,181 @@ void AlarmSummaryModel::setGroup(AlarmSummaryGroup* newGroup)
     if (group) {
         connections.append(connect(group, &AlarmSummaryGroup::rowAdded, this, &AlarmSummaryModel::groupRowAdded));
         connections.append(connect(group, &AlarmSummaryGroup::rowChanged, this, &AlarmSummaryModel::groupRowChanged));
+        connections.append(
+            connect(group, &AlarmSummaryGroup::rowsDropped, this, &AlarmSummaryModel::groupRowsDropped));
+        connections.append(connect(group, &AlarmSummaryGroup::rowsReset, this, &AlarmSummaryModel::groupRowsReset));
     }
     rebuild();
 }
 
-AlarmSummaryGroup::Row AlarmSummaryModel::groupRow(int index) const
+AlarmSummaryGroup::Row AlarmSummaryModel::groupRow(qint64 number) const
 {
-    if (!group)
-        return {};
-    const QList<AlarmSummaryGroup::Row> rows = group->getRows();
-    return index >= 0 && index < rows.size() ? rows.at(index) : AlarmSummaryGroup::Row();
+    const AlarmSummaryGroup::Row* row = group ? group->row(number) : nullptr;
+    return row ? *row : AlarmSummaryGroup::Row();
 }
 
 void AlarmSummaryModel::rebuild()
 {
     beginResetModel();
     entries.clear();
+    entriesOfRow.clear();
+    firstEntry = 0;
+    firstGroupRow = group ? group->firstRow() : 0;
     shown.clear();
     if (group) {
         const QList<AlarmSummaryGroup::Row> rows = group->getRows();
+        const qint64 first = group->firstRow();
         for (int i = 0; i < rows.size(); ++i) {
-            entries.append(Entry{i, false});
+            entries.append(Entry { first + i, false });
             if (summary.getCreateNewClearRows() && rows.at(i).setTime.isValid() && rows.at(i).clearTime.isValid())
-                entries.append(Entry{i, true});
+                entries.append(Entry { first + i, true });
         }
         // Events in the order they happened, a clearing at its own time.
-        const auto eventTime = [&rows](const Entry& entry) {
-            const AlarmSummaryGroup::Row& row = rows.at(entry.groupRow);
+        const auto eventTime = [&rows, first](const Entry& entry) {
+            const AlarmSummaryGroup::Row& row = rows.at(int(entry.groupRow - first));
             return entry.clearing || !row.setTime.isValid() ? row.clearTime : row.setTime;
         };
         std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
             return eventTime(a) < eventTime(b);
         });
         for (int i = 0; i < entries.size(); ++i) {
-            if (passes(entries.at(i)))
-                shown.append(i);
+            RowEntries& ofRow = entriesOfRow[entries.at(i).groupRow];
+            (entries.at(i).clearing ? ofRow.clearing : ofRow.raise) = i;
         }
+        shown = passingEntries();
     }
     endResetModel();
     emit countChanged();
 }
 
-void AlarmSummaryModel::groupRowAdded(int index)
+QList<qint64> AlarmSummaryModel::passingEntries() const
 {
-    // Saved rows read in front of the current ones change every position: start again.
-    if (!group || index != group->rowCount() - 1) {
+    QList<qint64> passing;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).groupRow >= 0 && passes(entries.at(i)))
+            passing.append(firstEntry + i);
+    }
+    return passing;
+}
+
+void AlarmSummaryModel::groupRowAdded(qint64 number)
+{
+    if (!group || number != group->firstRow() + group->rowCount() - 1) {
         rebuild();
         return;
     }
-    addEntry(Entry{index, false});
+    addEntry(Entry { number, false });
 }
 
-void AlarmSummaryModel::groupRowChanged(int index)
+void AlarmSummaryModel::groupRowChanged(qint64 number)
 {
-    const AlarmSummaryGroup::Row row = groupRow(index);
-    bool hasClearing = false;
-    for (int i = entries.size() - 1; i >= 0; --i) {
-        if (entries.at(i).groupRow != index)
+    const auto found = entriesOfRow.constFind(number);
+    if (found == entriesOfRow.cend())
+        return;
+    const RowEntries ofRow = *found;
+    if (ofRow.clearing >= 0)
+        updateEntry(ofRow.clearing);
+    if (ofRow.raise >= 0)
+        updateEntry(ofRow.raise);
+    const AlarmSummaryGroup::Row row = groupRow(number);
+    if (summary.getCreateNewClearRows() && ofRow.clearing < 0 && row.setTime.isValid() && row.clearTime.isValid())
+        addEntry(Entry { number, true });
+}
+
+void AlarmSummaryModel::groupRowsDropped()
+{
+    const qint64 firstKept = group ? group->firstRow() : firstGroupRow;
+    for (; firstGroupRow < firstKept; ++firstGroupRow) {
+        const auto found = entriesOfRow.find(firstGroupRow);
+        if (found == entriesOfRow.end())
             continue;
-        hasClearing = hasClearing || entries.at(i).clearing;
-        updateEntry(i);
+        if (found->raise >= 0)
+            removeEntry(found->raise);
+        if (found->clearing >= 0)
+            removeEntry(found->clearing);
+        entriesOfRow.erase(found);
     }
-    if (summary.getCreateNewClearRows() && !hasClearing && row.setTime.isValid() && row.clearTime.isValid())
-        addEntry(Entry{index, true});
+    // Dropped entries in the middle wait until they reach the front.
+    while (!entries.isEmpty() && entries.constFirst().groupRow < 0) {
+        entries.removeFirst();
+        ++firstEntry;
+    }
 }
 
-void AlarmSummaryModel::addEntry(const Entry& entry)
+void AlarmSummaryModel::groupRowsReset()
 {
-    entries.append(entry);
-    if (!passes(entry))
+    // Every row may have changed: one pass over the entries, a reset only when the rows
+    // shown are others.
+    if (!group || group->rowCount() != entriesOfRow.size()) {
+        rebuild();
+        return;
+    }
+    const QList<qint64> passing = passingEntries();
+    if (passing != shown) {
+        beginResetModel();
+        shown = passing;
+        endResetModel();
+        emit countChanged();
+    } else if (!shown.isEmpty()) {
+        emit dataChanged(index(0), index(shown.size() - 1));
+    }
+}
+
+void AlarmSummaryModel::addEntry(const Entry& added)
+{
+    const qint64 number = firstEntry + entries.size();
+    entries.append(added);
+    RowEntries& ofRow = entriesOfRow[added.groupRow];
+    (added.clearing ? ofRow.clearing : ofRow.raise) = number;
+    if (!passes(added))
         return;
     // The newest event is the first row.
     beginInsertRows(QModelIndex(), 0, 0);
-    shown.append(entries.size() - 1);
+    shown.append(number);
     endInsertRows();
     emit countChanged();
 }
 
-void AlarmSummaryModel::updateEntry(int entryIndex)
+void AlarmSummaryModel::removeEntry(qint64 number)
 {
-    const int position = shownPosition(entryIndex);
-    const bool isShown = position < shown.size() && shown.at(position) == entryIndex;
-    const bool show = passes(entries.at(entryIndex));
+    const int position = shownPosition(number);
+    if (position < shown.size() && shown.at(position) == number)
+        hideAt(position);
+    entries[int(number - firstEntry)].groupRow = -1;
+}
+
+void AlarmSummaryModel::hideAt(int position)
+{
+    const int row = rowOfPosition(position);
+    beginRemoveRows(QModelIndex(), row, row);
+    shown.removeAt(position);
+    endRemoveRows();
+    emit countChanged();
+}
+
+void AlarmSummaryModel::updateEntry(qint64 number)
+{
+    const int position = shownPosition(number);
+    const bool isShown = position < shown.size() && shown.at(position) == number;
+    const bool show = passes(entry(number));
     if (isShown && show) {
         const QModelIndex changed = index(rowOfPosition(position));
         emit dataChanged(changed, changed);
     } else if (isShown) {
-        const int row = rowOfPosition(position);
-        beginRemoveRows(QModelIndex(), row, row);
-        shown.remove(position);
-        endRemoveRows();
-        emit countChanged();
+        hideAt(position);
     } else if (show) {
         // Shown rows are newest first: the row lands after the newer ones.
         const int row = shown.size() - position;
         beginInsertRows(QModelIndex(), row, row);
-        shown.insert(position, entryIndex);
+        shown.insert(position, number);
         endInsertRows();
         emit countChanged();
     }
 }
 
-int AlarmSummaryModel::shownPosition(int entryIndex) const
+int AlarmSummaryModel::shownPosition(qint64 number) const
 {
-    return int(std::lower_bound(shown.cbegin(), shown.cend(), entryIndex) - shown.cbegin());
+    return int(std::lower_bound(shown.cbegin(), shown.cend(), number) - shown.cbegin());
 }
 
 AlarmSummaryModel::State AlarmSummaryModel::stateOf(const Entry& entry, const AlarmSummaryGroup::Row& row) const
@@ -189,10 +260,10 @@ const AlarmSummaryModel::Entry* AlarmSummaryModel::entryAtRow(int row) const
 {
     if (row < 0 || row >= shown.size())
         return nullptr;
-    return &entries.at(shown.at(rowOfPosition(row)));
+    return &entry(shown.at(rowOfPosition(row)));
 }
 
-int AlarmSummaryModel::groupRowAt(int row) const
+qint64 AlarmSummaryModel::groupRowAt(int row) const
 {
     const Entry* entry = entryAtRow(row);
     return entry ? entry->groupRow : -1;

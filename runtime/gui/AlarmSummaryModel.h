@@ -4,6 +4,8 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QVector>
 
@@ -12,7 +14,9 @@ namespace orvan {
 class AlarmSummary;
 
 // The rows an alarm summary shows: the events of its alarm group that pass its filter, newest
-// first. Follows the group row by row, so a new event costs one row, not the whole list.
+// first. Follows the group row by row, so a new event costs one row, not the whole list, and
+// finds a group row's events through an index, not by a search. Events of rows the group
+// dropped go with them.
 class AlarmSummaryModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -47,7 +51,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // The group row behind a shown row; -1 outside the list.
-    int groupRowAt(int row) const;
+    qint64 groupRowAt(int row) const;
     Q_INVOKABLE QStringList cellsAt(int row) const;
     Q_INVOKABLE QColor textColorAt(int row) const;
     Q_INVOKABLE int stateAt(int row) const;
@@ -60,28 +64,46 @@ private:
     // their own, its clearing.
     struct Entry
     {
-        int groupRow = -1;
+        qint64 groupRow = -1; // -1 once the group dropped the row
         bool clearing = false;
     };
+    // The entry numbers of a group row's raise and clearing; -1 for none.
+    struct RowEntries
+    {
+        qint64 raise = -1;
+        qint64 clearing = -1;
+    };
 
-    void groupRowAdded(int groupRow);
-    void groupRowChanged(int groupRow);
+    void groupRowAdded(qint64 groupRow);
+    void groupRowChanged(qint64 groupRow);
+    void groupRowsDropped();
+    void groupRowsReset();
     void addEntry(const Entry& entry);
-    void updateEntry(int entryIndex);
+    void updateEntry(qint64 entryNumber);
+    void removeEntry(qint64 entryNumber);
+    void hideAt(int position);
+    // The entry numbers shown, in order, as the filter passes them now.
+    QList<qint64> passingEntries() const;
     State stateOf(const Entry& entry, const AlarmSummaryGroup::Row& row) const;
     bool passes(const Entry& entry) const;
-    // Position of an entry in the shown list (ascending entry indexes), or where it would go.
-    int shownPosition(int entryIndex) const;
+    // Position of an entry in the shown list (ascending entry numbers), or where it would go.
+    int shownPosition(qint64 entryNumber) const;
     int rowOfPosition(int position) const { return shown.size() - 1 - position; }
+    const Entry& entry(qint64 number) const { return entries.at(int(number - firstEntry)); }
     const Entry* entryAtRow(int row) const;
-    // A copy of the group's row; the group's list is not held, so the group never copies it.
-    AlarmSummaryGroup::Row groupRow(int index) const;
+    // A copy of the group's row; an empty row for one it does not keep.
+    AlarmSummaryGroup::Row groupRow(qint64 number) const;
 
     AlarmSummary& summary;
     QPointer<AlarmSummaryGroup> group;
-    QVector<Entry> entries;
-    // Indexes into entries of the rows shown, oldest first; the view shows them reversed.
-    QVector<int> shown;
+    // Events in the order they happened; the first is entry number firstEntry.
+    QList<Entry> entries;
+    qint64 firstEntry = 0;
+    QHash<qint64, RowEntries> entriesOfRow;
+    // The oldest group row the entries may still hold.
+    qint64 firstGroupRow = 0;
+    // Numbers of the entries shown, oldest first; the view shows them reversed.
+    QList<qint64> shown;
     QVector<QMetaObject::Connection> connections;
 };
 
