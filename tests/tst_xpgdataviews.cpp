@@ -360,6 +360,8 @@ private slots:
     void tableFollowsDroppedBlocks();
     void tableWiderThanItsObjectScrollsSideways();
     void alarmTimeShowsTheTimeOfDayFirst();
+    void tableStatisticsFollowDroppedRows_data();
+    void tableStatisticsFollowDroppedRows();
 };
 
 void tst_XPGDataViews::initTestCase()
@@ -1289,5 +1291,47 @@ void tst_XPGDataViews::alarmTimeShowsTheTimeOfDayFirst()
 }
 
 QTEST_MAIN(tst_XPGDataViews)
+
+void tst_XPGDataViews::tableStatisticsFollowDroppedRows_data()
+{
+    QTest::addColumn<QList<double>>("samples");
+    QTest::addColumn<QStringList>("statistics");
+
+    // Two blocks of two rows: of five samples the newest three stay.
+    QTest::addRow("maximum and minimum leave with the oldest block")
+        << QList<double> { 9, 1, 3, 4, 5 } << QStringList { "5.0", "3.0", "4.0", "12.0" };
+    QTest::addRow("extremes inside the window stay")
+        << QList<double> { 1, 2, 0.5, 7, 2 } << QStringList { "7.0", "0.5", "3.2", "9.5" };
+    QTest::addRow("equal values, one of them dropped")
+        << QList<double> { 4, 4, 4, -1, 4 } << QStringList { "4.0", "-1.0", "2.3", "7.0" };
+}
+
+// The statistic rows follow the rows kept as samples come and blocks go, and match the rows
+// counted again from scratch.
+void tst_XPGDataViews::tableStatisticsFollowDroppedRows()
+{
+    QFETCH(QList<double>, samples);
+    QFETCH(QStringList, statistics);
+
+    ViewPage page({ "a" });
+    Attributes attributes = datalogAttributes();
+    attributes.insert(QStringLiteral("DspOption"), QString::number(4 | 8 | 16 | 32));
+    QCOMPARE(page.parse(objectBase(1, "Log", 400, 200, "<DatalogDetails" + attributeText(attributes) + "/>")),
+             QString());
+    auto* table = page.object<DataLoggerTable>(1);
+    QVERIFY(table);
+    page.model->setBlockCount(2);
+    page.model->setBlockSize(2);
+    for (double sample : qAsConst(samples)) {
+        page.model->setTagValue(QStringLiteral("a"), sample);
+        page.model->sample();
+    }
+    QCOMPARE(table->getRowModel()->rowCount(), 3);
+    const QVariantList expected { QStringList { "Maximum", statistics.at(0) }, QStringList { "Minimum", statistics.at(1) },
+                                  QStringList { "Average", statistics.at(2) }, QStringList { "Sum", statistics.at(3) } };
+    QCOMPARE(table->getStatisticRows(), expected);
+    table->getRowModel()->reload();
+    QCOMPARE(table->getStatisticRows(), expected);
+}
 
 #include "tst_xpgdataviews.moc"

@@ -7,7 +7,6 @@
 #include "gui/GUIFactory.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace orvan {
 
@@ -28,27 +27,21 @@ constexpr StatisticKind StatisticKinds[] = {
     { "Sum", &DataLoggerTable::getIsSumEnabled },
 };
 
-struct Statistics
+// A cell's value as a number for the statistics; false for a text or no value.
+bool numberOf(const QVariant& value, double& x)
 {
-    double maximum = -std::numeric_limits<double>::infinity();
-    double minimum = std::numeric_limits<double>::infinity();
-    double sum = 0;
-    int count = 0;
+    bool number = false;
+    x = value.toDouble(&number);
+    return number && value.type() != QVariant::String;
+}
 
-    void add(double value)
-    {
-        maximum = qMax(maximum, value);
-        minimum = qMin(minimum, value);
-        sum += value;
-        ++count;
-    }
-    // In the order of StatisticKinds.
-    double value(int kind) const
-    {
-        const double values[] = { maximum, minimum, count ? sum / count : 0, sum };
-        return values[kind];
-    }
-};
+// In the order of StatisticKinds.
+double statisticValue(const RunningStatistics& statistics, int kind)
+{
+    const double values[] = { statistics.maximum(), statistics.minimum(),
+                              statistics.count() ? statistics.sum() / statistics.count() : 0, statistics.sum() };
+    return values[kind];
+}
 
 } // namespace
 
@@ -56,7 +49,9 @@ DataLoggerTable::DataLoggerTable(QObject* parent)
     : TextGUIObject(parent)
     , rowModel(new DataLoggerTableModel(*this))
 {
-    connect(rowModel, &DataLoggerTableModel::rowsUpdated, this, &DataLoggerTable::updateStatistics);
+    connect(rowModel, &DataLoggerTableModel::rowsUpdated, this, &DataLoggerTable::recountStatistics);
+    connect(rowModel, &DataLoggerTableModel::rowsAppended, this, &DataLoggerTable::addStatistics);
+    connect(rowModel, &DataLoggerTableModel::rowsAboutToBeDropped, this, &DataLoggerTable::dropStatistics);
 }
 
 DataLoggerTable::~DataLoggerTable()
@@ -145,7 +140,7 @@ void DataLoggerTable::updateShownColumns()
         shownColumns.append(shown);
     }
     emit columnsChanged();
-    updateStatistics();
+    recountStatistics();
 }
 
 QStringList DataLoggerTable::getColumnTitles() const
@@ -197,23 +192,41 @@ QStringList DataLoggerTable::cellsOf(const DataLoggerRow& row) const
     return cells;
 }
 
-void DataLoggerTable::updateStatistics()
+void DataLoggerTable::recountStatistics()
 {
-    QVector<Statistics> perColumn(shownColumns.size());
+    statistics.fill(RunningStatistics(), tagnames.size());
+    addStatistics(rowModel->getRows().size());
+}
+
+void DataLoggerTable::addStatistics(int count)
+{
     const QVector<DataLoggerRow>& rows = rowModel->getRows();
-    for (const DataLoggerRow& row : rows) {
-        for (int c = 0; c < shownColumns.size(); ++c) {
-            const int valueIndex = shownColumns.at(c).valueIndex;
-            if (valueIndex < 0)
-                continue;
-            const QVariant value = row.values.value(valueIndex);
-            bool number = false;
-            const double x = value.toDouble(&number);
-            if (number && value.type() != QVariant::String)
-                perColumn[c].add(x);
+    for (int r = qMax(0, rows.size() - count); r < rows.size(); ++r) {
+        for (int v = 0; v < statistics.size(); ++v) {
+            double x = 0;
+            if (numberOf(rows.at(r).values.value(v), x))
+                statistics[v].append(x);
+            else
+                statistics[v].appendNothing();
         }
     }
+    updateStatistics();
+}
 
+void DataLoggerTable::dropStatistics(int count)
+{
+    const QVector<DataLoggerRow>& rows = rowModel->getRows();
+    for (int r = 0; r < qMin(count, rows.size()); ++r) {
+        for (int v = 0; v < statistics.size(); ++v) {
+            double x = 0;
+            const bool number = numberOf(rows.at(r).values.value(v), x);
+            statistics[v].dropOldest(number, x);
+        }
+    }
+}
+
+void DataLoggerTable::updateStatistics()
+{
     QVariantList made;
     for (int kind = 0; kind < int(sizeof(StatisticKinds) / sizeof(StatisticKinds[0])); ++kind) {
         if (!(this->*StatisticKinds[kind].enabled)())
@@ -223,10 +236,10 @@ void DataLoggerTable::updateStatistics()
             const ShownColumn& column = shownColumns.at(c);
             if (column.valueIndex < 0)
                 cells.append(c == 0 ? QString::fromLatin1(StatisticKinds[kind].label) : QString());
-            else if (perColumn.at(c).count == 0)
+            else if (column.valueIndex >= statistics.size() || statistics.at(column.valueIndex).count() == 0)
                 cells.append(QString());
             else
-                cells.append(valueText(perColumn.at(c).value(kind), column.tagName));
+                cells.append(valueText(statisticValue(statistics.at(column.valueIndex), kind), column.tagName));
         }
         made.append(cells);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/RunningStatistics.h"
 #include "gui/TextGUIObject.h"
 
 #include <QHash>
@@ -100,6 +101,10 @@ private:
     };
 
     void updateShownColumns();
+    // The running totals per tag, from all rows kept, and from rows as they come and go.
+    void recountStatistics();
+    void addStatistics(int count);
+    void dropStatistics(int count);
     void updateStatistics();
     bool hasLeadColumn() const;
     QString valueText(const QVariant& value, const QString& tagName) const;
@@ -121,6 +126,8 @@ private:
     QStringList tagnames;
     QVector<ShownColumn> shownColumns;
     QVariantList statisticRows;
+    // Per tag of tagnames.
+    QVector<RunningStatistics> statistics;
     DataLoggerTableModel* rowModel = nullptr;
 };
 

@@ -64,6 +64,7 @@ void DataLoggerTableModel::follow()
     }
 
     if (dropped > 0) {
+        emit rowsAboutToBeDropped(dropped);
         // The oldest rows are at the bottom.
         beginRemoveRows(QModelIndex(), kept, rows.size() - 1);
         rows.remove(0, dropped);
@@ -75,11 +76,10 @@ void DataLoggerTableModel::follow()
         for (int i = kept; i < current.size(); ++i)
             rows.append(current.at(i));
         endInsertRows();
+        emit rowsAppended(added);
     }
-    if (dropped > 0 || added > 0) {
+    if (dropped > 0 || added > 0)
         emit countChanged();
-        emit rowsUpdated();
-    }
 }
 
 int DataLoggerTableModel::rowCount(const QModelIndex& parent) const

@@ -42,8 +42,12 @@ public:
 
 signals:
     void countChanged();
-    // Any change of the rows, for the statistic rows.
+    // For the statistic rows: the rows were read again from scratch, ...
     void rowsUpdated();
+    // ... the oldest count rows are about to go (still in getRows()), or the newest count
+    // rows of getRows() came.
+    void rowsAboutToBeDropped(int count);
+    void rowsAppended(int count);
 
 private:
     void follow();
