@@ -322,7 +322,8 @@ protected:
     void parseDatalogColumnWidthsUserConfigured(const QDomNode& details, QList<double>& widths, int cellCount,
                                                 int tableWidth);
     void parseAlarmColumns(const QDomNode& columns, AlarmSummary& summary, QString& warning, QString& clear);
-    AlarmColumn* parseAlarmColumn(const QDomNode& column, QString& warning, QString& clear);
+    // Made as a child of the summary.
+    AlarmColumn* parseAlarmColumn(const QDomNode& column, AlarmSummary& summary, QString& warning, QString& clear);
     void parseAlarmColorSettingList(const QDomNode& list, AlarmSummary& summary);
     void parseAlarmColorSetting(const QDomNode& setting, AlarmSummary& summary);
     static bool alarmColumnLessThan(AlarmColumn* first, AlarmColumn* second);

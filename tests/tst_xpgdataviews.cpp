@@ -842,7 +842,9 @@ void tst_XPGDataViews::alarmColumns()
         + alarmColumn("Bogus", 3) + alarmColumn("alarm time", 4)
         + "<Alarm AlarmItemEnable=\"1\" AlarmItemName=\"Value\" ItemWidth=\"5\" ColumnType=\"Value\" "
           "ColumnIndex=\"1\" TagIndex=\"0\" ValuePoint=\"-2\"/>"
-        + alarmColumn("Clear Time", 5, " ValuePointExtra=\"x\"");
+        + alarmColumn("Clear Time", 5, " ValuePointExtra=\"x\"")
+        + "<Alarm AlarmItemEnable=\"1\" AlarmItemName=\"Wide\" ItemWidth=\"2147483647\" ColumnType=\"Device\" "
+          "ColumnIndex=\"6\" TagIndex=\"0\" ValuePoint=\"0\"/>";
     AlarmFixture alarms;
     ViewPage page;
     page.harness.parser->setAlarmManager(alarms.manager);
@@ -861,8 +863,10 @@ void tst_XPGDataViews::alarmColumns()
                          .arg(column->getWidth())
                          .arg(column->getValuePoint());
     }
+    // A width in tens of pixels is clamped to the int range, never wrapped.
     QCOMPARE(described, QStringList({ "Pressure:3:0:120:-1", "Value:25:1:50:-1", "Alarm Status:27:2:100:1",
-                                      "Clear Time:29:5:100:1" }));
+                                      "Clear Time:29:5:100:1",
+                                      QStringLiteral("Wide:%1:6:2147483647:0").arg(int(AlarmColumn::Device)) }));
     QCOMPARE(made.at(0)->metaObject(), &AlarmColumn::staticMetaObject);
     auto* status = qobject_cast<AlarmStatusColumn*>(made.at(2));
     QVERIFY(status);
@@ -938,6 +942,13 @@ void tst_XPGDataViews::missingAttribute_data()
         << objectBase(1, "A", 100, 100,
                       alarmDetails(alarmAttributes(), "<Alarm AlarmItemEnable=\"1\" AlarmItemName=\"x\" ItemWidth=\"1\" "
                                                       "ColumnType=\"Device\" ColumnIndex=\"0\" ValuePoint=\"0\"/>"))
+        << "Views:Alarm:TagIndex is NULL";
+    // The column made before the failing one goes with the page (leak detection shows it).
+    QTest::addRow("alarm column failing after a column made")
+        << objectBase(1, "A", 100, 100,
+                      alarmDetails(alarmAttributes(), alarmColumn("Alarm Description", 0)
+                                       + "<Alarm AlarmItemEnable=\"1\" AlarmItemName=\"x\" ItemWidth=\"1\" "
+                                         "ColumnType=\"Device\" ColumnIndex=\"1\" ValuePoint=\"0\"/>"))
         << "Views:Alarm:TagIndex is NULL";
 }
 

@@ -2,6 +2,7 @@
 // summary with its columns and level colours.
 
 #include "LegacyXPGParser.h"
+#include "ClampedInt.h"
 #include "ParserLogging.h"
 
 #include "alarms/AlarmColumn.h"
@@ -375,14 +376,15 @@ void LegacyXPGParser::parseAlarmColumns(const QDomNode& columns, AlarmSummary& s
 {
     QList<AlarmColumn*> list;
     forEachChildNode(columns, [&](const QDomNode& column) {
-        if (AlarmColumn* made = parseAlarmColumn(column, warning, clear))
+        if (AlarmColumn* made = parseAlarmColumn(column, summary, warning, clear))
             list.append(made);
     });
     std::stable_sort(list.begin(), list.end(), alarmColumnLessThan);
     summary.addAlarmColumns(list);
 }
 
-AlarmColumn* LegacyXPGParser::parseAlarmColumn(const QDomNode& column, QString& warning, QString& clear)
+AlarmColumn* LegacyXPGParser::parseAlarmColumn(const QDomNode& column, AlarmSummary& summary, QString& warning,
+                                               QString& clear)
 {
     if (parseIntAttribute(column, QStringLiteral("AlarmItemEnable")) == 0)
         return nullptr;
@@ -412,16 +414,17 @@ AlarmColumn* LegacyXPGParser::parseAlarmColumn(const QDomNode& column, QString& 
     if (valuePoint < 0 || valuePoint > 5)
         valuePoint = -1;
 
+    // Owned by the summary from the start: a later column that fails the page takes it along.
     AlarmColumn* made = nullptr;
     if (typeName.toLower() == QLatin1String("alarm status")) {
-        auto* status = new AlarmStatusColumn(nullptr);
+        auto* status = new AlarmStatusColumn(&summary);
         status->setWarningDescription(warning);
         status->setClearDescription(clear);
         made = status;
     } else {
-        made = new AlarmColumn(nullptr);
+        made = new AlarmColumn(&summary);
     }
-    made->addAlarmColumn(title, type, columnIndex, width * 10, valuePoint);
+    made->addAlarmColumn(title, type, columnIndex, ClampedInt::product(width, 10), valuePoint);
     return made;
 }
 
