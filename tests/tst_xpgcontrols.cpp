@@ -252,6 +252,8 @@ private slots:
 
     void animationControls_data();
     void animationControls();
+    void blinkPeriods_data();
+    void blinkPeriods();
     void skippedControlsWarn_data();
     void skippedControlsWarn();
     void colorStepWithoutAttributeStopsThePage();
@@ -385,6 +387,34 @@ void tst_XPGControls::animationControls()
     setSkipValidation(false);
     QCOMPARE(error, QString());
     QCOMPARE(page.describeSubscriptions(), expected);
+}
+
+void tst_XPGControls::blinkPeriods_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<int>("milliseconds");
+    QTest::addRow("tenths of a second") << "5" << 500;
+    QTest::addRow("one tenth") << "1" << 100;
+    QTest::addRow("zero blinks once a frame") << "0" << int(GUIObject::MinimumBlinkPeriod);
+    QTest::addRow("negative blinks once a frame") << "-3" << int(GUIObject::MinimumBlinkPeriod);
+    QTest::addRow("clamped, not wrapped") << "2147483647" << std::numeric_limits<int>::max();
+}
+
+void tst_XPGControls::blinkPeriods()
+{
+    QFETCH(QString, period);
+    QFETCH(int, milliseconds);
+
+    setSkipValidation(true);
+    OperatedPage page;
+    const QString error = page.parse(control(
+        QStringLiteral("Blink"),
+        QStringLiteral("<BlinkDetails PointIndex=\"2\" Condition=\"0\" Period=\"%1\"/>").arg(period)));
+    setSkipValidation(false);
+    QCOMPARE(error, QString());
+    GUIObject* tank = page.object(1);
+    QVERIFY(tank);
+    QCOMPARE(tank->getBlinkPeriod(), milliseconds);
 }
 
 void tst_XPGControls::skippedControlsWarn_data()

@@ -91,6 +91,8 @@ void GUIObject::setBorderColor(const QColor& color)
 
 void GUIObject::setBlinkPeriod(int milliseconds)
 {
+    // A shorter period would only wake the GUI thread between frames it never shows.
+    milliseconds = qMax(milliseconds, MinimumBlinkPeriod);
     if (blinkPeriod == milliseconds)
         return;
     blinkPeriod = milliseconds;

@@ -56,6 +56,8 @@ public:
     virtual void setVisible(bool visible);
     virtual void setBackgroundColor(const QColor& color);
     virtual void setBorderColor(const QColor& color);
+    // One frame at 60 Hz: no blink period is shorter.
+    static constexpr int MinimumBlinkPeriod = 17;
     virtual void setBlinkPeriod(int milliseconds);
 public slots:
     virtual bool setActive(bool active);
