@@ -429,21 +429,34 @@ protected:
         int embedded = 0;
         bool planned = false;
         bool capWarned = false;
-        // By page name: whether the page or a page it links holds a trend.
+        // By page name: whether the page or a page it links holds a trend. Only final answers.
         QHash<QString, bool> leadsToTrend;
+        // By page type: the names of the list a multi link shows, each with how often it stands
+        // there; made once.
+        QHash<QString, QHash<QString, int>> members;
+        // By page name and links left to follow: the pages its links embed, at most
+        // MaximumEmbeddedPages + 1.
+        QHash<QPair<QString, int>, int> embeddedBelow;
+        // By page type and links left to follow: the same summed over the whole list, each
+        // member at most MaximumEmbeddedPages + 1.
+        QHash<QPair<QString, int>, qint64> embeddedByList;
     };
     PageLinkPlan* pageLinkPlan();
     // Fixes how deep this page's links may nest so that it embeds no more than the maximum,
     // dropping the deepest levels first; warns when it has to.
     void planPageLinks(PageLinkPlan& plan);
-    // The pages that the links of a page at this depth would embed, over all levels down to
-    // lastDepth; counted from the documents alone, and only up to just past the maximum.
-    int countEmbeddedPages(const PageDocuments::LinkOutline& outline, const QString& ownName, int depth,
-                           int lastDepth, QHash<QString, int>& counted);
-    int countPagesBelow(const QString& linkedPageName, int depth, int lastDepth, QHash<QString, int>& counted);
+    // The pages that the links of a page would embed with that many levels of links left to
+    // follow; counted from the documents alone, and only up to just past the maximum. Each
+    // page and level is counted once, and a multi link from the sum over its list.
+    int countEmbeddedPages(const PageDocuments::LinkOutline& outline, const QString& ownName, int levels);
+    int countPagesBelow(const QString& linkedPageName, int levels);
+    qint64 countListBelow(const QString& pageType, int levels);
+    static int capped(qint64 count);
+    // The names of a page list, each with how often it stands there.
+    const QHash<QString, int>& pageListMembers(const QString& pageType);
     // The names of the pages one "PageLinkDetails" element embeds (a multi link all of its
     // list but the page it stands on).
-    QStringList linkedPageNames(const PageDocuments::LinkOutline::Link& link, const QString& ownName) const;
+    QStringList linkedPageNames(const PageDocuments::LinkOutline::Link& link, const QString& ownName);
     // The links and trends of a linked page's file, read once per load.
     PageDocuments::LinkOutline linkOutline(const QString& linkedPageName);
     QString nestedPageName(const QString& linkedPageName) const;

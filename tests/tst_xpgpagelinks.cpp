@@ -194,6 +194,7 @@ private slots:
     void multiLinkSwitchedByItsTagRendered_data();
     void multiLinkSwitchedByItsTagRendered();
     void waitingPagesAreBuiltWhenFirstShown();
+    void pageReachingATrendThroughACycleIsBuilt();
     void waitingPageFailures();
     void hostShownBeforeItsTagBuildsTheLowestPage();
 };
@@ -386,8 +387,8 @@ void tst_XPGPageLinks::linkedFileFailures_data()
     QTest::addColumn<QString>("childXml"); // empty: no file
     QTest::addColumn<QString>("message");  // %1: the child's path
 
-    // Validation comes first, and a file that is not there is no valid page either.
-    QTest::addRow("missing file") << QString() << "%1 is not valid";
+    // A file that is not there is said to be missing, not to be invalid.
+    QTest::addRow("missing file") << QString() << "%1 is missing";
     QTest::addRow("invalid file") << "<ZolmetPageFile><Nonsense/></ZolmetPageFile>" << "%1 is not valid";
     QTest::addRow("attribute missing in the linked page")
         << pageXml("<ObjectBase index=\"1\" ObjectX1=\"0\" ObjectY1=\"0\" ObjectX2=\"5\" ObjectY2=\"5\" "
@@ -405,9 +406,7 @@ void tst_XPGPageLinks::linkedFileFailures()
     LinkProject project(harness);
     project.addPage(1, QStringLiteral("Host"), pageXml(singleLink(3, 2)));
     harness.basePages.insert(2, QStringLiteral("Child"));
-    if (childXml.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, "Cannot open XML file");
-    else
+    if (!childXml.isEmpty())
         project.write(QStringLiteral("Child"), childXml);
     QCOMPARE(project.parse(QStringLiteral("Host")),
              message.replace(QStringLiteral("%1"), project.dir.filePath(QStringLiteral("Child.XPG.xml"))));
@@ -724,6 +723,31 @@ void tst_XPGPageLinks::waitingPagesAreBuiltWhenFirstShown()
     container->setTagValue(1);
     QCOMPARE(project.pagesMade(), 7);
     QCOMPARE(container->getDeferredPageCount(), 0);
+}
+
+// Cycle A -> B -> A, and A -> Trended: B leads to a trend through A, whichever link of A the
+// search follows first, so it is built during the parse and its trend handed over.
+void tst_XPGPageLinks::pageReachingATrendThroughACycleIsBuilt()
+{
+    XPGTestHarness harness;
+    Adopter adopter;
+    adopter.install(*harness.parser);
+    LinkProject project(harness);
+    project.addPage(1, QStringLiteral("CycleA"), pageXml(singleLink(3, 3) + singleLink(4, 5)));
+    project.addPage(2, QStringLiteral("Host"), pageXml(multiLink(4)));
+    project.addPage(3, QStringLiteral("CycleB"), pageXml(singleLink(3, 1)));
+    project.addPage(5, QStringLiteral("Trended"), pageXml(trendObject()));
+
+    QCOMPARE(project.parse(QStringLiteral("Host")), QString());
+    auto* container = harness.object<MultiPage>(4);
+    QVERIFY(container);
+    QCOMPARE(container->getPageNumbers(), (QList<int>{ 1, 3, 5 }));
+    QCOMPARE(container->getDeferredPageCount(), 0);
+    for (int number : { 1, 3, 5 })
+        QVERIFY2(container->getPage(number), "built during the parse");
+    using Trends = QMultiHash<QString, GUIObject*>;
+    // Trended's own, and the copies inside CycleA, CycleB's CycleA and so on, to the last level.
+    QVERIFY(Trends(harness.parser->getTrendObjects()).values(QStringLiteral("trend")).size() >= 3);
 }
 
 // A waiting page is read and validated during the parse, so a missing or invalid file fails the

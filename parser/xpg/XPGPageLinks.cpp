@@ -154,21 +154,45 @@ bool LegacyXPGParser::linkLeadsToTrend(const QString& linkedPageName)
     const auto found = known.constFind(linkedPageName);
     if (found != known.constEnd())
         return found.value();
-    // A page met again on its own links adds nothing new.
-    known.insert(linkedPageName, false);
-    const PageDocuments::LinkOutline outline = linkOutline(linkedPageName);
-    // An unreadable page is built at once, and fails as it must.
-    bool leads = outline.inside && (!outline.readable || outline.holdsTrend);
-    for (const PageDocuments::LinkOutline::Link& link : outline.links) {
-        for (const QString& name : linkedPageNames(link, nestedPageName(linkedPageName))) {
-            if ((leads = leads || linkLeadsToTrend(name)))
-                break;
+    // Every page the link reaches, each once, breadth first; a page already answered answers
+    // for all it reaches. Only final answers are kept: a page that reaches a trend through a
+    // cycle is not taken for one that does not because the search met it again.
+    QHash<QString, QString> reachedFrom { { linkedPageName, QString() } };
+    QStringList queue { linkedPageName };
+    QString trendPage;
+    for (int next = 0; next < queue.size() && trendPage.isNull(); ++next) {
+        const QString page = queue.at(next);
+        const auto answered = known.constFind(page);
+        if (answered != known.constEnd()) {
+            if (answered.value())
+                trendPage = page;
+            continue;
         }
-        if (leads)
+        const PageDocuments::LinkOutline outline = linkOutline(page);
+        // An unreadable page is built at once, and fails as it must.
+        if (outline.inside && (!outline.readable || outline.holdsTrend)) {
+            trendPage = page;
             break;
+        }
+        for (const PageDocuments::LinkOutline::Link& link : outline.links) {
+            for (const QString& name : linkedPageNames(link, nestedPageName(page))) {
+                if (!reachedFrom.contains(name)) {
+                    reachedFrom.insert(name, page);
+                    queue.append(name);
+                }
+            }
+        }
     }
-    known.insert(linkedPageName, leads);
-    return leads;
+    if (trendPage.isNull()) {
+        // Nothing the search reached leads to a trend.
+        for (const QString& page : qAsConst(queue))
+            known.insert(page, false);
+        return false;
+    }
+    // The pages on the way from the link to the trend lead to it.
+    for (QString page = trendPage; !page.isNull(); page = reachedFrom.value(page))
+        known.insert(page, true);
+    return true;
 }
 
 QString LegacyXPGParser::nestedPageName(const QString& linkedPageName) const
@@ -375,8 +399,7 @@ void LegacyXPGParser::planPageLinks(PageLinkPlan& plan)
     const PageDocuments::LinkOutline ownOutline = pageDocuments->linkOutline(documentPath, projectDirectory,
                                                                              &LegacyXPGParser::readPageDocument);
     for (int lastDepth = LastPageLinkDepth; lastDepth >= depth; --lastDepth) {
-        QHash<QString, int> counted;
-        if (countEmbeddedPages(ownOutline, pageName, depth, lastDepth, counted) > MaximumEmbeddedPages)
+        if (countEmbeddedPages(ownOutline, pageName, lastDepth - depth) > MaximumEmbeddedPages)
             continue;
         plan.lastDepth = lastDepth;
         if (lastDepth < LastPageLinkDepth)
@@ -388,34 +411,73 @@ void LegacyXPGParser::planPageLinks(PageLinkPlan& plan)
     plan.lastDepth = depth;
 }
 
-int LegacyXPGParser::countEmbeddedPages(const PageDocuments::LinkOutline& outline, const QString& ownName,
-                                        int depth, int lastDepth, QHash<QString, int>& counted)
+int LegacyXPGParser::capped(qint64 count)
 {
-    if (depth > lastDepth)
+    // Counts past the maximum are all the same: too many.
+    return int(qMin(count, qint64(MaximumEmbeddedPages) + 1));
+}
+
+int LegacyXPGParser::countEmbeddedPages(const PageDocuments::LinkOutline& outline, const QString& ownName, int levels)
+{
+    if (levels < 0)
         return 0;
-    int total = 0;
+    qint64 total = 0;
     for (const PageDocuments::LinkOutline::Link& link : outline.links) {
-        for (const QString& name : linkedPageNames(link, ownName)) {
-            total += 1 + countPagesBelow(name, depth + 1, lastDepth, counted);
-            if (total > MaximumEmbeddedPages)
-                return total;
+        if (link.controlType == QLatin1String("MultiPageTag")) {
+            // The whole list but the page the link stands on.
+            const int own = pageListMembers(link.pageType).value(ownName);
+            total += countListBelow(link.pageType, levels - 1)
+                    - own * capped(1 + countPagesBelow(ownName, levels - 1));
+        } else {
+            for (const QString& name : linkedPageNames(link, ownName))
+                total += capped(1 + countPagesBelow(name, levels - 1));
         }
+        if (total > MaximumEmbeddedPages)
+            return capped(total);
     }
+    return capped(total);
+}
+
+qint64 LegacyXPGParser::countListBelow(const QString& pageType, int levels)
+{
+    const QPair<QString, int> key(pageType, levels);
+    QHash<QPair<QString, int>, qint64>& known = pageLinkPlan()->embeddedByList;
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return found.value();
+    qint64 total = 0;
+    // A copy: counting below may add the list of another page type.
+    const QHash<QString, int> members = pageListMembers(pageType);
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        total += it.value() * capped(1 + countPagesBelow(it.key(), levels));
+    known.insert(key, total);
     return total;
 }
 
-QStringList LegacyXPGParser::linkedPageNames(const PageDocuments::LinkOutline::Link& link,
-                                             const QString& ownName) const
+const QHash<QString, int>& LegacyXPGParser::pageListMembers(const QString& pageType)
 {
-    const QHash<int, QString>& pages = pageLinkList(link.pageType);
+    QHash<QString, QHash<QString, int>>& lists = pageLinkPlan()->members;
+    const auto found = lists.constFind(pageType);
+    if (found != lists.constEnd())
+        return found.value();
+    QHash<QString, int> members;
+    for (const QString& name : pageLinkList(pageType))
+        ++members[name];
+    return lists.insert(pageType, members).value();
+}
+
+QStringList LegacyXPGParser::linkedPageNames(const PageDocuments::LinkOutline::Link& link, const QString& ownName)
+{
     QStringList linked;
     if (link.controlType == QLatin1String("MultiPageTag")) {
-        for (const QString& name : pages) {
-            if (name != ownName)
-                linked.append(name);
+        const QHash<QString, int>& members = pageListMembers(link.pageType);
+        for (auto it = members.cbegin(); it != members.cend(); ++it) {
+            if (it.key() != ownName)
+                linked.append(it.key());
         }
     } else if (link.controlType == QLatin1String("SinglePageTag")
                || link.controlType == QLatin1String("AlwaysVisible")) {
+        const QHash<int, QString>& pages = pageLinkList(link.pageType);
         const auto page = pages.constFind(link.pageNumber);
         if (page != pages.constEnd())
             linked.append(page.value());
@@ -423,17 +485,18 @@ QStringList LegacyXPGParser::linkedPageNames(const PageDocuments::LinkOutline::L
     return linked;
 }
 
-int LegacyXPGParser::countPagesBelow(const QString& linkedPageName, int depth, int lastDepth,
-                                     QHash<QString, int>& counted)
+int LegacyXPGParser::countPagesBelow(const QString& linkedPageName, int levels)
 {
-    const QString key = linkedPageName + QLatin1Char('\n') + QString::number(depth);
-    const auto known = counted.constFind(key);
-    if (known != counted.constEnd())
-        return known.value();
+    if (levels < 0)
+        return 0;
+    const QPair<QString, int> key(linkedPageName, levels);
+    QHash<QPair<QString, int>, int>& known = pageLinkPlan()->embeddedBelow;
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return found.value();
     // A page that cannot be opened embeds nothing; its build meets the failure and reports it.
-    const int pages = countEmbeddedPages(linkOutline(linkedPageName), nestedPageName(linkedPageName), depth,
-                                         lastDepth, counted);
-    counted.insert(key, pages);
+    const int pages = countEmbeddedPages(linkOutline(linkedPageName), nestedPageName(linkedPageName), levels);
+    known.insert(key, pages);
     return pages;
 }
 
@@ -448,6 +511,9 @@ void LegacyXPGParser::loadPageDocument(const QString& filePath)
 
 QDomDocument LegacyXPGParser::readPageDocument(const QString& filePath)
 {
+    // Said as it is, rather than as a file that does not validate.
+    if (!QFileInfo::exists(filePath))
+        throw QString(filePath + QLatin1String(" is missing"));
     LegacyXPGParser reader;
     reader.validateOrThrow(filePath);
     QFile file(filePath);
