@@ -34,6 +34,7 @@ LegacyBaseFileParser::~LegacyBaseFileParser() = default;
 
 QString LegacyBaseFileParser::parseAttribute(const QDomNode& node, const QString& name)
 {
+    refuseComment(node);
     const QDomNode attribute = node.attributes().namedItem(name);
     if (attribute.isNull())
         throw locatedAt(node, QString(name + QLatin1String(" is NULL")));
@@ -54,6 +55,15 @@ QString LegacyBaseFileParser::locatedAt(const QDomNode& node, const QString& mes
             : qMakePair(nodeLine, nodeColumn);
     report->noteThrowSite(message, documentPath, position.first, position.second);
     return message;
+}
+
+void LegacyBaseFileParser::refuseComment(const QDomNode& node, const QString& prefix) const
+{
+    if (!node.isComment())
+        return;
+    const int line = node.lineNumber() >= 0 ? node.lineNumber() : streamedLine;
+    throw locatedAt(node, prefix + QLatin1String("an XML comment at line ") + QString::number(line)
+                                  + QLatin1String(" where an element is expected"));
 }
 
 bool LegacyBaseFileParser::checkFileSuccessful(QFile& file)

@@ -63,6 +63,9 @@ protected:
     // Notes, for the load report, that the message about to be thrown is about that node
     // (its file and line); returns the message unchanged.
     QString locatedAt(const QDomNode& node, const QString& message) const;
+    // Throws, located at the node, when a node read as an element is an XML comment:
+    // "<prefix>an XML comment at line N where an element is expected".
+    void refuseComment(const QDomNode& node, const QString& prefix = QString()) const;
     // The first element of that name anywhere in the document, or a null node.
     QDomNode firstElement(const QString& tagName) const;
 

@@ -46,6 +46,7 @@ void LegacyXPGParser::parse(const QString& filePath)
 
 QString LegacyXPGParser::parseAttribute(const QDomNode& node, const QString& name)
 {
+    refuseComment(node, pageName + QLatin1String(": "));
     const QDomNode attribute = node.attributes().namedItem(name);
     if (attribute.isNull())
         throw locatedAt(node, QString(pageName + QLatin1Char(':') + node.nodeName() + QLatin1Char(':')

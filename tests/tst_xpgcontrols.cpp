@@ -257,6 +257,7 @@ private slots:
     void skippedControlsWarn_data();
     void skippedControlsWarn();
     void colorStepWithoutAttributeStopsThePage();
+    void commentWhereAnElementIsExpectedStopsThePage();
     void touchControls_data();
     void touchControls();
     void keyCodes_data();
@@ -441,6 +442,18 @@ void tst_XPGControls::skippedControlsWarn()
     QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     QCOMPARE(page.parse(controls), QString());
     QCOMPARE(page.describeSubscriptions(), QString());
+}
+
+// Every child of a control is read as an entry, so a comment among them still fails the page,
+// now saying so rather than naming an attribute of "#comment".
+void tst_XPGControls::commentWhereAnElementIsExpectedStopsThePage()
+{
+    OperatedPage page;
+    const QString steps = control(QStringLiteral("Color"),
+                                  QStringLiteral("<ColorDetails PointIndex=\"1\"><!-- the alarm colour -->"
+                                                 "<PenData index=\"0\" BackColor=\"#00ff00\" PenColor=\"#000000\" "
+                                                 "CmpValue=\"1\"/></ColorDetails>"));
+    QCOMPARE(page.parse(steps), QStringLiteral("Operate: an XML comment at line 1 where an element is expected"));
 }
 
 void tst_XPGControls::colorStepWithoutAttributeStopsThePage()
