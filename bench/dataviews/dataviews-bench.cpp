@@ -10,7 +10,15 @@
 // bottom and back; per frame the time to make it (polish, sync, render) and how many frames
 // take longer than a 60 Hz frame (16.7 ms).
 //
+// alarm-events: N raise and clear events into one alarm group followed by an alarm summary,
+// the time of each tenth of them (an event costs the same however long the list, or grows),
+// then "acknowledge all" over what is kept.
+//
+// datalog: N samples of 8 tags into a data logger model of blocks of 1,000 rows shown by a
+// data-log table with all four statistic rows: the time of each tenth of them.
+//
 //   dataviews-bench [trend|alarms|all] [FRAMES]      (defaults all, 600)
+//   dataviews-bench alarm-events|datalog N
 
 #include "ParserLogging.h"
 #include "alarms/AlarmColumn.h"
@@ -18,8 +26,11 @@
 #include "alarms/AlarmManager.h"
 #include "alarms/AlarmStatusColumn.h"
 #include "alarms/AlarmSummaryGroup.h"
+#include "datalogger/DataLoggerModel.h"
 #include "gui/AlarmSummary.h"
 #include "gui/AlarmSummaryModel.h"
+#include "gui/DataLoggerTable.h"
+#include "gui/DataLoggerTableColumn.h"
 #include "gui/GUIFactory.h"
 #include "trend/TrendContainer.h"
 #include "trend/TrendTag.h"
@@ -296,6 +307,91 @@ void benchAlarms(int frames)
     delete root;
 }
 
+// Times of each tenth of count steps, in ms.
+template<typename Step>
+void timeTenths(const QString& title, int count, Step step)
+{
+    out << title << "\n  ms per tenth:";
+    QElapsedTimer clock;
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        clock.start();
+        for (int i = tenth * count / 10; i < (tenth + 1) * count / 10; ++i)
+            step(i);
+        out << " " << clock.elapsed();
+        out.flush();
+    }
+    out << "\n";
+}
+
+void benchAlarmEvents(int count)
+{
+    AlarmManager manager;
+    auto* group = new AlarmSummaryGroup(nullptr);
+    group->setAlarmEventHandlerGroup(new AlarmEventHandlerGroup);
+    manager.addAlarmSummaryGroups(0, *group);
+    AlarmSummary summary;
+    auto* column = new AlarmColumn;
+    column->addAlarmColumn(QStringLiteral("Text"), AlarmColumn::AlarmDescription, 0, 200, -1);
+    QList<AlarmColumn*> columns { column };
+    summary.addAlarmColumns(columns);
+    summary.setCreateNewClearRows(true);
+    summary.setInitialAlarmGroup(0);
+    manager.addAlarmSummary(summary);
+    manager.connectAlarmSummary(summary);
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-count);
+    timeTenths(QStringLiteral("alarm events: %1 raises and clears of 50 alarms").arg(count), count, [&](int i) {
+        const QVariantMap event { { QStringLiteral("handlerIndex"), i % 50 },
+                                  { QStringLiteral("description"), QStringLiteral("Alarm %1").arg(i % 50) },
+                                  { QStringLiteral("time"), start.addSecs(i) } };
+        group->createAlarmSetRow(event);
+        group->createAlarmClearedRow(event);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    group->acknowledgeAll();
+    out << QStringLiteral("  acknowledge all over %1 rows kept (%2 shown): %3 ms\n")
+               .arg(group->rowCount())
+               .arg(summary.getRowModel()->rowCount())
+               .arg(clock.elapsed());
+}
+
+void benchDatalog(int count)
+{
+    const int tags = 8;
+    DataLoggerModel model(QStringLiteral("log"), PersistentDataHandler::InternalMemory);
+    model.setBlockSize(1000);
+    model.setBlockCount(1000);
+    DataLoggerTable table;
+    QStringList names;
+    QVector<DataLoggerTableColumn*> columns;
+    for (int t = 0; t < tags; ++t) {
+        const QString name = QStringLiteral("t%1").arg(t);
+        names << name;
+        model.addTagname(name);
+        model.addTagValueDisplayFormat(name, 1, false, QMetaType::Float);
+        auto* column = new DataLoggerTableColumn;
+        column->addDataLoggerTableColumnInfo(name, name.toUpper(), t + 1, 60);
+        columns << column;
+    }
+    table.setIsMaximumEnabled(true);
+    table.setIsMinimumEnabled(true);
+    table.setIsAverageEnabled(true);
+    table.setIsSumEnabled(true);
+    table.setTagnames(names);
+    table.addDataLoggerColumns(columns);
+    table.connectDataLoggerModel(model);
+    timeTenths(QStringLiteral("data log: %1 samples of %2 tags, all statistic rows").arg(count).arg(tags), count,
+               [&](int i) {
+                   for (int t = 0; t < tags; ++t)
+                       model.setTagValue(names.at(t), (i * 7 + t * 13) % 1000 / 10.0);
+                   model.sample();
+                   QCoreApplication::processEvents();
+               });
+    out << QStringLiteral("  rows kept %1; statistic rows %2\n")
+               .arg(table.getRowModel()->rowCount())
+               .arg(table.getStatisticRows().size());
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -305,6 +401,15 @@ int main(int argc, char* argv[])
     // The templates are resources of the parser library; a call into it keeps it loaded.
     (void)orvan::XPGParser();
     const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("all");
+    if (what == QLatin1String("alarm-events") || what == QLatin1String("datalog")) {
+        const int count = argc > 2 ? qMax(10, atoi(argv[2])) : 100000;
+        if (what == QLatin1String("alarm-events"))
+            benchAlarmEvents(count);
+        else
+            benchDatalog(count);
+        out.flush();
+        return 0;
+    }
     const int frames = argc > 2 ? qMax(10, atoi(argv[2])) : 600;
     if (what == QLatin1String("trend") || what == QLatin1String("all")) {
         benchTrend(frames, false);
