@@ -34,7 +34,6 @@ LegacyBaseFileParser::~LegacyBaseFileParser() = default;
 
 QString LegacyBaseFileParser::parseAttribute(const QDomNode& node, const QString& name)
 {
-    refuseComment(node);
     const QDomNode attribute = node.attributes().namedItem(name);
     if (attribute.isNull())
         throw locatedAt(node, QString(name + QLatin1String(" is NULL")));

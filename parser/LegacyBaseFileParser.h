@@ -64,7 +64,8 @@ protected:
     // (its file and line); returns the message unchanged.
     QString locatedAt(const QDomNode& node, const QString& message) const;
     // Throws, located at the node, when a node read as an element is an XML comment:
-    // "<prefix>an XML comment at line N where an element is expected".
+    // "<prefix>an XML comment at line N where an element is expected". For formats whose
+    // messages say so; the others name the attribute the comment lacks.
     void refuseComment(const QDomNode& node, const QString& prefix = QString()) const;
     // The first element of that name anywhere in the document, or a null node.
     QDomNode firstElement(const QString& tagName) const;

@@ -394,7 +394,8 @@ void tst_XPGParser::pagePrefixedMessages_data()
     QTest::addRow("tag without DataType") << "Main.XPG.xml" << false << "Main:TagInfo:DataType is NULL";
     QTest::addRow("page without Level") << "no-level.XPG.xml" << false << "no-level:FileInformation:Level is NULL";
     QTest::addRow("comment in the tag list")
-        << "comment-in-taglist.XPG.xml" << false << "comment-in-taglist:#comment:index is NULL";
+        << "comment-in-taglist.XPG.xml" << false
+        << "comment-in-taglist: an XML comment at line 7 where an element is expected";
     QTest::addRow("control header without ControlLevel")
         << "control-without-level.XPG.xml" << false << "control-without-level:ControlBase:ControlLevel is NULL";
     QTest::addRow("object without index, unvalidated")
