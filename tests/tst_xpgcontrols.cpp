@@ -535,6 +535,26 @@ void tst_XPGControls::keyCodes_data()
     QTest::addRow("z is no key") << "z" << 32;
     QTest::addRow("Pagedown") << "Pagedown" << 0x01000017;
     QTest::addRow("Clear") << "Clear" << 0x0100000B;
+
+    // Every name of the key table, with the code the key event carries.
+    const QList<QPair<const char*, int>> named {
+        { "Left", 0x01000012 }, { "Up", 0x01000013 }, { "Right", 0x01000014 }, { "Down", 0x01000015 },
+        { "Home", 0x01000010 }, { "Backspace", 0x01000003 }, { "Tab", 0x01000001 }, { "End", 0x01000011 },
+        { "Pageup", 0x01000016 }, { "Pagedown", 0x01000017 }, { "Insert", 0x01000006 }, { "Delete", 0x01000007 },
+        { "Capslock", 0x01000024 }, { "Enter", 0x01000004 }, { "Space", 0x20 }, { "ESC", 0x01000000 },
+        { "PrintScreen", 0x01000009 }, { "ScrollLock", 0x01000026 }, { "Pause", 0x01000008 }, { "/", 0xf7 },
+        { "*", 0xd7 }, { "-", 0x2d }, { "+", 0x2b }, { "NumPad.", 0x2e }, { "Clear", 0x0100000b },
+    };
+    for (const auto& key : named)
+        QTest::addRow("table: %s", key.first) << key.first << key.second;
+    for (int digit = 0; digit <= 9; ++digit) {
+        QTest::addRow("table: %d", digit) << QString::number(digit) << 0x30 + digit;
+        QTest::addRow("table: Numpad%d", digit) << QStringLiteral("Numpad%1").arg(digit) << 0x30 + digit;
+    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        QTest::addRow("table: %c", letter) << QString(QLatin1Char(letter)) << int(letter);
+    for (int f = 1; f <= 12; ++f)
+        QTest::addRow("table: F%d", f) << QStringLiteral("F%1").arg(f) << 0x0100002f + f;
 }
 
 void tst_XPGControls::keyCodes()

@@ -700,6 +700,10 @@ void tst_XPGDataViews::datalogColumns_data()
     QTest::addRow("more tags than cells take the last width")
         << three << Attributes { { "DspOption", "0" }, { "XCellNo", "2" } } << 200 << "a:0:200 b:1:200 c:2:200" << 0
         << "";
+    // Three cells are the fewest in which date and time merge into one column.
+    QTest::addRow("date and time merge at exactly three columns")
+        << QStringList { "a" } << Attributes { { "XCellNo", "3" } } << 600 << "datetime:0:600 a:1:600" << 600
+        << "yy/MM/dd hh:mm:ss";
     QTest::addRow("no cells: every column 100 wide")
         << QStringList { "a" } << Attributes { { "XCellNo", "0" } } << 600 << "datetime:0:100 a:1:100" << 100
         << "yy/MM/dd hh:mm:ss";

@@ -31,6 +31,7 @@
 #include "gui/AlarmSummaryModel.h"
 #include "gui/DataLoggerTable.h"
 #include "gui/DataLoggerTableColumn.h"
+#include "gui/DataLoggerTableModel.h"
 #include "gui/GUIFactory.h"
 #include "trend/TrendContainer.h"
 #include "trend/TrendTag.h"
