@@ -273,6 +273,7 @@ private slots:
     void keyboardEntryKeepsQuotes();
     void secondKeypadClosesTheFirst();
     void inputWritesBeforeItsCommandScript();
+    void inputCommandWaitsForItsInterlock();
     void keypadAtAnOperatorsPace_data();
     void keypadAtAnOperatorsPace();
     void keypadStaysInsideTheWindowAboveThePage();
@@ -820,6 +821,33 @@ void tst_XPGControls::inputWritesBeforeItsCommandScript()
         QVERIFY(page.scriptManager.waitForIdle());
         QCOMPARE(page.plant.value(QStringLiteral("copy")).toDouble(), entered.toDouble());
     }
+}
+
+// "InterLockIdx" names the script that must be true for the command to run; the value is
+// written either way.
+void tst_XPGControls::inputCommandWaitsForItsInterlock()
+{
+    OperatedPage page;
+    const QString input = QStringLiteral(
+        "<ObjectBase index=\"5\" ObjectX1=\"10\" ObjectY1=\"200\" ObjectX2=\"110\" ObjectY2=\"230\" ObjectText=\"Entry\">"
+        "<InputDataObjectDetails PointIdx=\"1\" MaxMin=\"1\" Minimum=\"0\" Maximum=\"100\" Edge=\"false\" LineColor=\"#000000\" "
+        "Password=\"false\" EndClear=\"false\" CommandIndex=\"2\" InterLockIdx=\"3\" FontName=\"Sans\" Italic=\"false\" "
+        "Underline=\"false\" Weight=\"4\" FontSize=\"12\" Format=\"0\" FontColor=\"#000000\" BackgroundColor=\"#ffffff\"/>"
+        "</ObjectBase>");
+    QCOMPARE(page.parse(QString(), false, input), QString());
+    auto* field = page.object<TextInput>(5);
+    const QVariant before = page.plant.value(QStringLiteral("copy"));
+
+    // The pump is off: the interlock script is false, the command does not run.
+    QVERIFY(field->enter(QStringLiteral("12.5")));
+    QVERIFY(page.scriptManager.waitForIdle());
+    QCOMPARE(page.plant.value(QStringLiteral("tank.level")).toDouble(), 12.5);
+    QCOMPARE(page.plant.value(QStringLiteral("copy")), before);
+
+    page.write(QStringLiteral("pump.run"), true);
+    QVERIFY(field->enter(QStringLiteral("77")));
+    QVERIFY(page.scriptManager.waitForIdle());
+    QCOMPARE(page.plant.value(QStringLiteral("copy")).toDouble(), 77.0);
 }
 
 namespace {
