@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickItem>
+#include <QSet>
 
 #include <algorithm>
 #include <exception>
@@ -159,6 +160,15 @@ bool LegacyXPGParser::linkLeadsToTrend(const QString& linkedPageName)
     // cycle is not taken for one that does not because the search met it again.
     QHash<QString, QString> reachedFrom { { linkedPageName, QString() } };
     QStringList queue { linkedPageName };
+    // A multi link over a list reaches all of it but the page it stands on, which is reached
+    // already: a second multi link over the same list reaches nothing new.
+    QSet<QString> listsReached;
+    const auto reach = [&](const QString& name, const QString& from) {
+        if (!reachedFrom.contains(name)) {
+            reachedFrom.insert(name, from);
+            queue.append(name);
+        }
+    };
     QString trendPage;
     for (int next = 0; next < queue.size() && trendPage.isNull(); ++next) {
         const QString page = queue.at(next);
@@ -175,12 +185,13 @@ bool LegacyXPGParser::linkLeadsToTrend(const QString& linkedPageName)
             break;
         }
         for (const PageDocuments::LinkOutline::Link& link : outline.links) {
-            for (const QString& name : linkedPageNames(link, nestedPageName(page))) {
-                if (!reachedFrom.contains(name)) {
-                    reachedFrom.insert(name, page);
-                    queue.append(name);
-                }
+            if (link.controlType == QLatin1String("MultiPageTag")) {
+                if (listsReached.contains(link.pageType))
+                    continue;
+                listsReached.insert(link.pageType);
             }
+            for (const QString& name : linkedPageNames(link, nestedPageName(page)))
+                reach(name, page);
         }
     }
     if (trendPage.isNull()) {
