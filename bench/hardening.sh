@@ -26,9 +26,9 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '%-24s %10s %12s %6s\n' case "wall s" "peak MB" exit
-for spec in "${cases[@]}"; do
-    kind=${spec%%=*}
-    count=${spec#*=}
+for item in "${cases[@]}"; do
+    kind=${item%%=*}
+    count=${item#*=}
     /usr/bin/python3 "$top/bench/make-hardening-project.py" "$work/project" "$kind" "$count"
     status=0
     QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time" "$hmi" --check "$work/project" \
@@ -36,5 +36,5 @@ for spec in "${cases[@]}"; do
     wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time" \
         | awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; printf "%.2f", s }')
     peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time")
-    printf '%-24s %10s %12.0f %6s\n' "$spec" "$wall" "$((peak / 1024))" "$status"
+    printf '%-24s %10s %12.0f %6s\n' "$item" "$wall" "$((peak / 1024))" "$status"
 done
