@@ -21,8 +21,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
             simulator=$!
             ;;
     esac
-    # The demo's own Modbus server (port 5020) answers on loopback only.
-    export ORVAN_MODBUS_LISTEN_ADDRESS=${ORVAN_MODBUS_LISTEN_ADDRESS:-127.0.0.1}
     "$hmi" "$top/examples/demo" "$@"
     exit
 fi
