@@ -93,11 +93,12 @@ public:
             return QTest::qWaitFor([this] { return ws->state() == QAbstractSocket::ConnectedState; });
         return tcp->waitForConnected(5000);
     }
+    // A server under a sanitizer takes its time over a flood of a thousand messages.
     bool disconnected()
     {
         return QTest::qWaitFor([this] {
             return (ws ? ws->state() : tcp->state()) == QAbstractSocket::UnconnectedState;
-        });
+        }, 30000);
     }
 
     void sendRaw(const QByteArray& text)

@@ -78,6 +78,8 @@ public:
             qWarning() << component.errors();
             return false;
         }
+        // The window owns the dialog, as the panel window's QML does.
+        dialog->setParent(shown->window.contentItem());
         dialog->setParentItem(shown->window.contentItem());
         dialog->setSize(QSizeF(800, 480));
         QObject::connect(&securityManager, &SecurityManager::touchRefused, dialog, [this](int level) {
