@@ -60,43 +60,14 @@ cmake --build "$work/build" -j "$(nproc)" >/dev/null || fail "build against the 
 libraries=$(ldd "$work/build/orvan-embed")
 grep -q "liborvan.so.[0-9.]* => $libdir/" <<<"$libraries" || fail "the example does not use the installed library"
 
-# The installed demo on ports of its own: its PLC, its Modbus server and its tag server, so
-# that runs beside other tests or a demo in a window do not meet.
-free_port() {
-    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
+python=/usr/bin/python3
+# shellcheck source=tests/embed-live-check.sh
+. "$source/tests/embed-live-check.sh"
 cp -r "$prefix/share/orvan-hmi/demo" "$work/demo"
-plc_port=$(free_port)
-sed -i "s/PortNo1=\"15020\"/PortNo1=\"$plc_port\"/" "$work/demo/PLC.XDV.xml"
-sed -i "s/Socket=\"5020\"/Socket=\"$(free_port)\"/" "$work/demo/demo.MBS.xml"
-sed -i "s/Socket=\"8765\"/Socket=\"$(free_port)\"/" "$work/demo/demo.GPS.xml"
-grep -q "PortNo1=\"$plc_port\"" "$work/demo/PLC.XDV.xml" || fail "the demo's PLC port was not found"
+move_demo_ports "$work/demo"
+start_plc "$work/plc-err"
 
-# The PLC holds the setpoint as a float of raw 0..4000 in holding registers 100-101, high word
-# first: raw 1000 is 25 %, raw 3000 is 75 % (the tag starts at 80).
-float_registers() {
-    /usr/bin/python3 -c 'import struct, sys; print(*struct.unpack(">HH", struct.pack(">f", float(sys.argv[1]))))' "$1"
-}
-peer=$source/tests/modbus/modbus_peer.py
-read -r high low <<<"$(float_registers 1000)"
-/usr/bin/python3 "$source/tests/modbus/bound_to_parent.py" /usr/bin/python3 "$peer" server tcp "$plc_port" 1 "{\"hr\": {\"100\": [$high, $low]}}" 2>"$work/plc-err" &
-plc=$!
-for _ in $(seq 1 150); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$plc_port") 2>/dev/null && break
-    kill -0 "$plc" 2>/dev/null || fail "the PLC simulator did not start: $(cat "$work/plc-err")"
-    sleep 0.1
-done
-
-# Waits until the example printed the line.
-wait_for_line() {
-    for _ in $(seq 1 300); do
-        grep -qx "$1" "$work/out" && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the example ended while waiting for: $1"
-        sleep 0.1
-    done
-    fail "the example never printed: $1"
-}
-
+out=$work/out
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "$work/build/orvan-embed" \
     "$work/demo" plc.setpoint >"$work/out" 2>"$work/err" &
 pid=$!
@@ -107,17 +78,7 @@ for _ in $(seq 1 300); do
 done
 grep -qx 'Project 8c2f4b6e-1d3a-4e57-9b0c-7a6e5d4c3b2a loaded, showing page "main"' "$work/out" \
     || fail "the demo's start page is not shown"
-wait_for_line "plc.setpoint = 25"
-read -r high low <<<"$(float_registers 3000)"
-/usr/bin/python3 "$peer" client tcp "$plc_port" 1 write-hr 100 "$high" "$low" >/dev/null
-wait_for_line "plc.setpoint = 75"
-# A service manager's stop: the runtime stops and the example ends with status 0.
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the example ended with status $status on SIGTERM"
-grep -qx "stopped" "$work/out" || fail "the example did not stop its runtime on SIGTERM"
+check_live_values
 if grep -E "Exception|is not valid|Failed" "$work/err"; then
     fail "the load warned"
 fi

@@ -102,48 +102,17 @@ in_root cmake -S /tmp/embed -B /tmp/embed/build -DCMAKE_BUILD_TYPE=Release >"$lo
 in_root cmake --build /tmp/embed/build -j "$(nproc)" >"$log" 2>&1 || fail "building examples/embed"
 
 # The installed demo on ports of its own, its PLC on this machine.
-free_port() {
-    "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-float_registers() {
-    "$python" -c 'import struct, sys; print(*struct.unpack(">HH", struct.pack(">f", float(sys.argv[1]))))' "$1"
-}
+source=$top
+# shellcheck source=tests/embed-live-check.sh
+. "$top/tests/embed-live-check.sh"
 cp -r "$root/usr/share/orvan-hmi/demo" "$root/tmp/demo"
-plc_port=$(free_port)
-sed -i "s/PortNo1=\"15020\"/PortNo1=\"$plc_port\"/" "$root/tmp/demo/PLC.XDV.xml"
-sed -i "s/Socket=\"5020\"/Socket=\"$(free_port)\"/" "$root/tmp/demo/demo.MBS.xml"
-sed -i "s/Socket=\"8765\"/Socket=\"$(free_port)\"/" "$root/tmp/demo/demo.GPS.xml"
-peer=$top/tests/modbus/modbus_peer.py
-read -r high low <<<"$(float_registers 1000)"
-"$python" "$top/tests/modbus/bound_to_parent.py" "$python" "$peer" server tcp "$plc_port" 1 \
-    "{\"hr\": {\"100\": [$high, $low]}}" >/dev/null 2>&1 &
-plc=$!
-for _ in $(seq 1 150); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$plc_port") 2>/dev/null && break
-    sleep 0.1
-done
+move_demo_ports "$root/tmp/demo"
+start_plc /dev/null
 
 out=$root/tmp/embed.out
 chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root QT_QPA_PLATFORM=offscreen \
     QT_QUICK_BACKEND=software /tmp/embed/build/orvan-embed /tmp/demo plc.setpoint >"$out" 2>"$log" &
 pid=$!
-wait_for_line() {
-    for _ in $(seq 1 300); do
-        grep -qx "$1" "$out" && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the example ended while waiting for \"$1\": $(cat "$out")"
-        sleep 0.1
-    done
-    fail "the example never printed \"$1\": $(cat "$out")"
-}
-wait_for_line "plc.setpoint = 25"
-read -r high low <<<"$(float_registers 3000)"
-"$python" "$peer" client tcp "$plc_port" 1 write-hr 100 "$high" "$low" >/dev/null
-wait_for_line "plc.setpoint = 75"
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the example ended with status $status on SIGTERM"
-grep -qx "stopped" "$out" || fail "the example did not stop its runtime on SIGTERM: $(cat "$out")"
+check_live_values
 echo "check-clean-root: a Debian 12 minbase root with only the packages, cmake, g++ and make built" \
     "examples/embed, showed the PLC's values and stopped on SIGTERM ($(($(date +%s) - started)) s)"
