@@ -1,6 +1,7 @@
 #include "Panel.h"
 
 #include "FaultScreen.h"
+#include "IndicatorPlacement.h"
 #include "Notifications.h"
 #include "OperatorNotices.h"
 
@@ -89,6 +90,8 @@ bool Panel::createWindow()
     engine()->load(QUrl(QStringLiteral("qrc:/app/Main.qml")));
     // Every touch and key in the window counts as activity for the idle logout.
     idleLogout->watch(engine()->rootObjects().value(0));
+    if (auto* window = qobject_cast<QQuickWindow*>(engine()->rootObjects().value(0)))
+        indicatorPlacement.reset(new IndicatorPlacement(*window, *panelRuntime->pageManager()));
     return !engine()->rootObjects().isEmpty();
 }
 

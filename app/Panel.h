@@ -18,6 +18,7 @@ namespace orvan {
 
 class DataLoggerManager;
 class IdleLogout;
+class IndicatorPlacement;
 class Notifications;
 class OperatorNotices;
 class Runtime;
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<OperatorNotices> operatorNotices;
     std::unique_ptr<Runtime> panelRuntime;
     std::unique_ptr<IdleLogout> idleLogout;
+    std::unique_ptr<IndicatorPlacement> indicatorPlacement;
     QStringList collectedWarnings;
     QString projectUuid;
     bool bannerEnabled = true;

@@ -3,6 +3,7 @@
 // badge with its list, read back from grabs of the window and from synthesized touches.
 
 #include "FaultScreen.h"
+#include "IndicatorPlacement.h"
 #include "Notifications.h"
 #include "OperatorNotices.h"
 #include "Panel.h"
@@ -112,6 +113,9 @@ private slots:
     void badgeCountsUnreadAndOpensTheList();
     void deviceOfflineAndBack();
     void refusedTouchInPlainWords();
+    void indicatorsGoWhereTheyHideNothing_data();
+    void indicatorsGoWhereTheyHideNothing();
+    void indicatorsLeaveTheDemoClockAlone();
 };
 
 void tst_Panel::progressShownFromFirstFrameToStartPage()
@@ -322,6 +326,97 @@ void tst_Panel::refusedTouchInPlainWords()
     QCOMPARE(list.repeats(list.textAt(1)), 2);
     QCOMPARE(list.textAt(0), QStringLiteral("Not allowed: this needs a login with level 3 or higher "
                                             "(the user logged in has level 1)."));
+}
+
+using Obstacles = QList<IndicatorPlacement::Obstacle>;
+Q_DECLARE_METATYPE(Obstacles)
+
+void tst_Panel::indicatorsGoWhereTheyHideNothing_data()
+{
+    QTest::addColumn<QSizeF>("window");
+    QTest::addColumn<Obstacles>("obstacles");
+    // Where the indicators (150 x 22) must lie entirely.
+    QTest::addColumn<QRectF>("within");
+
+    const IndicatorPlacement::Obstacle header{QRectF(0, 0, 800, 44), true};
+    const IndicatorPlacement::Obstacle clock{QRectF(540, 0, 252, 44), false};
+    const IndicatorPlacement::Obstacle title{QRectF(6, 2, 190, 40), false};
+    const IndicatorPlacement::Obstacle footer{QRectF(0, 440, 800, 40), false};
+    const IndicatorPlacement::Obstacle leftColumn{QRectF(0, 44, 160, 396), false};
+    const IndicatorPlacement::Obstacle rightColumn{QRectF(640, 44, 160, 396), false};
+    QTest::newRow("room beside the page") << QSizeF(1024, 600) << Obstacles{clock} << QRectF(800, 0, 224, 40);
+    QTest::newRow("room below the page only") << QSizeF(800, 600) << Obstacles{clock} << QRectF(0, 480, 800, 120);
+    QTest::newRow("empty page: top right") << QSizeF(800, 480) << Obstacles{} << QRectF(640, 0, 160, 30);
+    QTest::newRow("over a backdrop, not its clock") << QSizeF(800, 480) << Obstacles{header, clock, title}
+                                                    << QRectF(196, 0, 344, 44);
+    QTest::newRow("top full: bottom edge") << QSizeF(800, 480)
+                                           << Obstacles{{QRectF(0, 0, 800, 44), false}} << QRectF(0, 44, 800, 436);
+    // Only a gap between two columns of objects, above a footer.
+    QTest::newRow("a gap at the side") << QSizeF(800, 480)
+                                       << Obstacles{{QRectF(0, 0, 800, 44), false}, footer, leftColumn, rightColumn}
+                                       << QRectF(160, 44, 480, 396);
+    // A line (no area) is seen too.
+    QTest::newRow("a line across the corner") << QSizeF(800, 480)
+                                              << Obstacles{{QRectF(600, 10, 200, 0), false}} << QRectF(0, 0, 600, 30);
+    // Nowhere free: the least hidden, over a row of small lamps rather than the text above.
+    Obstacles crowded{{QRectF(0, 0, 800, 440), false}};
+    for (int x = 0; x < 800; x += 40)
+        crowded.append({QRectF(x, 450, 20, 20), false});
+    QTest::newRow("nothing free") << QSizeF(800, 480) << crowded << QRectF(0, 440, 800, 40);
+}
+
+void tst_Panel::indicatorsGoWhereTheyHideNothing()
+{
+    QFETCH(QSizeF, window);
+    QFETCH(Obstacles, obstacles);
+    QFETCH(QRectF, within);
+    const QSizeF size(150, 22);
+    const QPointF at = IndicatorPlacement::place(window, QRectF(0, 0, 800, 480), obstacles, size, 2);
+    const QRectF area(at, size);
+    QVERIFY2(within.contains(area), qPrintable(QStringLiteral("at %1, %2").arg(at.x()).arg(at.y())));
+    QVERIFY(QRectF(QPointF(0, 0), window).contains(area));
+}
+
+// The demo's header clock looks the same with the indicators shown as without them.
+void tst_Panel::indicatorsLeaveTheDemoClockAlone()
+{
+    Panel panel;
+    QQuickWindow* window = shownWindow(panel);
+    QVERIFY(window);
+    panel.load(QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo"));
+    QVERIFY(panel.report().isCompleted());
+    QQuickItem* indicators = itemNamed(panel, "operatorIndicators");
+    QVERIFY(indicators);
+    QTRY_VERIFY(!itemNamed(panel, "loadOverlay")->isVisible());
+    QCOMPARE(window->size(), QSize(800, 480));
+
+    // The clock of the header linked at the top of every base page (Header.XPG.xml).
+    const QRect clock(540, 0, 252, 44);
+    // The clock region with and without the indicators, from grabs within one second of the
+    // clock: the first and last (shown) grabs being alike, the middle one is of the same time.
+    const auto clockWith = [&](QImage* without) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            indicators->setVisible(true);
+            const QImage before = grab(window).copy(clock);
+            indicators->setVisible(false);
+            *without = grab(window).copy(clock);
+            indicators->setVisible(true);
+            if (grab(window).copy(clock) == before)
+                return before;
+        }
+        return QImage();
+    };
+    QTRY_VERIFY(!indicators->mapRectToScene(QRectF(0, 0, indicators->width(), indicators->height())).intersects(clock));
+    QImage without;
+    const QImage shown = clockWith(&without);
+    QVERIFY(!shown.isNull());
+    QVERIFY2(shown == without, qPrintable(QStringLiteral("indicators at %1, %2").arg(indicators->x()).arg(indicators->y())));
+
+    // The same check sees indicators put over the clock, where they used to be.
+    indicators->setPosition(QPointF(window->width() - indicators->width() - 2, 2));
+    const QImage covered = clockWith(&without);
+    QVERIFY(!covered.isNull());
+    QVERIFY(covered != without);
 }
 
 QTEST_MAIN(tst_Panel)

@@ -4,7 +4,7 @@ import "qrc:/qml" as OrvanQml
 
 // The panel window: pages go under "content"; the load overlay covers it from the first frame
 // to the start page, the fault screen replaces the page when the project cannot start, and the
-// badge in the corner holds the operator's notifications and the author's log.
+// indicators hold the operator's notifications, the author's log and who is logged in.
 Window {
     id: window
     width: 800
@@ -34,15 +34,39 @@ Window {
         anchors.fill: parent
     }
 
-    // Who is logged in, and the login it opens (also offered for a touch refused for its level).
-    OrvanQml.UserIndicator {
-        id: userIndicator
-        anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.margins: 2
-        security: Security
-        onClicked: login.open("")
+    FaultScreen {
+        id: fault
+        objectName: "faultScreen"
+        anchors.fill: parent
+        visible: false
     }
+
+    // The operator's indicators: the notifications' badge and who is logged in (with the login
+    // it opens, also offered for a touch refused for its level). The panel places them where
+    // they hide nothing of the page: beside or below it, or where none of its objects is.
+    Item {
+        id: indicators
+        objectName: "operatorIndicators"
+        width: indicatorRow.implicitWidth
+        height: indicatorRow.implicitHeight
+        Row {
+            id: indicatorRow
+            spacing: 4
+            NotificationBadge {
+                id: badge
+                objectName: "notificationBadge"
+                area: window.contentItem
+                notifications: operatorNotifications
+                log: authorLog
+            }
+            OrvanQml.UserIndicator {
+                id: userIndicator
+                security: Security
+                onClicked: login.open("")
+            }
+        }
+    }
+
     OrvanQml.LoginDialog {
         id: login
         anchors.fill: parent
@@ -51,25 +75,5 @@ Window {
     Connections {
         target: Security
         function onTouchRefused(level) { login.offer(level) }
-    }
-
-    FaultScreen {
-        id: fault
-        objectName: "faultScreen"
-        anchors.fill: parent
-        visible: false
-    }
-
-    NotificationBadge {
-        id: badge
-        objectName: "notificationBadge"
-        // In the corner, beside the user indicator.
-        anchors.top: parent.top
-        anchors.topMargin: 2
-        anchors.right: userIndicator.left
-        anchors.rightMargin: 4
-        z: 100
-        notifications: operatorNotifications
-        log: authorLog
     }
 }
