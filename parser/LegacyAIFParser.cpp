@@ -10,7 +10,7 @@
 #include "alarms/AlarmMultiLanguageStringSubscription.h"
 #include "alarms/AlarmSummaryGroup.h"
 #include "alarms/AlarmTagSubscription.h"
-#include "gui/ScriptLiteral.h"
+#include "gui/input/ScriptLiteral.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
 #include "strings/StringTable.h"

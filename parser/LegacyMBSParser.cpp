@@ -3,7 +3,7 @@
 #include "ServerDevices.h"
 
 #include "devices/IODevice.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/Tag.h"
 
 #include <QFile>

@@ -34,7 +34,7 @@
 #include "storage/StorageWatcher.h"
 #include "subscriptions/GUISubscription.h"
 #include "subscriptions/GUISubscriptionManager.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "subscriptions/SubscriptionManager.h"
 #include "tags/Tag.h"
 #include "tags/TagManager.h"

@@ -4,7 +4,7 @@
 #include "scripts/ScriptManager.h"
 #include "security/SecurityManager.h"
 #include "security/SecurityUser.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 #include <QFile>
 

@@ -13,7 +13,7 @@
 #include "gui/GUIFactory.h"
 #include "gui/GUIManager.h"
 #include "gui/ImageProvider.h"
-#include "gui/KeyPress.h"
+#include "gui/input/KeyPress.h"
 #include "gui/Page.h"
 #include "gui/PageManager.h"
 #include "gui/PanelLanguage.h"

@@ -17,7 +17,7 @@
 #include "security/SecurityManager.h"
 #include "strings/StringTable.h"
 #include "subscriptions/GUISubscriptionManager.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>

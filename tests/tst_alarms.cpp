@@ -6,7 +6,7 @@
 #include "alarms/AlarmStatusColumn.h"
 #include "alarms/AlarmSummaryGroup.h"
 #include "alarms/AlarmTagSubscription.h"
-#include "gui/AlarmSummary.h"
+#include "gui/dataviews/AlarmSummary.h"
 #include "subscriptions/SubscriptionManager.h"
 #include "tags/AnalogTag.h"
 #include "tags/StringTag.h"

@@ -6,7 +6,7 @@
 #include "StorageTestSupport.h"
 #include "XPGTestHarness.h"
 
-#include "gui/AbstractKeyboard.h"
+#include "gui/input/AbstractKeyboard.h"
 #include "security/AuditTrail.h"
 #include "security/IdleLogout.h"
 #include "security/SecurityUser.h"

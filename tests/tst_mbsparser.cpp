@@ -6,7 +6,7 @@
 
 #include "devices/IODeviceManager.h"
 #include "devices/ServerDevice.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/DigitalTag.h"
 #include "tags/TagManager.h"
 

@@ -8,7 +8,7 @@
 #include "gui/DynamicTag.h"
 #include "scripts/ScriptManager.h"
 #include "subscriptions/GUISubscription.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"
 #include "tags/StringTag.h"

@@ -5,7 +5,7 @@
 #include "devices/IODeviceManager.h"
 #include "devices/modbus/ModbusClientDevice.h"
 #include "devices/modbus/ModbusServerDevice.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"
 #include "tags/TagDataType.h"

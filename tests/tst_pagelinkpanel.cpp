@@ -4,7 +4,7 @@
 
 #include "LoaderRuntime.h"
 #include "gui/DelayedItem.h"
-#include "gui/Keypad.h"
+#include "gui/input/Keypad.h"
 #include "gui/Lamp.h"
 #include "gui/MultiPage.h"
 #include "tags/Tag.h"

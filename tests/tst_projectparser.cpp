@@ -26,7 +26,7 @@
 #include "storage/StorageWatcher.h"
 #include "strings/StringTable.h"
 #include "subscriptions/GUISubscriptionManager.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "subscriptions/SubscriptionManager.h"
 #include "tags/Tag.h"
 #include "tags/TagManager.h"

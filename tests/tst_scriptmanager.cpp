@@ -3,7 +3,7 @@
 
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"
 #include "tags/StringTag.h"

@@ -15,7 +15,7 @@
 #include "datalogger/DataLoggerTagModel.h"
 #include "scripts/ScriptManager.h"
 #include "strings/StringTable.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "subscriptions/SubscriptionManager.h"
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"

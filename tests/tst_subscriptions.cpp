@@ -2,7 +2,7 @@
 #include "storage/StorageWatcher.h"
 #include "gui/GUIObject.h"
 #include "subscriptions/GUISubscription.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/Tag.h"
 #include "tags/TagDataType.h"
 #include "subscriptions/SubscriptionFactory.h"

@@ -1,4 +1,4 @@
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"
 #include "tags/StringTag.h"

@@ -5,8 +5,8 @@
 #include "XPGTestHarness.h"
 
 #include "gui/Lamp.h"
-#include "gui/LampConstantValueAction.h"
-#include "gui/LampOperationAction.h"
+#include "gui/input/LampConstantValueAction.h"
+#include "gui/input/LampOperationAction.h"
 #include "security/SecurityManager.h"
 #include "security/SecurityUser.h"
 #include "strings/StringTable.h"

@@ -3,7 +3,7 @@
 
 #include "XPGTestHarness.h"
 
-#include "gui/AlarmSummary.h"
+#include "gui/dataviews/AlarmSummary.h"
 #include "gui/DateTime.h"
 #include "gui/DynamicTag.h"
 #include "gui/Text.h"

@@ -4,22 +4,22 @@
 <context>
     <name>EntryDialog</name>
     <message>
-        <location filename="../runtime/gui/Keypad.cpp" line="45"/>
+        <location filename="../runtime/gui/input/Keypad.cpp" line="45"/>
         <source>%1 to %2</source>
         <translation>%1 bis %2</translation>
     </message>
     <message>
-        <location filename="../runtime/gui/Keypad.cpp" line="58"/>
+        <location filename="../runtime/gui/input/Keypad.cpp" line="58"/>
         <source>Enter a value from %1 to %2</source>
         <translation>Geben Sie einen Wert von %1 bis %2 ein</translation>
     </message>
     <message>
-        <location filename="../runtime/gui/Keypad.cpp" line="59"/>
+        <location filename="../runtime/gui/input/Keypad.cpp" line="59"/>
         <source>Enter a number</source>
         <translation>Geben Sie eine Zahl ein</translation>
     </message>
     <message numerus="yes">
-        <location filename="../runtime/gui/AbstractKeyboard.cpp" line="123"/>
+        <location filename="../runtime/gui/input/AbstractKeyboard.cpp" line="123"/>
         <source>Enter at most %n characters</source>
         <translation>
             <numerusform>Geben Sie höchstens %n Zeichen ein</numerusform>

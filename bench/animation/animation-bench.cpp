@@ -19,7 +19,7 @@
 #include "scripts/ScriptManager.h"
 #include "strings/StringTable.h"
 #include "subscriptions/GUISubscriptionManager.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/AnalogTag.h"
 #include "tags/TagDataType.h"
 #include "tags/TagManager.h"

@@ -4,7 +4,7 @@
 #include "devices/IODeviceConfiguration.h"
 #include "devices/IODeviceManager.h"
 #include "devices/modbus/ModbusClientDevice.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/AnalogTag.h"
 #include "tags/TagDataType.h"
 

@@ -8,7 +8,7 @@
 #include "devices/IODeviceManager.h"
 #include "devices/gpcomm/GPCommServerDevice.h"
 #include "devices/modbus/ModbusClientDevice.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/AnalogTag.h"
 #include "tags/TagDataType.h"
 

@@ -6,12 +6,12 @@
 #include "ParserLogging.h"
 
 #include "gui/GUIObject.h"
-#include "gui/GUIScriptAction.h"
+#include "gui/input/GUIScriptAction.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
 #include "security/SecurityManager.h"
 #include "security/WriteOrigin.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "subscriptions/SubscriptionFactory.h"
 
 #include <QPointer>

@@ -10,9 +10,9 @@
 #include "alarms/AlarmStatusColumn.h"
 #include "datalogger/DataLoggerManager.h"
 #include "datalogger/DataLoggerModel.h"
-#include "gui/AlarmSummary.h"
-#include "gui/DataLoggerTable.h"
-#include "gui/DataLoggerTableColumn.h"
+#include "gui/dataviews/AlarmSummary.h"
+#include "gui/dataviews/DataLoggerTable.h"
+#include "gui/dataviews/DataLoggerTableColumn.h"
 #include "trend/TrendContainer.h"
 
 #include <QVariant>

@@ -14,7 +14,7 @@
 #include "gui/Page.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 #include <QQuickItem>
 

@@ -3,13 +3,13 @@
 
 #include "LegacyXPGParser.h"
 
-#include "gui/AbstractKeyboard.h"
-#include "gui/GUIScriptAction.h"
-#include "gui/GUIVariableValueAction.h"
-#include "gui/TextInput.h"
+#include "gui/input/AbstractKeyboard.h"
+#include "gui/input/GUIScriptAction.h"
+#include "gui/input/GUIVariableValueAction.h"
+#include "gui/input/TextInput.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 #include <QMetaType>
 

@@ -9,17 +9,17 @@
 #include "gui/ImageProperties.h"
 #include "gui/ImageProvider.h"
 #include "gui/Lamp.h"
-#include "gui/LampConstantValueAction.h"
-#include "gui/LampOperationAction.h"
-#include "gui/LampScriptAction.h"
-#include "gui/ScriptLiteral.h"
+#include "gui/input/LampConstantValueAction.h"
+#include "gui/input/LampOperationAction.h"
+#include "gui/input/LampScriptAction.h"
+#include "gui/input/ScriptLiteral.h"
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
 #include "strings/StringGroup.h"
 #include "strings/StringTable.h"
 #include "subscriptions/LampMultiLanguageStringSubscription.h"
 #include "subscriptions/LampStateSubscription.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 #include <QQuickItem>
 #include <QVariant>

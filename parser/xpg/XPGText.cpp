@@ -2,7 +2,7 @@
 
 #include "LegacyXPGParser.h"
 
-#include "gui/AlarmSummary.h"
+#include "gui/dataviews/AlarmSummary.h"
 #include "gui/DateTime.h"
 #include "gui/DynamicTag.h"
 #include "gui/Text.h"

@@ -3,14 +3,14 @@
 
 #include "LegacyXPGParser.h"
 
-#include "gui/GUIConstantValueAction.h"
+#include "gui/input/GUIConstantValueAction.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIObject.h"
-#include "gui/GUIScriptAction.h"
-#include "gui/Keyboard.h"
-#include "gui/Keypad.h"
+#include "gui/input/GUIScriptAction.h"
+#include "gui/input/Keyboard.h"
+#include "gui/input/Keypad.h"
 #include "gui/Page.h"
-#include "gui/ScriptLiteral.h"
+#include "gui/input/ScriptLiteral.h"
 #include "gui/TextFormatter.h"
 #include "ParserLogging.h"
 #include "scripts/Script.h"
@@ -18,7 +18,7 @@
 #include "security/SecurityManager.h"
 #include "security/WriteOrigin.h"
 #include "subscriptions/GUISubscription.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 #include <QPointer>
 #include <QQuickItem>

@@ -2,7 +2,7 @@
 
 #include "alarms/AlarmEventHandlerGroup.h"
 #include "alarms/AlarmSummaryGroup.h"
-#include "gui/AlarmSummary.h"
+#include "gui/dataviews/AlarmSummary.h"
 
 namespace orvan {
 

@@ -2,7 +2,7 @@
 
 #include "alarms/AlarmEventHandler.h"
 #include "strings/StringTable.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "alarms/AlarmEventHandler.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 #include <QPointer>
 

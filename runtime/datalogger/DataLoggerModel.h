@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PersistentDataHandler.h"
+#include "storage/PersistentDataHandler.h"
 #include "storage/StorageMedium.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datalogger/PersistentDataHandler.h"
+#include "storage/PersistentDataHandler.h"
 #include "storage/StorageDatabase.h"
 #include "storage/StorageSettings.h"
 

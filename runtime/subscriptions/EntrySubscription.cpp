@@ -1,6 +1,6 @@
 #include "subscriptions/EntrySubscription.h"
 
-#include "gui/AbstractKeyboard.h"
+#include "gui/input/AbstractKeyboard.h"
 #include "subscriptions/SubscriptionFactory.h"
 #include "tags/StringTag.h"
 

@@ -1,6 +1,6 @@
 #include "subscriptions/SubscriptionFactory.h"
 
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 #include <QDebug>
 
@@ -54,5 +54,8 @@ QStringList SubscriptionFactory::registeredTypes()
     types.sort();
     return types;
 }
+
+// The plain subscription, which only keeps the last value; its class lives with the tags.
+ORVAN_REGISTER_SUBSCRIPTION("subscription", Subscription)
 
 } // namespace orvan

@@ -1,6 +1,6 @@
 #include "subscriptions/SubscriptionManager.h"
 
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 namespace orvan {
 

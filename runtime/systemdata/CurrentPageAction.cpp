@@ -1,7 +1,7 @@
 #include "CurrentPageAction.h"
 
 #include "gui/PageManager.h"
-#include "gui/ScriptLiteral.h"
+#include "gui/input/ScriptLiteral.h"
 
 namespace orvan {
 

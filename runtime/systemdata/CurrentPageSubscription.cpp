@@ -1,6 +1,6 @@
 #include "CurrentPageSubscription.h"
 
-#include "gui/ScriptLiteral.h"
+#include "gui/input/ScriptLiteral.h"
 
 namespace orvan {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/Page.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include "tags/Tag.h"
 
 #include "devices/ClientDevice.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/TagDataType.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datalogger/PersistentDataHandler.h"
+#include "storage/PersistentDataHandler.h"
 #include "gui/GUIObject.h"
 
 #include <QColor>

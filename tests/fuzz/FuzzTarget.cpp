@@ -5,7 +5,7 @@
 #include "LegacyXSVAParser.h"
 #include "LoaderRuntime.h"
 #include "devices/IODeviceManager.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "subscriptions/SubscriptionManager.h"
 #include "tags/TagManager.h"
 #include "trend/PersistentTrendManager.h"

@@ -1,13 +1,13 @@
 // Runs the template tests against real GUI objects: the QML side asks "GuiTest" to make
 // objects through the GUI factory and reads the items made from the templates.
 #include "ParserLogging.h"
-#include "gui/AbstractKeyboard.h"
+#include "gui/input/AbstractKeyboard.h"
 #include "gui/Animation.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIObject.h"
 #include "gui/ImageProperties.h"
 #include "gui/ImageProvider.h"
-#include "gui/Keypad.h"
+#include "gui/input/Keypad.h"
 #include "gui/Line.h"
 #include "gui/PolyLine.h"
 

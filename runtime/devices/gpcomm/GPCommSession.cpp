@@ -4,7 +4,7 @@
 #include "devices/gpcomm/GPCommServerDevice.h"
 #include "security/AuditTrail.h"
 #include "security/WriteOrigin.h"
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 #include "tags/Tag.h"
 #include "tags/TagJson.h"
 

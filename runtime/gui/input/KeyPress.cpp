@@ -1,4 +1,4 @@
-#include "gui/KeyPress.h"
+#include "gui/input/KeyPress.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "gui/RunningStatistics.h"
+#include "gui/dataviews/RunningStatistics.h"
 
 #include <functional>
 #include <limits>

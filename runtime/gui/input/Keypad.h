@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/AbstractKeyboard.h"
+#include "gui/input/AbstractKeyboard.h"
 
 #include <QVariant>
 

@@ -1,6 +1,6 @@
-#include "gui/DataLoggerTableModel.h"
+#include "gui/dataviews/DataLoggerTableModel.h"
 
-#include "gui/DataLoggerTable.h"
+#include "gui/dataviews/DataLoggerTable.h"
 
 namespace orvan {
 

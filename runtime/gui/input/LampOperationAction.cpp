@@ -1,6 +1,6 @@
-#include "gui/LampOperationAction.h"
+#include "gui/input/LampOperationAction.h"
 
-#include "gui/ScriptLiteral.h"
+#include "gui/input/ScriptLiteral.h"
 
 namespace orvan {
 

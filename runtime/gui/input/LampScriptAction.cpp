@@ -1,4 +1,4 @@
-#include "gui/LampScriptAction.h"
+#include "gui/input/LampScriptAction.h"
 
 namespace orvan {
 

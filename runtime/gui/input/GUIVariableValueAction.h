@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/GUIConstantValueAction.h"
+#include "gui/input/GUIConstantValueAction.h"
 
 namespace orvan {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/LampScriptAction.h"
+#include "gui/input/LampScriptAction.h"
 
 #include <QVariant>
 

@@ -1,4 +1,4 @@
-#include "gui/ScriptLiteral.h"
+#include "gui/input/ScriptLiteral.h"
 
 namespace orvan {
 

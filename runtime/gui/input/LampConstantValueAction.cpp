@@ -1,6 +1,6 @@
-#include "gui/LampConstantValueAction.h"
+#include "gui/input/LampConstantValueAction.h"
 
-#include "gui/GUIConstantValueAction.h"
+#include "gui/input/GUIConstantValueAction.h"
 
 namespace orvan {
 

@@ -1,4 +1,4 @@
-#include "gui/AbstractKeyboard.h"
+#include "gui/input/AbstractKeyboard.h"
 
 #include "gui/GUIFactory.h"
 #include "logging/RuntimeLogging.h"

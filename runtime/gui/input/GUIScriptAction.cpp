@@ -1,4 +1,4 @@
-#include "gui/GUIScriptAction.h"
+#include "gui/input/GUIScriptAction.h"
 
 namespace orvan {
 

@@ -1,6 +1,6 @@
-#include "gui/GUIConstantValueAction.h"
+#include "gui/input/GUIConstantValueAction.h"
 
-#include "gui/ScriptLiteral.h"
+#include "gui/input/ScriptLiteral.h"
 
 namespace orvan {
 

@@ -1,9 +1,9 @@
-#include "gui/AlarmSummary.h"
+#include "gui/dataviews/AlarmSummary.h"
 
 #include "alarms/AlarmColumn.h"
 #include "alarms/AlarmManager.h"
 #include "alarms/AlarmSummaryGroup.h"
-#include "gui/AlarmSummaryModel.h"
+#include "gui/dataviews/AlarmSummaryModel.h"
 #include "gui/GUIFactory.h"
 #include "logging/RuntimeLogging.h"
 #include "security/SecurityManager.h"

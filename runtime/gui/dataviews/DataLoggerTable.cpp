@@ -1,9 +1,9 @@
-#include "gui/DataLoggerTable.h"
+#include "gui/dataviews/DataLoggerTable.h"
 
 #include "datalogger/DataLoggerModel.h"
 #include "datalogger/DataLoggerTagFormat.h"
-#include "gui/DataLoggerTableColumn.h"
-#include "gui/DataLoggerTableModel.h"
+#include "gui/dataviews/DataLoggerTableColumn.h"
+#include "gui/dataviews/DataLoggerTableModel.h"
 #include "gui/GUIFactory.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "gui/AlarmSummaryModel.h"
+#include "gui/dataviews/AlarmSummaryModel.h"
 
 #include "alarms/AlarmColumn.h"
 #include "alarms/AlarmStatusColumn.h"
-#include "gui/AlarmSummary.h"
+#include "gui/dataviews/AlarmSummary.h"
 
 #include <algorithm>
 

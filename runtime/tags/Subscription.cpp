@@ -1,13 +1,10 @@
-#include "subscriptions/Subscription.h"
+#include "tags/Subscription.h"
 
-#include "subscriptions/SubscriptionFactory.h"
 #include "tags/Tag.h"
 
 #include <QVarLengthArray>
 
 namespace orvan {
-
-ORVAN_REGISTER_SUBSCRIPTION("subscription", Subscription)
 
 namespace {
 

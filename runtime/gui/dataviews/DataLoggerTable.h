@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/RunningStatistics.h"
+#include "gui/dataviews/RunningStatistics.h"
 #include "gui/TextGUIObject.h"
 
 #include <QHash>

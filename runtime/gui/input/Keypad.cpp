@@ -1,4 +1,4 @@
-#include "gui/Keypad.h"
+#include "gui/input/Keypad.h"
 
 #include "gui/GUIFactory.h"
 #include "logging/RuntimeLogging.h"

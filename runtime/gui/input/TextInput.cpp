@@ -1,4 +1,4 @@
-#include "gui/TextInput.h"
+#include "gui/input/TextInput.h"
 
 #include "gui/GUIFactory.h"
 #include "logging/RuntimeLogging.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/GUIScriptAction.h"
+#include "gui/input/GUIScriptAction.h"
 
 namespace orvan {
 

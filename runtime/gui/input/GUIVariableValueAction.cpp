@@ -1,4 +1,4 @@
-#include "gui/GUIVariableValueAction.h"
+#include "gui/input/GUIVariableValueAction.h"
 
 namespace orvan {
 

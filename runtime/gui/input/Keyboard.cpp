@@ -1,4 +1,4 @@
-#include "gui/Keyboard.h"
+#include "gui/input/Keyboard.h"
 
 #include "gui/GUIFactory.h"
 

@@ -1,4 +1,4 @@
-#include "gui/DataLoggerTableColumn.h"
+#include "gui/dataviews/DataLoggerTableColumn.h"
 
 namespace orvan {
 
