@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QQmlContext>
@@ -78,6 +79,32 @@ const LoadReport& Panel::report() const
 void Panel::setContinueAfterStop(bool enabled)
 {
     panelRuntime->setContinueAfterStop(enabled);
+}
+
+void Panel::setShowStartPageFirst(bool enabled)
+{
+    panelRuntime->setShowStartPageFirst(enabled);
+    panelRuntime->setLaterPageFailureHandler([this](const LoadReport& pageReport) { reportLaterPage(pageReport); });
+}
+
+void Panel::reportLaterPage(const LoadReport& pageReport)
+{
+    // Each problem as the fault screen lists it, errors first: all of them in the author's log,
+    // the first in the operator's notification of the page.
+    QStringList texts;
+    for (const QVariant& row : FaultScreen::problems(pageReport)) {
+        const QVariantMap problem = row.toMap();
+        QString where = problem.value(QStringLiteral("file")).toString();
+        if (problem.value(QStringLiteral("line")).toInt() > 0)
+            where += QLatin1Char(':') + problem.value(QStringLiteral("line")).toString();
+        texts.append(where + QLatin1String(": ") + problem.value(QStringLiteral("reason")).toString());
+        authorLog->post(texts.last(), QStringLiteral("log"));
+    }
+    if (texts.isEmpty())
+        return;
+    const QString page = QFileInfo(pageReport.getSteps().value(0).file).baseName();
+    operatorNotifications->post(QStringLiteral("Page %1 cannot be shown: %2").arg(page, texts.first()),
+                                QStringLiteral("fault"));
 }
 
 bool Panel::continuesAfterStop() const
@@ -200,7 +227,7 @@ void Panel::stop()
 bool Panel::openPage(const QString& name)
 {
     PageManager* pages = panelRuntime->pageManager();
-    if (!pages->getPage(name.toLower()) && !pages->getPopup(name.toLower()))
+    if (!pages->ensurePage(name))
         return false;
     pages->openPage(name.toLower());
     return true;

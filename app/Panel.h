@@ -79,6 +79,9 @@ public:
     // For a check: go on after a stopping step, so one run finds every problem.
     void setContinueAfterStop(bool enabled);
     bool continuesAfterStop() const;
+    // For a window: the start page shows before the other pages are read; a later page that
+    // fails reaches the operator's notifications and the author's log.
+    void setShowStartPageFirst(bool enabled);
     // For a report: list the project's cross-file references after the load.
     void setCheckReferences(bool enabled) { checkReferences = enabled; }
     const QList<ProjectReferences::Reference>& references() const { return projectReferences; }
@@ -89,6 +92,8 @@ public:
     Runtime* runtime() const { return panelRuntime.get(); }
 
 private:
+    void reportLaterPage(const LoadReport& pageReport);
+
     // Before the runtime, whose engine shows them: they go after it.
     std::unique_ptr<Notifications> operatorNotifications;
     std::unique_ptr<Notifications> authorLog;

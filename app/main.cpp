@@ -30,6 +30,9 @@
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -162,10 +165,22 @@ bool writeTags(orvan::Panel& panel, const QStringList& assignments, QString& err
     return true;
 }
 
+// glibc gives every thread that allocates a malloc arena of its own, kept mapped after the
+// load; the load's file threads and Qt's pools would hold a dozen. Two are enough for one GUI
+// thread and a few workers. MALLOC_ARENA_MAX, when set, still decides.
+void boundMallocArenas()
+{
+#ifdef __GLIBC__
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    boundMallocArenas();
     // Options are read before the application exists: they decide the platform.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i)
@@ -276,6 +291,7 @@ int main(int argc, char* argv[])
         });
     }
     panel.setBannerEnabled(interactive);
+    panel.setShowStartPageFirst(!report && !exporting);
     authorOptions.applyTo(panel, report);
     serverOptions.applyTo(panel);
     loginOptions.applyTo(panel);

@@ -15,6 +15,7 @@
 #include "LegacyXDVParser.h"
 #include "LegacyXPGParser.h"
 #include "PageDocuments.h"
+#include "PageFileCheck.h"
 #include "ProjectFilePool.h"
 #include "LegacyXPRParser.h"
 #include "LegacyXSFParser.h"
@@ -47,6 +48,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include <exception>
 #include <new>
@@ -56,6 +59,8 @@ namespace orvan {
 namespace {
 constexpr char ExceptionPrefix[] = "Exception: ";
 constexpr int CommandScriptMode = 1;
+// Should no frame be shown (a window never exposed), the later pages are checked after this.
+constexpr int LaterPageCheckFallbackMs = 2000;
 } // namespace
 
 LegacyProjectParser::LegacyProjectParser(QQmlApplicationEngine* engine)
@@ -65,6 +70,7 @@ LegacyProjectParser::LegacyProjectParser(QQmlApplicationEngine* engine)
 
 LegacyProjectParser::~LegacyProjectParser()
 {
+    laterPageCheck.reset();
     // Torn down after this loader, a page tree shows its containers for a moment as their
     // hidden ancestors let go of them.
     for (const QPointer<MultiPage>& container : qAsConst(waitingPageLinks)) {
@@ -198,12 +204,20 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
         return;
     // Page files are read, validated and parsed on other threads while the steps before the
     // pages run; each page parser then takes its file, in the loader's order, from the pool.
+    // With the start page first, only the pages built before the first frame are prepared,
+    // once the project file has named them.
     const QVariant skipValidation = QCoreApplication::instance()->property("skip-validation");
-    ProjectFilePool pageFilePool(QStringLiteral(":/xsd/XPG.xsd"), !(skipValidation.isValid() && skipValidation.toBool()));
-    QStringList pagePaths;
-    for (const QString& entry : findFiles(directory, QStringLiteral("*.XPG.xml")))
-        pagePaths.append(absolute + QLatin1Char('/') + entry);
-    pageFilePool.prepare(pagePaths);
+    validatePages = !(skipValidation.isValid() && skipValidation.toBool());
+    ProjectFilePool pageFilePool(QStringLiteral(":/xsd/XPG.xsd"), validatePages);
+    const QStringList pageFiles = findFiles(directory, QStringLiteral("*.XPG.xml"));
+    const auto preparePages = [&](const QStringList& files) {
+        QStringList paths;
+        for (const QString& entry : files)
+            paths.append(absolute + QLatin1Char('/') + entry);
+        pageFilePool.prepare(paths);
+    };
+    if (!startPageFirst)
+        preparePages(pageFiles);
 
     // 3. Project file.
     LegacyXPRParser xprParser;
@@ -219,6 +233,10 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     const QString selectorTagName = xprParser.getMultiLanguageSelectorTagName();
     QHash<int, QString>* fonts = xprParser.getMultiLanguageFonts();
     const QSet<QString> preloadPages = xprParser.getPreloadPages();
+    pageSetup.preloadPages = preloadPages;
+    const QStringList pagesNow = startPageFirst ? firstPageFiles(pageFiles, initPageName) : pageFiles;
+    if (startPageFirst)
+        preparePages(pagesNow);
     window->setWidth(xprParser.getWindowWidth());
     window->setHeight(xprParser.getWindowHeight());
     setProgressBarVisible(true);
@@ -388,7 +406,6 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     const QList<QStringList> loggerDisplayNames = lgrParser.getInOrderDisplayNames();
 
     // 15. Pages, one parser each.
-    const QStringList pageFiles = findFiles(directory, QStringLiteral("*.XPG.xml"));
     if (pageFiles.isEmpty()) {
         beginStep(QStringLiteral("page"));
         const QString missing = QStringLiteral("Invalid project name: Cannot open XPG.xml file");
@@ -405,47 +422,22 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     // Trend names may repeat across pages: every container of a name is kept.
     QMultiHash<QString, GUIObject*> allTrendObjects;
     // Pages embedded by page links are read once, whichever pages embed them; the pages of
-    // multi links built on first show take theirs from here too.
-    const auto pageDocuments = std::make_shared<PageDocuments>();
-    const int pageCount = pageFiles.size();
+    // multi links and the pages built on first opening take theirs from here too.
+    pageDocuments = std::make_shared<PageDocuments>();
+    const int pageCount = pagesNow.size();
     int k = 1;
-    for (const QString& fileName : pageFiles) {
-        LegacyXPGParser xpgParser;
-        configurePageParser(xpgParser, fileName);
-        xpgParser.setPageDocuments(pageDocuments);
-
+    for (const QString& fileName : pagesNow) {
         beginStep(QStringLiteral("page"), fileName);
-        if (!guarded(XPGParser, ExceptionPrefix, [&] { parsePageFile(xpgParser, fileName); })) {
-            // What the page made before it failed stays in the item tree; its subscriptions
-            // get their owner too.
-            for (Subscription* subscription : xpgParser.getSubscriptions())
-                guiSubscriptionManager->addSubscription(subscription);
-            waitingPageLinks.append(xpgParser.getWaitingPageLinks());
+        if (!buildPage(fileName, &pageFilePool, allTrendObjects)) {
             if (stopHere())
                 return;
             continue;
         }
-
-        pageFilePool.dispose(pageDocuments->releaseUnshared(absolute + QLatin1Char('/') + fileName));
-        pageFilePool.dispose(xpgParser.takeDocument());
-        const QHash<QString, GUIObject*> pageTrendObjects = xpgParser.getTrendObjects();
-        for (auto it = pageTrendObjects.cbegin(); it != pageTrendObjects.cend(); ++it)
-            allTrendObjects.insert(it.key(), it.value());
-
-        Page* page = xpgParser.getPage();
-        page->setVisible(false);
-
-        if (!guarded(gui, ExceptionPrefix, [&] { registerPage(xpgParser); })) {
-            if (stopHere())
-                return;
-            continue;
-        }
-        wirePageSubscriptions(xpgParser);
-        connectTrends(xpgParser);
-
         setProgressBar(11.0 + double(k) / double(pageCount + 1));
         ++k;
     }
+    if (startPageFirst)
+        deferPages(pageFiles, pagesNow);
     setProgressBar(12);
 
     // 16. Page indices.
@@ -475,18 +467,8 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
 
     // 19. Trend logging, only when some page holds a trend.
     if (!allTrendObjects.isEmpty()) {
-        LegacyLIFParser lifParser;
-        lifParser.setSubscriptionFactory(guiSubscriptionManager->getFactory());
-        lifParser.setTrendObjects(allTrendObjects);
         beginStep(QStringLiteral("trend logging"));
-        guarded(LIFParser, ExceptionPrefix, [&] {
-            const QString path = findFile(directory, QStringLiteral("*.LIF.xml"),
-                                          QStringLiteral("Invalid project name: Cannot open LIF.xml file"));
-            lifParser.setPersistentTrendManager(persistentTrendManager);
-            lifParser.parse(path);
-        });
-        for (Subscription* subscription : *lifParser.getTrendSubscriptions())
-            guarded(nullptr, ExceptionPrefix, [&] { attachSubscription(subscription); });
+        logTrends(allTrendObjects);
     }
 
     endStepTiming();
@@ -501,6 +483,154 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     pageManager->openPage(initPageName);
     if (loadReport)
         loadReport->setCompleted(true);
+    if (!laterPageFiles.isEmpty())
+        scheduleLaterPageCheck(*window);
+}
+
+void LegacyProjectParser::logTrends(const QMultiHash<QString, GUIObject*>& trendObjects)
+{
+    LegacyLIFParser lifParser;
+    lifParser.setSubscriptionFactory(guiSubscriptionManager->getFactory());
+    lifParser.setTrendObjects(trendObjects);
+    QDir directory(absolute);
+    guarded(LIFParser, ExceptionPrefix, [&] {
+        const QString path = findFile(directory, QStringLiteral("*.LIF.xml"),
+                                      QStringLiteral("Invalid project name: Cannot open LIF.xml file"));
+        lifParser.setPersistentTrendManager(persistentTrendManager);
+        lifParser.parse(path);
+    });
+    for (Subscription* subscription : *lifParser.getTrendSubscriptions())
+        guarded(nullptr, ExceptionPrefix, [&] { attachSubscription(subscription); });
+}
+
+bool LegacyProjectParser::buildPage(const QString& fileName, ProjectFilePool* pool,
+                                    QMultiHash<QString, GUIObject*>& trendObjects)
+{
+    LegacyXPGParser xpgParser;
+    configurePageParser(xpgParser, fileName);
+    xpgParser.setPageDocuments(pageDocuments);
+    if (!guarded(XPGParser, ExceptionPrefix, [&] { parsePageFile(xpgParser, fileName); })) {
+        // What the page made before it failed stays in the item tree; its subscriptions
+        // get their owner too.
+        for (Subscription* subscription : xpgParser.getSubscriptions())
+            guiSubscriptionManager->addSubscription(subscription);
+        waitingPageLinks.append(xpgParser.getWaitingPageLinks());
+        return false;
+    }
+
+    QDomDocument ownDocument = pageDocuments->releaseUnshared(absolute + QLatin1Char('/') + fileName);
+    if (pool) {
+        pool->dispose(ownDocument);
+        pool->dispose(xpgParser.takeDocument());
+    }
+    const QHash<QString, GUIObject*> pageTrendObjects = xpgParser.getTrendObjects();
+    for (auto it = pageTrendObjects.cbegin(); it != pageTrendObjects.cend(); ++it)
+        trendObjects.insert(it.key(), it.value());
+
+    xpgParser.getPage()->setVisible(false);
+    if (!guarded(gui, ExceptionPrefix, [&] { registerPage(xpgParser); }))
+        return false;
+    wirePageSubscriptions(xpgParser);
+    connectTrends(xpgParser);
+    return true;
+}
+
+QStringList LegacyProjectParser::firstPageFiles(const QStringList& pageFiles, const QString& initPageName) const
+{
+    QStringList first;
+    for (const QString& fileName : pageFiles) {
+        if (QFileInfo(fileName).baseName().toLower() == initPageName
+            || pageSetup.preloadPages.contains(fileName.toLower()))
+            first.append(fileName);
+    }
+    return first;
+}
+
+void LegacyProjectParser::deferPages(const QStringList& pageFiles, const QStringList& builtFiles)
+{
+    for (const QString& fileName : pageFiles) {
+        const QString name = QFileInfo(fileName).baseName().toLower();
+        // A page built already keeps its name, as the first file of a name does in a full load.
+        if (!builtFiles.contains(fileName) && !pageManager->getPage(name) && !pageManager->getPopup(name))
+            laterPageFiles.insert(name, fileName);
+    }
+    const std::weak_ptr<int> alive = lifeToken;
+    pageManager->setPageBuilder([this, alive](const QString& name) {
+        if (!alive.expired())
+            buildLaterPage(name);
+    });
+}
+
+void LegacyProjectParser::scheduleLaterPageCheck(QObject& window)
+{
+    auto* quickWindow = qobject_cast<QQuickWindow*>(&window);
+    const std::weak_ptr<int> alive = lifeToken;
+    const auto start = [this, alive] {
+        if (!alive.expired())
+            startLaterPageCheck();
+    };
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(quickWindow, &QQuickWindow::frameSwapped, quickWindow, [connection, start] {
+        QObject::disconnect(*connection);
+        start();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(LaterPageCheckFallbackMs, quickWindow, start);
+}
+
+void LegacyProjectParser::startLaterPageCheck()
+{
+    if (laterPageCheck)
+        return;
+    laterPageCheck = std::make_unique<PageFileCheck>(QStringLiteral(":/xsd/XPG.xsd"), validatePages);
+    QObject::connect(laterPageCheck.get(), &PageFileCheck::failed, laterPageCheck.get(),
+                     [this](const QString& path) { laterPageFileFailed(path); });
+    QStringList paths;
+    for (const QString& fileName : laterPageFiles)
+        paths.append(absolute + QLatin1Char('/') + fileName);
+    paths.sort(Qt::CaseInsensitive);
+    laterPageCheck->start(paths);
+}
+
+bool LegacyProjectParser::laterPageCheckFinished() const
+{
+    return laterPageCheck && laterPageCheck->isFinished();
+}
+
+void LegacyProjectParser::laterPageFileFailed(const QString& path)
+{
+    // Built on its first opening already, it reported then.
+    const QString name = QFileInfo(path).baseName().toLower();
+    if (laterPageFiles.value(name) == QFileInfo(path).fileName())
+        buildLaterPage(name);
+}
+
+void LegacyProjectParser::buildLaterPage(const QString& lowerName)
+{
+    const QString fileName = laterPageFiles.take(lowerName);
+    if (fileName.isEmpty())
+        return;
+    if (laterPageCheckFinished())
+        laterPageReports.clear();
+    laterPageReports.emplace_back();
+    LoadReport& pageReport = laterPageReports.back();
+    pageReport.setProjectDirectory(absolute);
+    pageReport.beginStep(QStringLiteral("page"), fileName);
+    // The page's failure is its own report's, not the load's, which was over.
+    LoadReport* const loadReportOfLoad = loadReport;
+    loadReport = &pageReport;
+    const auto restore = qScopeGuard([&] { loadReport = loadReportOfLoad; });
+    bool built = false;
+    {
+        const LoadReport::Recording recording(&pageReport);
+        guarded(XPGParser, ExceptionPrefix, [&] {
+            QMultiHash<QString, GUIObject*> trendObjects;
+            built = buildPage(fileName, nullptr, trendObjects);
+            if (!trendObjects.isEmpty())
+                logTrends(trendObjects);
+        });
+    }
+    if (!built && laterPageFailed)
+        laterPageFailed(pageReport);
 }
 
 void LegacyProjectParser::configurePageParser(LegacyXPGParser& xpgParser, const QString& fileName)
@@ -685,6 +815,8 @@ bool LegacyProjectParser::reloadPage(const QString& fileName)
         throw;
     }
     const QString name = xpgParser.getPageName().toLower();
+    // Not built yet, it is built from the new file now, never from the old one later.
+    laterPageFiles.remove(name);
     // Trend logging holds the trend containers of the load: such a page is not swapped alone.
     if (trendPages.contains(name) || !xpgParser.getTrendObjects().isEmpty()) {
         discardPage(xpgParser);

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <list>
 #include <memory>
 
 class QDir;
@@ -34,6 +35,9 @@ class ImageProperties;
 class IODeviceManager;
 class LegacyXPGParser;
 class LoadReport;
+class PageDocuments;
+class PageFileCheck;
+class ProjectFilePool;
 class MultiPage;
 class Page;
 class PageManager;
@@ -76,6 +80,21 @@ public:
     // can be read on its own, so that one run finds every problem. Such a load never starts
     // the project (no storage, no start page).
     void setContinueAfterStop(bool enabled) { continueAfterStop = enabled; }
+    // For a panel: only the start page and the pages it needs (preloaded ones; embedded ones
+    // come with the page that embeds them) are built during parse(). The other page files are
+    // read and checked on worker threads once the window has shown its first frame, and each
+    // page is built when it is first opened, at once when it is opened before its check.
+    // A later page that fails is not in the load report: it goes to the handler.
+    void setShowStartPageFirst(bool enabled) { startPageFirst = enabled; }
+    // Called on the GUI thread with the report of a later page that failed, its one step and
+    // its diagnostics, once its check or its first opening found the failure.
+    void setLaterPageFailureHandler(std::function<void(const LoadReport&)> handler)
+    {
+        laterPageFailed = std::move(handler);
+    }
+    // Page files left to build on first opening, and whether their check has finished.
+    int laterPageCount() const { return laterPageFiles.size(); }
+    bool laterPageCheckFinished() const;
 
     void parse(const QString& projectDirectory);
     // After a parse that reached the pages: parses that page file again and puts its page in
@@ -118,6 +137,20 @@ private:
     // The page loop's parts, shared with reloadPage.
     void configurePageParser(LegacyXPGParser& xpgParser, const QString& fileName);
     void parsePageFile(LegacyXPGParser& xpgParser, const QString& fileName);
+    // Builds, registers and wires the page of the file, adding its trends to trendObjects;
+    // false when it failed (logged and recorded). The pool frees its documents when given.
+    bool buildPage(const QString& fileName, ProjectFilePool* pool, QMultiHash<QString, GUIObject*>& trendObjects);
+    // The page files built during parse() when the start page comes first, in file order.
+    QStringList firstPageFiles(const QStringList& pageFiles, const QString& initPageName) const;
+    // Keeps the other page files to build on first opening.
+    void deferPages(const QStringList& pageFiles, const QStringList& builtFiles);
+    void scheduleLaterPageCheck(QObject& window);
+    void startLaterPageCheck();
+    // Builds a page kept for its first opening; a failure goes to the handler.
+    void buildLaterPage(const QString& lowerName);
+    void laterPageFileFailed(const QString& path);
+    // Trend logging for these trend containers.
+    void logTrends(const QMultiHash<QString, GUIObject*>& trendObjects);
     void registerPage(LegacyXPGParser& xpgParser);
     void wirePageSubscriptions(LegacyXPGParser& xpgParser);
     // Ties one subscription of the page to its tag while the page is open; false when the
@@ -156,6 +189,8 @@ private:
     PersistentTrendManager* persistentTrendManager = nullptr;
     LoadReport* loadReport = nullptr;
     bool continueAfterStop = false;
+    bool startPageFirst = false;
+    bool validatePages = true;
     bool stopped = false;
     QString absolute;
 
@@ -179,6 +214,15 @@ private:
     QSet<QString> trendPages;
     // Multi page links that left pages to build on first show.
     QList<QPointer<MultiPage>> waitingPageLinks;
+    // Pages embedded by page links are read once, whichever pages embed them.
+    std::shared_ptr<PageDocuments> pageDocuments;
+    // Page files not built yet, by lower-cased page name, and their check.
+    QHash<QString, QString> laterPageFiles;
+    std::unique_ptr<PageFileCheck> laterPageCheck;
+    std::function<void(const LoadReport&)> laterPageFailed;
+    // The reports of later pages stay while the check runs: its threads' validation times
+    // go to whichever report is recording.
+    std::list<LoadReport> laterPageReports;
     // Expires with the loader, for page builds that outlive it.
     std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
 };

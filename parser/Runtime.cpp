@@ -171,6 +171,9 @@ void Runtime::configureLoader()
     projectLoader->setPersistentTrendManager(trends.get());
     projectLoader->setLoadReport(&loadReport);
     projectLoader->setContinueAfterStop(continueAfterStop);
+    // A check reads every page before it reports.
+    projectLoader->setShowStartPageFirst(startPageFirst && !continueAfterStop);
+    projectLoader->setLaterPageFailureHandler(laterPageFailed);
 }
 
 bool Runtime::load(const QString& projectDirectory)

@@ -86,6 +86,13 @@ public:
     // For a check: go on after a stopping step, so one load finds every problem.
     void setContinueAfterStop(bool enabled) { continueAfterStop = enabled; }
     bool continuesAfterStop() const { return continueAfterStop; }
+    // For a panel: the start page is shown before the other pages are read (see
+    // LegacyProjectParser::setShowStartPageFirst); a later page that fails goes to the handler.
+    void setShowStartPageFirst(bool enabled) { startPageFirst = enabled; }
+    void setLaterPageFailureHandler(std::function<void(const LoadReport&)> handler)
+    {
+        laterPageFailed = std::move(handler);
+    }
 
     // Loads the project directory into the managers and opens its start page; true when the
     // load completed. Once per runtime. What went wrong is in report() and in the log.
@@ -184,6 +191,8 @@ private:
     bool running = false;
     bool stopped = false;
     bool continueAfterStop = false;
+    bool startPageFirst = false;
+    std::function<void(const LoadReport&)> laterPageFailed;
     QHostAddress serverListenAddress = QHostAddress::LocalHost;
     QByteArray token;
     QList<QPair<QHostAddress, int>> modbusAllowList;

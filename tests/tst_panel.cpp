@@ -9,8 +9,16 @@
 #include "Panel.h"
 #include "PanelRun.h"
 
+#include "LegacyProjectParser.h"
+#include "Runtime.h"
+#include "gui/PageManager.h"
+#include "subscriptions/GUISubscriptionManager.h"
+#include "tags/Tag.h"
+#include "tags/TagManager.h"
+
 #include <QColor>
 #include <QImage>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -83,8 +91,9 @@ QPoint pointIn(QQuickItem* item, qreal xShare)
     return item->mapToScene(QPointF(item->width() * xShare, item->height() / 2)).toPoint();
 }
 
-// A copy of the minimal project whose page has an attribute value its schema refuses.
-bool writeBrokenProject(const QString& target)
+// A copy of the minimal project with a page file of that name whose page has an attribute
+// value its schema refuses (the start page by default).
+bool writeBrokenProject(const QString& target, const QString& brokenPage = QStringLiteral("Main.XPG.xml"))
 {
     if (!copyProjectFiles(QStringLiteral(ORVAN_FIXTURES "/projects/minimal"), target))
         return false;
@@ -97,7 +106,29 @@ bool writeBrokenProject(const QString& target)
     if (!text.contains(color))
         return false;
     text.replace(color, "PageColor=\"#zz\"");
-    return page.open(QIODevice::WriteOnly | QIODevice::Truncate) && page.write(text) == text.size();
+    QFile broken(target + QLatin1Char('/') + brokenPage);
+    return broken.open(QIODevice::WriteOnly | QIODevice::Truncate) && broken.write(text) == text.size();
+}
+
+// What serves each tag now (the open pages' subscriptions among them), and all the panel holds.
+QMap<QString, int> servedTags(Panel& panel)
+{
+    QMap<QString, int> served;
+    for (Tag* tag : panel.runtime()->tagManager()->getTags())
+        served.insert(tag->getName(), tag->getSubscriptions().size());
+    served.insert(QStringLiteral("(GUI subscriptions)"),
+                  panel.runtime()->guiSubscriptionManager()->getSubscriptions().size());
+    return served;
+}
+
+// Opens every page and popup of the names in order, then closes the popups.
+void openAll(Panel& panel, const QStringList& names)
+{
+    for (const QString& name : names)
+        QVERIFY2(panel.openPage(name), qPrintable(name));
+    PageManager* pages = panel.runtime()->pageManager();
+    for (const QString& popup : pages->openPopups())
+        pages->closePage(popup);
 }
 
 } // namespace
@@ -109,6 +140,9 @@ class tst_Panel : public QObject
 private slots:
     void progressShownFromFirstFrameToStartPage();
     void faultScreenShowsEveryProblem();
+    void laterPagesAreBuiltOnFirstOpening();
+    void laterPageFailureReachesNotificationsAndLog_data();
+    void laterPageFailureReachesNotificationsAndLog();
     void repeatsAreCountedAndDismissedStaysDismissed();
     void badgeCountsUnreadAndOpensTheList();
     void deviceOfflineAndBack();
@@ -197,6 +231,94 @@ void tst_Panel::faultScreenShowsEveryProblem()
     QVERIFY(shown.contains(first.value(QStringLiteral("reason")).toString()));
     QVERIFY(shown.contains(QStringLiteral("The project has no *.ITF.xml file.")));
     QVERIFY(!shown.join(QLatin1Char('\n')).contains(dir.path()));
+}
+
+void tst_Panel::laterPagesAreBuiltOnFirstOpening()
+{
+    const QString demo = QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo");
+    Panel whole;
+    QVERIFY(whole.createWindow());
+    whole.load(demo);
+    QVERIFY(whole.report().isCompleted());
+    PageManager* wholePages = whole.runtime()->pageManager();
+    QStringList names = wholePages->getPageNames() + wholePages->getPopupNames();
+    names.sort();
+
+    Panel panel;
+    QVERIFY(panel.createWindow());
+    panel.setShowStartPageFirst(true);
+    panel.load(demo);
+    QVERIFY(panel.report().isCompleted());
+    PageManager* pages = panel.runtime()->pageManager();
+    QCOMPARE(pages->currentPageName(), wholePages->currentPageName());
+    // Only the start page and the preloaded ones are built; the others wait for their opening.
+    const int waiting = panel.runtime()->loader()->laterPageCount();
+    QVERIFY(waiting > 0);
+    QCOMPARE(pages->getPageNames().size() + pages->getPopupNames().size() + waiting, names.size());
+
+    // Opened before the check has read them, each is built at once, as the whole load built it:
+    // the same objects, and the page shown.
+    QVERIFY(!panel.runtime()->loader()->laterPageCheckFinished());
+    openAll(panel, names);
+    openAll(whole, names);
+    QCOMPARE(panel.runtime()->loader()->laterPageCount(), 0);
+    QCOMPARE(panel.objectsByKind(), whole.objectsByKind());
+    QCOMPARE(servedTags(panel), servedTags(whole));
+    QCOMPARE(pages->currentPageName(), wholePages->currentPageName());
+    QVERIFY(pages->currentPage()->isVisible());
+
+    // Opened again, a page is not built twice.
+    const QJsonObject built = panel.objectsByKind();
+    openAll(panel, names);
+    QCOMPARE(panel.objectsByKind(), built);
+}
+
+void tst_Panel::laterPageFailureReachesNotificationsAndLog_data()
+{
+    QTest::addColumn<bool>("openedBeforeCheck");
+    QTest::addRow("found by the check after the first frame") << false;
+    QTest::addRow("opened before the check reached it") << true;
+}
+
+void tst_Panel::laterPageFailureReachesNotificationsAndLog()
+{
+    QFETCH(bool, openedBeforeCheck);
+    QTemporaryDir dir;
+    QVERIFY(writeBrokenProject(dir.path(), QStringLiteral("Later.XPG.xml")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Later.XPG.xml is not valid")));
+    for (int missing = 0; missing < 3; ++missing)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot open (ITF|AIF|LGR).xml file")));
+    Panel panel;
+    QQuickWindow* window = shownWindow(panel);
+    QVERIFY(window);
+    panel.setShowStartPageFirst(true);
+    panel.load(dir.path());
+    // The start page is good: the load completes and shows it, whatever a later page holds.
+    QVERIFY(panel.report().isCompleted());
+    QCOMPARE(panel.runtime()->pageManager()->currentPageName(), QStringLiteral("main"));
+    QCOMPARE(panel.notifications().rowCount(), 0);
+    if (openedBeforeCheck)
+        QVERIFY(!panel.openPage(QStringLiteral("Later")));
+
+    // As the fault screen shows it: file, line and the schema's complaint in plain words.
+    const QString expected = QStringLiteral("Page Later cannot be shown: Later.XPG.xml:3: ");
+    QTRY_COMPARE(panel.notifications().rowCount(), 1);
+    QVERIFY2(panel.notifications().textAt(0).startsWith(expected), qPrintable(panel.notifications().textAt(0)));
+    QVERIFY(panel.notifications().textAt(0).contains(QLatin1String("'#zz' is not accepted")));
+    bool logged = false;
+    for (int row = 0; row < panel.log().rowCount(); ++row)
+        logged = logged || panel.log().textAt(row) == panel.notifications().textAt(0).mid(expected.indexOf(QLatin1String("Later.XPG")));
+    QVERIFY(logged);
+    // The load's own report still holds only the pages it read.
+    for (const LoadReport::Diagnostic& diagnostic : panel.report().getDiagnostics())
+        QVERIFY(!diagnostic.file.contains(QLatin1String("Later")));
+
+    // Reported once, whichever found it first; the start page stays.
+    QTRY_VERIFY(panel.runtime()->loader()->laterPageCheckFinished());
+    QVERIFY(!panel.openPage(QStringLiteral("Later")));
+    QCOMPARE(panel.notifications().rowCount(), 1);
+    QCOMPARE(panel.notifications().repeats(panel.notifications().textAt(0)), 1);
+    QCOMPARE(panel.runtime()->pageManager()->currentPageName(), QStringLiteral("main"));
 }
 
 void tst_Panel::repeatsAreCountedAndDismissedStaysDismissed()

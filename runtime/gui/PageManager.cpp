@@ -41,6 +41,14 @@ Popup* PageManager::getPopup(const QString& name) const
     return popups.value(name.toLower());
 }
 
+bool PageManager::ensurePage(const QString& name)
+{
+    const QString lowerName = name.toLower();
+    if (!pages.value(lowerName) && !popups.value(lowerName) && pageBuilder)
+        pageBuilder(lowerName);
+    return pages.value(lowerName) || popups.value(lowerName);
+}
+
 QStringList PageManager::getPageNames() const
 {
     return pages.keys();
@@ -100,6 +108,7 @@ bool PageManager::isPopupOpen(const QString& name) const
 bool PageManager::openPage(const QString& name)
 {
     const QString lowerName = name.toLower();
+    ensurePage(lowerName);
     if (Popup* popup = popups.value(lowerName)) {
         if (shownPopups.contains(lowerName))
             return true;
@@ -153,6 +162,7 @@ bool PageManager::closePageByIndex(int index, Page::Type type)
 
 bool PageManager::openPopupByIndex(int index, int x, int y)
 {
+    ensurePage(getPageName(index, Page::Popup));
     Popup* popup = popups.value(getPageName(index, Page::Popup));
     if (!popup) {
         qCWarning(gui) << "No popup number" << index;

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 namespace orvan {
 
 class Popup;
@@ -25,6 +27,11 @@ public:
 
     void registerPage(const QString& lowerName, Page* page);
     void registerPopupPage(const QString& lowerName, Popup* popup);
+    // Called with the lower-cased name of a page that is opened before it is registered: it
+    // may build and register the page then (a project whose pages are built on first show).
+    void setPageBuilder(std::function<void(const QString& lowerName)> builder) { pageBuilder = std::move(builder); }
+    // Whether a page or popup of that name is registered, after the builder had its chance.
+    bool ensurePage(const QString& name);
     // Page numbers of the page lists: type Base or Popup.
     void setPageIndex(int index, const QString& name, Page::Type type);
 
@@ -66,6 +73,7 @@ private:
     void show(Page* page, int z);
     void hide(Page* page);
 
+    std::function<void(const QString&)> pageBuilder;
     QHash<QString, QPointer<Page>> pages;
     QHash<QString, QPointer<Popup>> popups;
     QHash<int, QString> baseIndexes;
