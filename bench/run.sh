@@ -5,16 +5,19 @@
 #   check   orvan-hmi --check (validation on),
 #   skip    orvan-hmi --check --skip-validation,
 #   shot    orvan-hmi --screenshot (start page up to its first frame written),
-# with each time as a ratio of the baseline, the peak RSS, and CPU time against wall time.
+# with each time as a ratio of the baseline, the peak RSS, and CPU time against wall time; then
+# the first frame of each size against that of the smallest, with the peak RSS of a panel that
+# has shown it.
 # A last row loads a project with many tags and gives the memory each tag costs.
 #
-#   bench/run.sh [-r RUNS] [-s "20 200 500"] [-t TAGS] [--no-build]
+#   bench/run.sh [-r RUNS] [-s "20 200 500 2000"] [-t TAGS] [--no-build]
+# ORVAN_HMI=path measures another orvan-hmi (an older build, for a before/after table).
 # Needs only bash, coreutils, /usr/bin/time and /usr/bin/python3.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=5
-sizes="20 200 500"
+sizes="20 200 500 2000"
 tags=200000
 build=1
 while [ $# -gt 0 ]; do
@@ -34,7 +37,7 @@ if [ "$build" = 1 ]; then
     cmake -S "$top/bench" -B "$builddir/bench" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$builddir/bench" -j "$(nproc)" >/dev/null
 fi
-hmi=$builddir/app/orvan-hmi
+hmi=${ORVAN_HMI:-$builddir/app/orvan-hmi}
 dom=$builddir/bench/dom-parse
 [ -x "$hmi" ] && [ -x "$dom" ] || { echo "build first (or drop --no-build)" >&2; exit 2; }
 
@@ -104,3 +107,18 @@ echo
 echo "Tags: $tags tags load with peak RSS $(mib "$tag_rss") MiB," \
     "$(awk -v a="$tag_rss" -v b="$empty_rss" -v t="$tags" 'BEGIN { printf "%.0f", (a - b) * 1024 / t }') bytes a tag" \
     "above the 1-page project ($(mib "$empty_rss") MiB); --check $(seconds "$(median "$work/tags" 1)") s"
+
+smallest=${sizes%% *}
+frame0=$(median "$work/shot.$smallest" 1)
+shot_rss=$(median "$work/shot.1" 4)
+echo
+echo "First frame against the $smallest-page project; RSS of the panel at its first frame (1 page: $(mib "$shot_rss") MiB)"
+echo
+printf '| %5s | %12s | %14s | %9s | %12s |\n' Pages "1st frame s" "x $smallest pages" "RSS MiB" "MiB/page"
+printf '|%s|%s|%s|%s|%s|\n' ------: -------------: ---------------: ----------: -------------:
+for n in $sizes; do
+    f=$(median "$work/shot.$n" 1)
+    rss=$(median "$work/shot.$n" 4)
+    printf '| %5s | %12s | %14s | %9s | %12s |\n' "$n" "$(seconds "$f")" "$(ratio "$f" "$frame0")" "$(mib "$rss")" \
+        "$(awk -v a="$rss" -v b="$shot_rss" -v n="$n" 'BEGIN { printf "%.3f", (a - b) / 1024 / n }')"
+done
