@@ -550,7 +550,7 @@ void LegacyProjectParser::deferPages(const QStringList& pageFiles, const QString
 {
     for (const QString& fileName : pageFiles) {
         const QString name = QFileInfo(fileName).baseName().toLower();
-        // A page built already keeps its name, as the first file of a name does in a full load.
+        // Two files of one name differ only in case; a page built already keeps the name.
         if (!builtFiles.contains(fileName) && !pageManager->getPage(name) && !pageManager->getPopup(name))
             laterPageFiles.insert(name, fileName);
     }
