@@ -1,5 +1,6 @@
 #include "LegacyDBXParser.h"
 
+#include "devices/ClientDevice.h"
 #include "devices/IODeviceManager.h"
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"

@@ -279,7 +279,7 @@ void tst_Alarms::summaryShowsGroupOfItsInitialNumber()
     QCOMPARE(manager.getAlarmSummaryGroupOf(*summary), nullptr);
     summary->setInitialAlarmGroup(3);
     QCOMPARE(manager.getAlarmSummaryGroupOf(*summary), tanks);
-    QCOMPARE(manager.getAlarmSummaries(), QList<AlarmSummary*>({ summary }));
+    QCOMPARE(manager.getAlarmSummaries(), QList<AlarmSummaryView*>({ summary }));
     delete summary;
     QVERIFY(manager.getAlarmSummaries().isEmpty());
 }

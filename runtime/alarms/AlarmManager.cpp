@@ -2,7 +2,9 @@
 
 #include "alarms/AlarmEventHandlerGroup.h"
 #include "alarms/AlarmSummaryGroup.h"
-#include "gui/dataviews/AlarmSummary.h"
+#include "alarms/AlarmSummaryView.h"
+
+#include <algorithm>
 
 namespace orvan {
 
@@ -36,37 +38,39 @@ int AlarmManager::alarmCount() const
     return count;
 }
 
-void AlarmManager::addAlarmSummary(AlarmSummary& summary)
+void AlarmManager::addAlarmSummary(AlarmSummaryView& summary)
 {
-    if (!summaries.contains(&summary))
-        summaries.append(&summary);
+    const bool known = std::any_of(summaries.cbegin(), summaries.cend(),
+                                   [&summary](const auto& entry) { return entry.second == &summary; });
+    if (!known)
+        summaries.append({ summary.viewObject(), &summary });
 }
 
-void AlarmManager::connectAlarmSummary(AlarmSummary& summary)
+void AlarmManager::connectAlarmSummary(AlarmSummaryView& summary)
 {
     connectedSummaries.insert(&summary);
     summary.setAlarmManager(this);
     // A page object may go before the manager does.
-    connect(&summary, &QObject::destroyed, this,
-            [this, key = static_cast<const AlarmSummary*>(&summary)] { connectedSummaries.remove(key); });
+    connect(summary.viewObject(), &QObject::destroyed, this,
+            [this, key = static_cast<const AlarmSummaryView*>(&summary)] { connectedSummaries.remove(key); });
 }
 
-QList<AlarmSummary*> AlarmManager::getAlarmSummaries() const
+QList<AlarmSummaryView*> AlarmManager::getAlarmSummaries() const
 {
-    QList<AlarmSummary*> alive;
-    for (const QPointer<AlarmSummary>& summary : summaries) {
-        if (summary)
-            alive.append(summary);
+    QList<AlarmSummaryView*> alive;
+    for (const auto& entry : summaries) {
+        if (entry.first)
+            alive.append(entry.second);
     }
     return alive;
 }
 
-bool AlarmManager::isConnected(const AlarmSummary& summary) const
+bool AlarmManager::isConnected(const AlarmSummaryView& summary) const
 {
     return connectedSummaries.contains(&summary);
 }
 
-AlarmSummaryGroup* AlarmManager::getAlarmSummaryGroupOf(const AlarmSummary& summary) const
+AlarmSummaryGroup* AlarmManager::getAlarmSummaryGroupOf(const AlarmSummaryView& summary) const
 {
     return isConnected(summary) ? getAlarmSummaryGroup(summary.getInitialAlarmGroup()) : nullptr;
 }

@@ -5,14 +5,15 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 
 namespace orvan {
 
-class AlarmSummary;
 class AlarmSummaryGroup;
+class AlarmSummaryView;
 
 // The alarm groups of the project by number.
 class ORVAN_EXPORT AlarmManager : public QObject
@@ -33,20 +34,20 @@ public:
 
     // The alarm summaries of the pages. A connected summary shows the group of its initial
     // alarm group number, which may be set after connecting.
-    void addAlarmSummary(AlarmSummary& summary);
-    void connectAlarmSummary(AlarmSummary& summary);
-    QList<AlarmSummary*> getAlarmSummaries() const;
-    bool isConnected(const AlarmSummary& summary) const;
+    void addAlarmSummary(AlarmSummaryView& summary);
+    void connectAlarmSummary(AlarmSummaryView& summary);
+    QList<AlarmSummaryView*> getAlarmSummaries() const;
+    bool isConnected(const AlarmSummaryView& summary) const;
     // Null when the summary is not connected or no group has its number.
-    AlarmSummaryGroup* getAlarmSummaryGroupOf(const AlarmSummary& summary) const;
+    AlarmSummaryGroup* getAlarmSummaryGroupOf(const AlarmSummaryView& summary) const;
 
 signals:
     void alarmSummaryGroupAdded(int groupNumber);
 
 private:
     QMap<int, AlarmSummaryGroup*> groups;
-    QList<QPointer<AlarmSummary>> summaries;
-    QSet<const AlarmSummary*> connectedSummaries;
+    QList<QPair<QPointer<QObject>, AlarmSummaryView*>> summaries; // the page object, its view
+    QSet<const AlarmSummaryView*> connectedSummaries;
 };
 
 } // namespace orvan

@@ -2,6 +2,7 @@
 
 #include "devices/IODevice.h"
 #include "tags/Tag.h"
+#include "tags/TagDevice.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -11,7 +12,7 @@ namespace orvan {
 // A device of the registry that tags are attached to. A serial device serves several
 // stations, named in its "StationName" parameter as an "&"-separated list; other devices
 // are one station each, or, like the virtual device, serve whatever station a tag names.
-class ClientDevice : public IODevice
+class ClientDevice : public IODevice, public TagDevice
 {
     Q_OBJECT
 
@@ -33,14 +34,11 @@ public:
     virtual bool isServer() const { return false; }
     bool isVirtual() const;
 
-    // Called by Tag::setDevice. A device that cannot serve the tag's address refuses it
-    // with a warning naming the tag and the device; the tag then stays unbound.
-    virtual bool attachTag(Tag* tag);
-    virtual void detachTag(Tag* tag);
-    // A value written on the panel, from any thread. A device that communicates sends it
-    // and confirms it later through Tag::setDeviceValue, then tells `done` (when given) how
-    // the write ended; false when it does not communicate, so the tag keeps the value itself.
-    virtual bool writeValue(Tag* tag, const QVariant& value, const Tag::WriteDone& done);
+    // By default any tag is taken and a write stays with the tag (writeValue is false);
+    // devices that communicate override these.
+    bool attachTag(Tag* tag) override;
+    void detachTag(Tag* tag) override;
+    bool writeValue(Tag* tag, const QVariant& value, const Tag::WriteDone& done) override;
 
     // Communication starts once the project is loaded and stops before the panel ends.
     virtual void start() {}

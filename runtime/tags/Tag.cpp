@@ -1,8 +1,8 @@
 #include "tags/Tag.h"
 
-#include "devices/ClientDevice.h"
 #include "tags/Subscription.h"
 #include "tags/TagDataType.h"
+#include "tags/TagDevice.h"
 
 #include <QDebug>
 
@@ -69,9 +69,9 @@ void Tag::applyInitValue()
     timestamp = QDateTime::currentMSecsSinceEpoch();
 }
 
-void Tag::setDevice(ClientDevice* newDevice)
+void Tag::setDevice(TagDevice* newDevice)
 {
-    ClientDevice* oldDevice = getDevice();
+    TagDevice* oldDevice = getDevice();
     if (oldDevice == newDevice)
         return;
     if (oldDevice)
@@ -82,7 +82,7 @@ void Tag::setDevice(ClientDevice* newDevice)
     device = newDevice;
 }
 
-ClientDevice* Tag::getDevice() const
+TagDevice* Tag::getDevice() const
 {
     std::lock_guard<std::mutex> locker(mutex);
     return device;
@@ -116,7 +116,7 @@ void Tag::warnRefused(const QVariant& refused) const
 
 bool Tag::submit(const QVariant& converted, const WriteDone& done)
 {
-    ClientDevice* target = getDevice();
+    TagDevice* target = getDevice();
     if (target && target->writeValue(this, converted, done))
         return true;
     const bool stored = storeValue(converted, false);

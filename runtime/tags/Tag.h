@@ -13,8 +13,8 @@
 
 namespace orvan {
 
-class ClientDevice;
 class Subscription;
+class TagDevice;
 
 // A process value of one data type. Scripts write tags from worker threads while the GUI
 // thread reads them, so the value, the device and the subscriber list are guarded by one
@@ -53,8 +53,8 @@ public:
 
     // A null device is allowed: the tag then belongs to no device. A device that cannot
     // serve the tag's address refuses it, and the tag stays without one.
-    void setDevice(ClientDevice* device);
-    ClientDevice* getDevice() const;
+    void setDevice(TagDevice* device);
+    TagDevice* getDevice() const;
 
     // How a write ended: taken (confirmed by the device, or stored by a tag of none), or
     // refused with one of the reasons below; clamped when the value was brought into the
@@ -140,7 +140,7 @@ private:
     quint64 serial = 0; // counts changes, so late deliveries of older values are dropped
     Quality quality = Quality::Good;
     qint64 timestamp = 0; // milliseconds since the epoch
-    ClientDevice* device = nullptr;
+    TagDevice* device = nullptr;
     // Writers deliver from a copy taken under the lock, and that copy may be let go on their
     // thread after the list has changed here. So the list is replaced by a changed copy, never
     // changed in place: Qt's implicit sharing decides on an in-place change by an unordered

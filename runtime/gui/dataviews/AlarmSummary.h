@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alarms/AlarmManager.h"
+#include "alarms/AlarmSummaryView.h"
 #include "gui/TextGUIObject.h"
 #include "security/SecurityManager.h"
 
@@ -20,7 +21,7 @@ class AlarmSummaryModel;
 // A list of the alarms of an alarm group, with filters and level colours. Its rows follow the
 // group live; a touch on a row acknowledges that alarm, behind the security gate when the
 // summary has a level.
-class AlarmSummary : public TextGUIObject
+class AlarmSummary : public TextGUIObject, public AlarmSummaryView
 {
     Q_OBJECT
     Q_PROPERTY(QObject* rowModel READ getRowModelObject CONSTANT)
@@ -67,7 +68,7 @@ public:
     bool getInitAckedFilter() const { return initAckedFilter; }
     bool getShowHeader() const { return showHeader; }
     bool getShowTools() const { return showTools; }
-    int getInitialAlarmGroup() const { return initialAlarmGroup; }
+    int getInitialAlarmGroup() const override { return initialAlarmGroup; }
     QList<AlarmColumn*> getAlarmColumns() const { return columns; }
     QHash<int, LevelColors> getAlarmLevelColors() const { return levelColors; }
 
@@ -84,7 +85,8 @@ public:
     void setAckedFilter(bool on);
 
     // Set by AlarmManager::connectAlarmSummary: where the summary finds its group.
-    void setAlarmManager(AlarmManager* manager);
+    void setAlarmManager(AlarmManager* manager) override;
+    QObject* viewObject() override { return this; }
     AlarmSummaryGroup* getAlarmSummaryGroup() const;
 
     // Acknowledging by touch needs a user of this level (0: anyone).
