@@ -14,7 +14,7 @@
 #include "scripts/Script.h"
 #include "scripts/ScriptManager.h"
 #include "strings/StringTable.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 #include <QFile>
 

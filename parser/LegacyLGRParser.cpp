@@ -7,7 +7,7 @@
 #include "datalogger/DataLoggerModelSubscription.h"
 #include "datalogger/DataLoggerTagModel.h"
 #include "datalogger/DataLoggerTagSubscription.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 #include "ParserLogging.h"
 #include "gui/GUIObject.h"
 #include "subscriptions/GUISubscription.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 #include "trend/PersistentTrendManager.h"
 #include "trend/TrendContainer.h"
 #include "trend/TrendTag.h"

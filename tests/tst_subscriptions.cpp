@@ -5,7 +5,7 @@
 #include "tags/Subscription.h"
 #include "tags/Tag.h"
 #include "tags/TagDataType.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 #include "subscriptions/SubscriptionManager.h"
 
 #include <QSignalSpy>

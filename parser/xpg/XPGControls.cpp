@@ -12,7 +12,7 @@
 #include "security/SecurityManager.h"
 #include "security/WriteOrigin.h"
 #include "tags/Subscription.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 #include <QPointer>
 

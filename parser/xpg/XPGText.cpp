@@ -10,7 +10,7 @@
 #include "strings/StringGroup.h"
 #include "strings/StringTable.h"
 #include "subscriptions/MultiLanguageStringColumnSubscription.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 #include <QFont>
 

@@ -1,7 +1,7 @@
 #include "alarms/AlarmInterestTagSubscription.h"
 
 #include "alarms/AlarmEventHandler.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 namespace orvan {
 

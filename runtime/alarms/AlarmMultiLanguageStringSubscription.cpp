@@ -2,7 +2,7 @@
 
 #include "alarms/AlarmEventHandler.h"
 #include "strings/StringTable.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 namespace orvan {
 

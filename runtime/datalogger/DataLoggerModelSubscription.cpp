@@ -1,7 +1,7 @@
 #include "DataLoggerModelSubscription.h"
 
 #include "DataLoggerModel.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 namespace orvan {
 

@@ -1,7 +1,7 @@
 #include "subscriptions/EntrySubscription.h"
 
 #include "gui/input/AbstractKeyboard.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 #include "tags/StringTag.h"
 
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #include "subscriptions/LampStateSubscription.h"
 
 #include "gui/Lamp.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 namespace orvan {
 

@@ -1,7 +1,7 @@
 #include "subscriptions/MoveSubscription.h"
 
 #include "gui/GUIObject.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 #include <cmath>
 

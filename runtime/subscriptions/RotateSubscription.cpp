@@ -1,7 +1,7 @@
 #include "subscriptions/RotateSubscription.h"
 
 #include "gui/GUIObject.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 namespace orvan {
 

@@ -1,6 +1,6 @@
 #include "subscriptions/SinglePageLinkSubscription.h"
 
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 namespace orvan {
 

@@ -1,7 +1,7 @@
 #include "subscriptions/SizeSubscription.h"
 
 #include "gui/GUIObject.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 #include <QList>
 #include <QObject>

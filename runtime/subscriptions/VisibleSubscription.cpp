@@ -2,7 +2,7 @@
 
 #include "gui/GUIObject.h"
 #include "subscriptions/RangeSubscription.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 namespace orvan {
 

@@ -1,10 +1,13 @@
 #include "tags/Subscription.h"
 
+#include "tags/SubscriptionFactory.h"
 #include "tags/Tag.h"
 
 #include <QVarLengthArray>
 
 namespace orvan {
+
+ORVAN_REGISTER_SUBSCRIPTION("subscription", Subscription)
 
 namespace {
 

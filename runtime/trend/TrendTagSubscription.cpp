@@ -1,7 +1,7 @@
 #include "TrendTagSubscription.h"
 
 #include "TrendContainer.h"
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 namespace orvan {
 

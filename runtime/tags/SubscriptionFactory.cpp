@@ -1,4 +1,4 @@
-#include "subscriptions/SubscriptionFactory.h"
+#include "tags/SubscriptionFactory.h"
 
 #include "tags/Subscription.h"
 
@@ -54,8 +54,5 @@ QStringList SubscriptionFactory::registeredTypes()
     types.sort();
     return types;
 }
-
-// The plain subscription, which only keeps the last value; its class lives with the tags.
-ORVAN_REGISTER_SUBSCRIPTION("subscription", Subscription)
 
 } // namespace orvan
