@@ -164,7 +164,8 @@ if(TARGET orvan-hmi)
     install(FILES ${dist}/orvan-hmi.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT app)
     install(FILES ${dist}/orvan-hmi.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME orvan-hmi COMPONENT app)
-    install(FILES ${PROJECT_SOURCE_DIR}/docs/kiosk.md ${dist}/orvan-hmi.default
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/kiosk.md ${PROJECT_SOURCE_DIR}/docs/project-file-limits.md
+                  ${dist}/orvan-hmi.default
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT app)
 endif()
 

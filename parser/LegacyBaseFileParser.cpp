@@ -11,9 +11,11 @@
 #include "ProjectFilePool.h"
 #include "SchemaValidator.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QVariant>
+#include <QXmlStreamReader>
 
 namespace orvan {
 
@@ -46,7 +48,8 @@ QString LegacyBaseFileParser::locatedAt(const QDomNode& node, const QString& mes
     if (!report)
         return message;
     // A node made by a streaming parser has no place of its own: it stands where the reader was.
-    const bool placed = node.lineNumber() >= 0;
+    // A null node (a child that is not there) has no place at all.
+    const bool placed = node.lineNumber() >= 0 || node.isNull();
     const int nodeLine = placed ? node.lineNumber() : streamedLine;
     const int nodeColumn = placed ? node.columnNumber() : streamedColumn;
     const QPair<int, int> position = node.isElement()
@@ -206,6 +209,64 @@ QDomDocument LegacyBaseFileParser::takeDocument()
 QDomNode LegacyBaseFileParser::firstElement(const QString& tagName) const
 {
     return document.elementsByTagName(tagName).item(0);
+}
+
+void LegacyBaseFileParser::streamFirstElement(const QByteArray& data, const QString& tagName,
+                                              const std::function<void(QXmlStreamReader&)>& read)
+{
+    // Through a device, so that the reader decodes a few kilobytes at a time, not the whole file.
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&buffer);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.qualifiedName() == tagName) {
+            read(reader);
+            return;
+        }
+    }
+}
+
+void LegacyBaseFileParser::streamChildNodes(QXmlStreamReader& reader,
+                                            const std::function<void(const QDomNode&)>& visit)
+{
+    QDomDocument scratch;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        streamedLine = int(reader.lineNumber());
+        streamedColumn = int(reader.columnNumber());
+        switch (token) {
+        case QXmlStreamReader::EndElement:
+            return;
+        case QXmlStreamReader::StartElement: {
+            QDomElement element = scratch.createElement(reader.qualifiedName().toString());
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            visit(element);
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            // The DOM keeps no text that is only white space.
+            if (reader.isWhitespace())
+                break;
+            visit(reader.isCDATA() ? QDomNode(scratch.createCDATASection(reader.text().toString()))
+                                   : QDomNode(scratch.createTextNode(reader.text().toString())));
+            break;
+        case QXmlStreamReader::Comment:
+            // The DOM places a comment or processing instruction one column past its end.
+            ++streamedColumn;
+            visit(scratch.createComment(reader.text().toString()));
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            ++streamedColumn;
+            visit(scratch.createProcessingInstruction(reader.processingInstructionTarget().toString(),
+                                                      reader.processingInstructionData().toString()));
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void LegacyBaseFileParser::createDevice(IODeviceManager* deviceManager, const QString& deviceType,

@@ -9,9 +9,11 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QFile;
+class QXmlStreamReader;
 
 namespace orvan {
 
@@ -69,6 +71,20 @@ protected:
     void refuseComment(const QDomNode& node, const QString& prefix = QString()) const;
     // The first element of that name anywhere in the document, or a null node.
     QDomNode firstElement(const QString& tagName) const;
+
+    // For a parser that streams the bytes instead of loading a document: calls read(reader)
+    // with the reader on the first start tag of that name anywhere in the bytes, as
+    // firstElement would find it; not at all when there is none. Names read as written, as the
+    // DOM holds them without namespace processing.
+    static void streamFirstElement(const QByteArray& data, const QString& tagName,
+                                   const std::function<void(QXmlStreamReader&)>& read);
+    // Hands each child node of the element the reader is on to visit, in order, as the DOM
+    // holds them (text that is only white space is dropped): an element with its attributes but
+    // no children, whose content visit must read or skip through the reader before it returns,
+    // or a text, CDATA section, comment or processing instruction. Returns at the element's end
+    // tag. Each node is made in a scratch document and stands where the reader is
+    // (streamedLine, streamedColumn).
+    void streamChildNodes(QXmlStreamReader& reader, const std::function<void(const QDomNode&)>& visit);
 
     // Calls visit(element) for each child element of parent, in order; with a tag name, only
     // the children of that name. A null parent has no children.

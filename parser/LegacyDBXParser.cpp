@@ -7,7 +7,6 @@
 #include "tags/StringTag.h"
 #include "tags/TagDataType.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -83,73 +82,25 @@ void LegacyDBXParser::parse(const QString& filePath)
     const QByteArray data = loadCheckedBytes(file);
     if (!deviceManager)
         throw QStringLiteral("LegacyDBXParser not initialized correctly");
-    if (!data.isEmpty())
-        streamTagList(data);
-}
-
-void LegacyDBXParser::streamTagList(const QByteArray& data)
-{
-    // Through a device, so that the reader decodes a few kilobytes at a time, not the whole file.
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QXmlStreamReader reader(&buffer);
-    // Names as written, as the DOM has them without namespace processing.
-    reader.setNamespaceProcessing(false);
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement
-            && reader.qualifiedName() == QLatin1String("TagLists")) {
-            streamChildren(reader, QString());
-            return;
-        }
-    }
+    streamFirstElement(data, QStringLiteral("TagLists"),
+                       [this](QXmlStreamReader& reader) { streamChildren(reader, QString()); });
 }
 
 void LegacyDBXParser::streamChildren(QXmlStreamReader& reader, const QString& groupPath)
 {
     // Each child node in turn as parseChildren sees it in the DOM: groups as groups, every other
-    // node (comments, text, processing instructions included) as a tag. Only the node itself is
-    // made, in a scratch document; a tag's own child elements are not read.
-    QDomDocument scratch;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        streamedLine = int(reader.lineNumber());
-        streamedColumn = int(reader.columnNumber());
-        switch (token) {
-        case QXmlStreamReader::EndElement:
-            return;
-        case QXmlStreamReader::StartElement: {
-            QDomElement element = scratch.createElement(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute& attribute : reader.attributes())
-                element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-            if (element.tagName() == QLatin1String("Group")) {
-                streamChildren(reader, groupPathOf(element, groupPath));
-            } else {
-                reader.skipCurrentElement();
-                parseTag(element, groupPath);
-            }
-            break;
+    // node (comments, text, processing instructions included) as a tag, whose own child
+    // elements are not read.
+    streamChildNodes(reader, [&](const QDomNode& node) {
+        if (!node.isElement()) {
+            parseTag(node, groupPath);
+        } else if (node.nodeName() == QLatin1String("Group")) {
+            streamChildren(reader, groupPathOf(node, groupPath));
+        } else {
+            reader.skipCurrentElement();
+            parseTag(node, groupPath);
         }
-        case QXmlStreamReader::Characters:
-            // The DOM keeps no text that is only white space.
-            if (reader.isWhitespace())
-                break;
-            parseTag(reader.isCDATA() ? QDomNode(scratch.createCDATASection(reader.text().toString()))
-                                      : QDomNode(scratch.createTextNode(reader.text().toString())),
-                     groupPath);
-            break;
-        case QXmlStreamReader::Comment:
-            parseTag(scratch.createComment(reader.text().toString()), groupPath);
-            break;
-        case QXmlStreamReader::ProcessingInstruction:
-            parseTag(scratch.createProcessingInstruction(reader.processingInstructionTarget().toString(),
-                                                         reader.processingInstructionData().toString()),
-                     groupPath);
-            break;
-        default:
-            break;
-        }
-    }
+    });
 }
 
 QString LegacyDBXParser::groupPathOf(const QDomNode& group, const QString& parentPath)

@@ -41,7 +41,6 @@ private:
     // Visits the children of a tag list or group: groups as groups, every other node as a tag.
     void parseChildren(const QDomNode& parent, const QString& groupPath);
     // The same walk over the file's bytes, from its first "TagLists", without a DOM.
-    void streamTagList(const QByteArray& data);
     void streamChildren(QXmlStreamReader& reader, const QString& groupPath);
     // The path of a group's members: the parent's path and the group's "Name".
     QString groupPathOf(const QDomNode& group, const QString& parentPath);

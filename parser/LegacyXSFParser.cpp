@@ -3,6 +3,7 @@
 #include "strings/StringTable.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 
 namespace orvan {
 
@@ -35,68 +36,80 @@ void LegacyXSFParser::parse(const QString& filePath)
 {
     validateOrThrow(filePath);
     QFile file(filePath);
-    loadDocument(file);
-    // Groups first, so column fonts always land on a table that holds its groups.
-    parseTableGroups(firstElement(QStringLiteral("NumberOfTableGroups")));
-    parseLanguages(firstElement(QStringLiteral("Languages")));
+    // Streamed rather than loaded: a table of a million rows would cost gigabytes as a DOM.
+    const QByteArray data = loadCheckedBytes(file);
+    // Groups first, so column fonts always land on a table that holds its groups. The languages
+    // come before the groups in a valid file, so their own pass stops near the start.
+    streamFirstElement(data, QStringLiteral("NumberOfTableGroups"),
+                       [this](QXmlStreamReader& reader) { streamTableGroups(reader); });
+    streamFirstElement(data, QStringLiteral("Languages"),
+                       [this](QXmlStreamReader& reader) { streamLanguages(reader); });
 }
 
-void LegacyXSFParser::parseTableGroups(const QDomNode& node)
+void LegacyXSFParser::streamTableGroups(QXmlStreamReader& reader)
 {
-    forEachChildNode(node, [this](const QDomNode& group) {
+    streamChildNodes(reader, [this, &reader](const QDomNode& group) {
         const QString type = parseAttribute(group, QStringLiteral("Type"));
         if (type == QLatin1String("single"))
-            parseSingleColumnGroup(group);
+            streamGroup(reader, group, true);
         else if (type == QLatin1String("multi"))
-            parseMultiColumnGroup(group);
+            streamGroup(reader, group, false);
+        else
+            reader.skipCurrentElement();
     });
 }
 
-void LegacyXSFParser::parseSingleColumnGroup(const QDomNode& node)
+void LegacyXSFParser::streamGroup(QXmlStreamReader& reader, const QDomNode& node, bool singleColumn)
 {
     const int group = parseIntAttribute(node, QStringLiteral("GroupIndex"));
-    table().createStringGroup(group, true);
-    forEachChildNode(node, [this, group](const QDomNode& row) { parseSingleColumnRow(row, group); });
+    table().createStringGroup(group, singleColumn);
+    streamChildNodes(reader, [this, &reader, group, singleColumn](const QDomNode& row) {
+        // Any node of a group is a row: one that is no element fails on its "Value".
+        const int value = parseIntAttribute(row, QStringLiteral("Value"));
+        if (singleColumn)
+            streamSingleColumnRow(reader, group, value);
+        else
+            streamMultiColumnRow(reader, group, value);
+    });
 }
 
-void LegacyXSFParser::parseSingleColumnRow(const QDomNode& node, int group)
+void LegacyXSFParser::streamSingleColumnRow(QXmlStreamReader& reader, int group, int row)
 {
-    const int row = parseIntAttribute(node, QStringLiteral("Value"));
     // One text per row; any further texts and their columns are not part of a single column.
-    parseSingleColumnRowText(node.firstChild(), group, row);
+    bool first = true;
+    streamChildNodes(reader, [&](const QDomNode& text) {
+        if (text.isElement())
+            reader.skipCurrentElement();
+        if (first)
+            insertText(text, group, row, 0);
+        first = false;
+    });
+    if (first)
+        insertText(QDomNode(), group, row, 0);
 }
 
-void LegacyXSFParser::parseSingleColumnRowText(const QDomNode& text, int group, int row)
+void LegacyXSFParser::streamMultiColumnRow(QXmlStreamReader& reader, int group, int row)
 {
-    const QString string = parseAttribute(text, QStringLiteral("String"));
-    table().insertString(string, group, row, 0);
-}
-
-void LegacyXSFParser::parseMultiColumnGroup(const QDomNode& node)
-{
-    const int group = parseIntAttribute(node, QStringLiteral("GroupIndex"));
-    table().createStringGroup(group, false);
-    forEachChildNode(node, [this, group](const QDomNode& row) { parseMultiColumnRow(row, group); });
-}
-
-void LegacyXSFParser::parseMultiColumnRow(const QDomNode& node, int group)
-{
-    const int row = parseIntAttribute(node, QStringLiteral("Value"));
-    forEachChildNode(node, [this, group, row](const QDomNode& text) {
-        parseMultiColumnRowText(text, group, row);
+    streamChildNodes(reader, [this, &reader, group, row](const QDomNode& text) {
+        if (text.isElement())
+            reader.skipCurrentElement();
+        insertText(text, group, row, parseIntAttribute(text, QStringLiteral("col")));
     });
 }
 
-void LegacyXSFParser::parseMultiColumnRowText(const QDomNode& text, int group, int row)
+void LegacyXSFParser::insertText(const QDomNode& text, int group, int row, int column)
 {
-    const int column = parseIntAttribute(text, QStringLiteral("col"));
     const QString string = parseAttribute(text, QStringLiteral("String"));
     table().insertString(string, group, row, column);
 }
 
-void LegacyXSFParser::parseLanguages(const QDomNode& node)
+void LegacyXSFParser::streamLanguages(QXmlStreamReader& reader)
 {
-    forEachChildNode(node, [this](const QDomNode& column) { parseLanguageColumn(column); });
+    streamChildNodes(reader, [this, &reader](const QDomNode& column) {
+        if (column.isElement())
+            reader.skipCurrentElement();
+        parseLanguageColumn(column);
+    });
 }
 
 void LegacyXSFParser::parseLanguageColumn(const QDomNode& node)

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+class QXmlStreamReader;
+
 namespace orvan {
 
 class StringTable;
@@ -22,17 +24,18 @@ public:
     void parse(const QString& filePath) override;
     QString getXSDFilePath() override;
 
-    void parseTableGroups(const QDomNode& node);
-    void parseSingleColumnGroup(const QDomNode& group);
-    void parseSingleColumnRow(const QDomNode& row, int group);
-    void parseSingleColumnRowText(const QDomNode& text, int group, int row);
-    void parseMultiColumnGroup(const QDomNode& group);
-    void parseMultiColumnRow(const QDomNode& row, int group);
-    void parseMultiColumnRowText(const QDomNode& text, int group, int row);
-    void parseLanguages(const QDomNode& node);
-    void parseLanguageColumn(const QDomNode& column);
 
 private:
+    // The walk over the file's bytes, without a DOM: each child node of a list is read as an
+    // entry of it, comments and text included, as the DOM would hand them on.
+    void streamTableGroups(QXmlStreamReader& reader);
+    void streamGroup(QXmlStreamReader& reader, const QDomNode& group, bool singleColumn);
+    void streamSingleColumnRow(QXmlStreamReader& reader, int group, int row);
+    void streamMultiColumnRow(QXmlStreamReader& reader, int group, int row);
+    void insertText(const QDomNode& text, int group, int row, int column);
+    void streamLanguages(QXmlStreamReader& reader);
+    void parseLanguageColumn(const QDomNode& column);
+
     // The table every insertion goes to; throws when none was set.
     StringTable& table() const;
 

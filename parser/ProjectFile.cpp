@@ -94,6 +94,31 @@ qint64 ProjectFile::errorColumn()
     return column;
 }
 
+namespace {
+struct SizeLimit
+{
+    qint64 bytes;
+    const char* kind;
+};
+
+SizeLimit sizeLimitOf(const QString& path)
+{
+    switch (ProjectReferences::kindOf(QFileInfo(path).fileName())) {
+    case ProjectReferences::TagDatabase:
+        return {ProjectFile::MaximumTagDatabaseSize, "a tag database"};
+    case ProjectReferences::StringTable:
+        return {ProjectFile::MaximumStringTableSize, "a string table"};
+    default:
+        return {ProjectFile::MaximumSize, "a project file"};
+    }
+}
+} // namespace
+
+qint64 ProjectFile::maximumSize(const QString& path)
+{
+    return sizeLimitOf(path).bytes;
+}
+
 void ProjectFile::read()
 {
     const QFileInfo info(filePath);
@@ -106,8 +131,13 @@ void ProjectFile::read()
         problem = QStringLiteral("%1 is not a regular file").arg(filePath);
         return;
     }
-    const QString tooLarge = QStringLiteral("%1 is larger than %2 MiB").arg(filePath).arg(MaximumSize >> 20);
-    if (info.size() > MaximumSize) {
+    const SizeLimit sizeLimit = sizeLimitOf(filePath);
+    const qint64 limit = sizeLimit.bytes;
+    const QString tooLarge = QStringLiteral("%1 is larger than %2 MiB, the limit for %3")
+                                     .arg(filePath)
+                                     .arg(limit >> 20)
+                                     .arg(QLatin1String(sizeLimit.kind));
+    if (info.size() > limit) {
         problem = tooLarge;
         return;
     }
@@ -120,8 +150,8 @@ void ProjectFile::read()
     // The size as listed, and one byte more to see whether the file has grown since.
     bytes = file.read(info.size() + 1);
     if (bytes.size() > info.size())
-        bytes += file.read(MaximumSize + 1 - bytes.size());
-    if (bytes.size() > MaximumSize) {
+        bytes += file.read(limit + 1 - bytes.size());
+    if (bytes.size() > limit) {
         bytes.clear();
         problem = tooLarge;
         return;

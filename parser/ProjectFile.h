@@ -20,9 +20,14 @@ class ProjectFile
 public:
     enum ReadStatus { Read, Missing, CannotOpen };
 
-    // No real project file comes near this (a tag database of a million tags is about 200 MiB);
-    // a larger one, or anything that is not a regular file, is refused unread.
-    static constexpr qint64 MaximumSize = 512 * 1024 * 1024;
+    // The largest file of each kind that is read; a larger one, or anything that is not a
+    // regular file, is refused unread. No real project comes near them: a tag database of a
+    // million tags is about 200 MiB, a string table of a million rows about 130 MiB.
+    static constexpr qint64 MaximumTagDatabaseSize = 512 * 1024 * 1024;
+    static constexpr qint64 MaximumStringTableSize = 256 * 1024 * 1024;
+    static constexpr qint64 MaximumSize = 64 * 1024 * 1024;
+    // The limit for the file at that path, by its kind.
+    static qint64 maximumSize(const QString& path);
     // Project files are a few levels deep; anything far deeper is hostile or broken.
     static constexpr int MaximumNestingDepth = 256;
 

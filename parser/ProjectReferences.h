@@ -62,6 +62,10 @@ public:
         QString message;
     };
 
+    // The kind of a project file, by its name.
+    enum FileKind { TagDatabase, ScriptFile, StringTable, PageList, LampLibrary, PageFile, OtherFile };
+    static FileKind kindOf(const QString& fileName);
+
     explicit ProjectReferences(const QString& projectDirectory);
     ~ProjectReferences();
 
@@ -108,9 +112,6 @@ private:
         QMap<QString, QString> pageFiles; // lower-cased page name → file
         QHash<QString, int> pageRootLines; // lower-cased page name → line of its root element
     };
-
-    enum FileKind { TagDatabase, ScriptFile, StringTable, PageList, LampLibrary, PageFile, OtherFile };
-    static FileKind kindOf(const QString& fileName);
 
     void readFile(const QString& fileName);
     // One file read, by the streaming reader or a validation pass.

@@ -591,7 +591,11 @@ void tst_BaseParser::unopenableFileIsRefusedUnread_data()
     QTest::addColumn<QString>("problem");
     QTest::addRow("link to a device") << "device" << "is not a regular file";
     QTest::addRow("directory") << "directory" << "is not a regular file";
-    QTest::addRow("above the size limit") << "huge" << "is larger than 512 MiB";
+    QTest::addRow("page above its limit") << "huge.XPG" << "is larger than 64 MiB, the limit for a project file";
+    QTest::addRow("tag database above its limit")
+        << "huge.DBX" << "is larger than 512 MiB, the limit for a tag database";
+    QTest::addRow("string table above its limit")
+        << "huge.XSF" << "is larger than 256 MiB, the limit for a string table";
 }
 
 // A file that is not a regular one, or is huge, is never read: validation says why and fails,
@@ -610,7 +614,7 @@ void tst_BaseParser::unopenableFileIsRefusedUnread()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         // Sparse: the size is what counts, and the file is refused before a byte is read.
-        QVERIFY(file.resize(orvan::ProjectFile::MaximumSize + 1));
+        QVERIFY(file.resize(orvan::ProjectFile::maximumSize(path) + 1));
     }
 
     DocParser parser;

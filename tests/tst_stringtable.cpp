@@ -29,9 +29,12 @@ void tst_StringTable::init()
 {
     table = new orvan::StringTable;
     table->createStringGroup(3, true);
+    // A later text of the same cell replaces the earlier one; a single column has only column 0.
+    table->insertString(QStringLiteral("Replaced"), 3, 0, 2);
     table->insertString(QStringLiteral("Off"), 3, 0, 0);
     table->insertString(QStringLiteral("On"), 3, 1, 0);
     table->createStringGroup(1, false);
+    table->insertString(QStringLiteral("Replaced"), 1, 10, 1);
     table->insertString(QStringLiteral("Pump"), 1, 10, 0);
     table->insertString(QStringLiteral("Pumpe"), 1, 10, 1);
     table->insertString(QStringLiteral("Pompe"), 1, 10, 2);

@@ -29,6 +29,7 @@ private slots:
     void missingAttributeThrowsAndKeepsEarlierStrings_data();
     void missingAttributeThrowsAndKeepsEarlierStrings();
     void unknownGroupTypeSkippedWhenNotValidated();
+    void contentOfAnEntryIsNotReadAsEntries();
     void invalidFileThrows_data();
     void invalidFileThrows();
     void missingFileThrows();
@@ -143,6 +144,24 @@ void tst_XSFParser::unknownGroupTypeSkippedWhenNotValidated()
     parser.parse(fixture("invalid-type-capitalised.XSF.xml"));
     QVERIFY(!table.getStringGroup(1));
     QCOMPARE(table.getString(2, 0, 0), QStringLiteral("b"));
+}
+
+// The table is read as a stream: what an entry holds must be passed over, not read as the
+// entries after it.
+void tst_XSFParser::contentOfAnEntryIsNotReadAsEntries()
+{
+    QCoreApplication::instance()->setProperty("skip-validation", true);
+    StringTable table;
+    LegacyXSFParser parser;
+    parser.setStringTable(&table);
+    parser.parse(fixture("invalid-nested-entries.XSF.xml"));
+    QCOMPARE(table.getString(1, 0, 0), QStringLiteral("outer"));
+    QVERIFY(!table.getStringGroup(1)->hasString(0, 1));
+    QCOMPARE(table.getString(2, 0, 0), QStringLiteral("first"));
+    QVERIFY(!table.getStringGroup(3));
+    QCOMPARE(table.getString(4, 5, 0), QStringLiteral("after"));
+    QCOMPARE(table.getColumnName(0), QStringLiteral("English"));
+    QCOMPARE(table.getColumnName(1), QString());
 }
 
 void tst_XSFParser::invalidFileThrows_data()

@@ -14,9 +14,27 @@ void StringGroup::reset(bool singleColumn)
     rows.clear();
 }
 
+const StringGroup::Cell* StringGroup::cellOf(const Cells& cells, int column)
+{
+    for (const Cell& cell : cells) {
+        if (cell.column == column)
+            return &cell;
+    }
+    return nullptr;
+}
+
 void StringGroup::insertString(const QString& text, int row, int column)
 {
-    rows[row].insert(singleColumn ? 0 : column, text);
+    Cells& cells = rows[row];
+    const int key = columnOf(column);
+    for (Cell& cell : cells) {
+        if (cell.column == key) {
+            cell.text = text;
+            return;
+        }
+    }
+    cells.append(Cell{key, text});
+    cells.squeeze();
 }
 
 QString StringGroup::getString(int row, int column) const
@@ -24,25 +42,24 @@ QString StringGroup::getString(int row, int column) const
     const auto rowIt = rows.constFind(row);
     if (rowIt == rows.constEnd())
         return QString();
-    const QHash<int, QString>& columns = *rowIt;
-    const auto columnIt = columns.constFind(singleColumn ? 0 : column);
-    if (columnIt != columns.constEnd())
-        return *columnIt;
-    return columns.value(0);
+    if (const Cell* cell = cellOf(*rowIt, columnOf(column)))
+        return cell->text;
+    const Cell* first = cellOf(*rowIt, 0);
+    return first ? first->text : QString();
 }
 
 bool StringGroup::hasString(int row, int column) const
 {
     const auto rowIt = rows.constFind(row);
-    return rowIt != rows.constEnd() && rowIt->contains(singleColumn ? 0 : column);
+    return rowIt != rows.constEnd() && cellOf(*rowIt, columnOf(column));
 }
 
 int StringGroup::getColumnCount() const
 {
     int count = 0;
-    for (const QHash<int, QString>& columns : rows) {
-        for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
-            count = qMax(count, it.key() + 1);
+    for (const Cells& cells : rows) {
+        for (const Cell& cell : cells)
+            count = qMax(count, cell.column + 1);
     }
     return count;
 }

@@ -2,9 +2,9 @@
 
 #include <orvan/OrvanExport.h>
 
-#include <QHash>
 #include <QMap>
 #include <QString>
+#include <QVector>
 
 namespace orvan {
 
@@ -34,9 +34,21 @@ public:
     int getColumnCount() const;
 
 private:
+    // A row's texts by column, in the order they came: a row has a text per language, a few at
+    // most, so a short list costs far less than a hash per row in a table of a million rows.
+    struct Cell
+    {
+        int column;
+        QString text;
+    };
+    using Cells = QVector<Cell>;
+    // The cell of that column in the row, or null.
+    static const Cell* cellOf(const Cells& cells, int column);
+    int columnOf(int column) const { return singleColumn ? 0 : column; }
+
     int index;
     bool singleColumn;
-    QMap<int, QHash<int, QString>> rows;
+    QMap<int, Cells> rows;
 };
 
 } // namespace orvan
