@@ -61,8 +61,9 @@ class PrivatePostgreSQL
 public:
     ~PrivatePostgreSQL() { stop(); }
 
-    // Empty when the server runs; otherwise why it does not.
-    QString start()
+    // Empty when the server runs; otherwise why it does not. With a password, clients on
+    // 127.0.0.1 must give it (scram-sha-256); without, the server trusts them.
+    QString start(const QString& password = QString())
     {
         const QStringList bins = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
         for (const QString& version : bins) {
@@ -77,8 +78,22 @@ public:
         if (getuid() == 0 && !run(QStringLiteral("chown"), { QStringLiteral("-R"), QStringLiteral("postgres:postgres"), dir.path() }, false))
             return QStringLiteral("cannot hand the server directory to the postgres user");
         const QString data = dir.filePath(QStringLiteral("data"));
-        if (!run(bin + QStringLiteral("/initdb"), { QStringLiteral("-D"), data, QStringLiteral("-A"), QStringLiteral("trust"),
-                                                   QStringLiteral("-U"), QStringLiteral("orvan"), QStringLiteral("--no-sync") }))
+        QStringList init { QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("orvan"), QStringLiteral("--no-sync") };
+        if (password.isEmpty()) {
+            init << QStringLiteral("-A") << QStringLiteral("trust");
+        } else {
+            // The server's own socket stays trusted: createdb below uses it.
+            const QString pwfile = dir.filePath(QStringLiteral("pwfile"));
+            QFile file(pwfile);
+            if (!file.open(QIODevice::WriteOnly) || file.write(password.toUtf8() + '\n') < 0)
+                return QStringLiteral("cannot write the password file");
+            file.close();
+            if (getuid() == 0)
+                run(QStringLiteral("chown"), { QStringLiteral("postgres:postgres"), pwfile }, false);
+            init << QStringLiteral("--auth-local=trust") << QStringLiteral("--auth-host=scram-sha-256")
+                 << QStringLiteral("--pwfile=") + pwfile;
+        }
+        if (!run(bin + QStringLiteral("/initdb"), init))
             return QStringLiteral("initdb failed: ") + output;
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost, 0))
@@ -88,7 +103,7 @@ public:
         const QString problem = resume();
         if (!problem.isEmpty())
             return problem;
-        if (!run(bin + QStringLiteral("/createdb"), { QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+        if (!run(bin + QStringLiteral("/createdb"), { QStringLiteral("-h"), dir.path(), QStringLiteral("-p"),
                                                      QString::number(port), QStringLiteral("-U"), QStringLiteral("orvan"), QStringLiteral("orvan") }))
             return QStringLiteral("createdb failed: ") + output;
         return QString();

@@ -3,6 +3,7 @@
 
 #include "PanelRun.h"
 #include "ProjectFiles.h"
+#include "StorageTestSupport.h"
 
 #include <QColor>
 #include <QImage>
@@ -126,6 +127,8 @@ private slots:
     void serverFiles();
     void storageOptionsAreChecked_data();
     void storageOptionsAreChecked();
+    void databasePasswordFromItsPlaces_data();
+    void databasePasswordFromItsPlaces();
     void serverTokenFile_data();
     void serverTokenFile();
     void tagWritesReachStorageBeforeExit();
@@ -138,6 +141,12 @@ private slots:
     void stopSignalLosesNoLoggedRow_data();
     void stopSignalLosesNoLoggedRow();
     void auditTrailSurvivesKillAndExports();
+
+private:
+    // A PostgreSQL server that asks for a password, started by the first test that needs it.
+    PrivatePostgreSQL guardedServer;
+    QString guardedServerProblem;
+    bool guardedServerStarted = false;
 };
 
 void tst_App::checkJsonOnMinimalProject()
@@ -898,6 +907,81 @@ void tst_App::storageOptionsAreChecked()
         QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
         QVERIFY(!run.err.contains("pw@") && !run.err.contains("secret"));
     }
+}
+
+namespace {
+
+const QString GuardedPassword = QStringLiteral("Op-Pass-4711");
+
+// An owner-only file of the test with these contents.
+QString privateFile(const QTemporaryDir& dir, const QString& name, const QByteArray& contents)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        return QString();
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+} // namespace
+
+void tst_App::databasePasswordFromItsPlaces_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("password file") << QStringLiteral("file") << 0 << QString();
+    QTest::addRow("PGPASSFILE") << QStringLiteral("pgpass") << 0 << QString();
+    QTest::addRow("wrong password in the file") << QStringLiteral("wrong") << 1 << QStringLiteral("password authentication failed");
+    QTest::addRow("no password") << QStringLiteral("none") << 1 << QStringLiteral("no password");
+    QTest::addRow("right password in the URL") << QStringLiteral("url") << 2 << QStringLiteral("a password in the URL can be read");
+}
+
+// A server that asks for a password: the panel takes it from an owner-only file or from
+// libpq's PGPASSFILE and reads the history (an export of the demo's log); a wrong or missing
+// password gives status 1 with the server's reason; a URL carrying it is refused.
+void tst_App::databasePasswordFromItsPlaces()
+{
+    QFETCH(QString, source);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    if (!guardedServerStarted) {
+        guardedServerStarted = true;
+        guardedServerProblem = QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))
+                ? guardedServer.start(GuardedPassword) : QStringLiteral("the Qt PostgreSQL driver (libqt5sql5-psql) is missing");
+    }
+    if (!guardedServerProblem.isEmpty())
+        QSKIP(qPrintable(guardedServerProblem));
+    QTemporaryDir secrets;
+    QProcessEnvironment environment = offscreen();
+    // Only what the row gives: no password file of the user running the tests.
+    environment.insert(QStringLiteral("PGPASSFILE"), secrets.filePath(QStringLiteral("none")));
+    QString url = guardedServer.url();
+    QStringList arguments { QStringLiteral("--export-log"), QStringLiteral("TankLog") };
+    if (source == QLatin1String("file") || source == QLatin1String("wrong")) {
+        const QString path = privateFile(secrets, QStringLiteral("password"),
+                                         (source == QLatin1String("file") ? GuardedPassword : QStringLiteral("guessed")).toUtf8() + '\n');
+        QVERIFY(!path.isEmpty());
+        arguments << QStringLiteral("--database-password-file") << path;
+    } else if (source == QLatin1String("pgpass")) {
+        const QByteArray line = QStringLiteral("127.0.0.1:%1:orvan:orvan:%2\n").arg(guardedServer.serverPort()).arg(GuardedPassword).toUtf8();
+        const QString path = privateFile(secrets, QStringLiteral("pgpass"), line);
+        QVERIFY(!path.isEmpty());
+        environment.insert(QStringLiteral("PGPASSFILE"), path);
+    } else if (source == QLatin1String("url")) {
+        url.replace(QStringLiteral("orvan@"), QStringLiteral("orvan:%1@").arg(GuardedPassword));
+    }
+    arguments << QStringLiteral("--database") << url << QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo");
+    const Run run = runPanel(arguments, environment);
+    QVERIFY2(run.exitCode == status, run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+    if (status == 0)
+        QVERIFY2(run.out.startsWith("Panel,Time,"), run.out.constData());
+    else
+        QVERIFY(run.out.isEmpty());
+    QVERIFY(!run.out.contains(GuardedPassword.toUtf8()) && !run.err.contains(GuardedPassword.toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(tst_App)

@@ -154,6 +154,39 @@ QList<qint64> sampleNumbers(const QList<DataLoggerRow>& rows)
     return numbers;
 }
 
+// A trend of one pen ("level") that keeps its data on the medium; sampled by hand.
+TrendContainer* keptTrend(PersistentTrendManager& manager, PersistentDataHandler::StorageType medium)
+{
+    auto* trend = new TrendContainer;
+    trend->setName(QStringLiteral("Trend1"));
+    trend->setDisplayRange(3600);
+    // The timer must not fire while a test samples.
+    trend->setSamplePeriod(1000000);
+    trend->setSaveTrendData(true);
+    trend->setStorageType(medium);
+    auto* pen = new TrendTag(trend);
+    pen->setTagName(QStringLiteral("level"));
+    trend->appendTrendTag(*pen);
+    manager.appendPersistentTrendObject(*trend);
+    return trend;
+}
+
+// Takes one sample of value into the trend, a few ms after the previous one.
+void sampleTrend(TrendContainer& trend, double value)
+{
+    trend.getTrendTags().first()->setValue(value);
+    trend.sample();
+    QThread::msleep(2);
+}
+
+QList<double> trendValues(const TrendContainer& trend)
+{
+    QList<double> values;
+    for (const QPointF& point : trend.getTrendTags().first()->getSamples())
+        values.append(point.y());
+    return values;
+}
+
 constexpr int KillTestColumns = 10;
 
 // The child of the kill test: logs KillTestColumns tags as fast as it can into the folder
@@ -228,6 +261,8 @@ private slots:
     void versionOneRowsBecomeTheMigratingPanels();
     void fullQueueDropsWholeOldestRows();
     void replacedDatabaseIsOpenedAgain();
+    void mediumPluggedBackGetsItsDatabase_data();
+    void mediumPluggedBackGetsItsDatabase();
     void csvRetention_data();
     void csvRetention();
     void csvIsBroughtUpToItsDatabase_data();
@@ -470,20 +505,7 @@ void tst_Storage::trendHistorySurvivesRestart()
     StorageFixture fixture;
     USE_BACKEND(fixture)
     fixture.start();
-    auto makeTrend = [](PersistentTrendManager& manager) {
-        auto* trend = new TrendContainer;
-        trend->setName(QStringLiteral("Trend1"));
-        trend->setDisplayRange(3600);
-        // Sampled by hand below; the timer must not fire meanwhile.
-        trend->setSamplePeriod(1000000);
-        trend->setSaveTrendData(true);
-        trend->setStorageType(PersistentDataHandler::USB);
-        auto* pen = new TrendTag(trend);
-        pen->setTagName(QStringLiteral("level"));
-        trend->appendTrendTag(*pen);
-        manager.appendPersistentTrendObject(*trend);
-        return trend;
-    };
+    const auto makeTrend = [](PersistentTrendManager& manager) { return keptTrend(manager, PersistentDataHandler::USB); };
     // Two pages with a trend of the same name: each keeps its own samples.
     QVector<QPointF> before[2];
     {
@@ -918,15 +940,26 @@ void tst_Storage::startupFaultOverwritesNothing()
     USE_BACKEND(fixture)
     const bool sqlite = backend == QLatin1String("sqlite");
     fixture.start();
+    QList<double> storedTrend;
     {
         TagManager tags;
         tags.init(retainedSetpoint());
         LoggerSetup first(QStringLiteral("line1"), 0, 0);
+        PersistentTrendManager trends;
+        QScopedPointer<TrendContainer> trend(keptTrend(trends, PersistentDataHandler::InternalMemory));
         StorageWatcher::instance()->initializeAllStorage();
+        // The trend starts logging (a first sample) once events are processed.
+        QCoreApplication::processEvents();
         tags.getTag(QStringLiteral("setpoint"))->setValue(16);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             first.sample(i, QStringLiteral("before"));
-        QTRY_VERIFY(fixture.flush() && StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory)->committedWrites() == 7);
+            sampleTrend(*trend, i);
+        }
+        storedTrend = trendValues(*trend);
+        // Three rows of two values, the retained value, the trend's samples and its pruning.
+        QTRY_VERIFY(fixture.flush()
+                    && StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory)->committedWrites()
+                            == 8 + storedTrend.size());
     }
     StorageWatcher::instance()->close();
 
@@ -958,16 +991,23 @@ void tst_Storage::startupFaultOverwritesNothing()
     TagManager tags;
     tags.init(retainedSetpoint());
     LoggerSetup second(QStringLiteral("line1"), 0, 0);
+    PersistentTrendManager trends;
+    QScopedPointer<TrendContainer> trend(keptTrend(trends, PersistentDataHandler::InternalMemory));
     StorageWatcher::instance()->initializeAllStorage();
+    QCoreApplication::processEvents();
     StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
     QVERIFY(!internal->hasDatabase());
     QCOMPARE(warnings.matching(QStringLiteral("cannot be opened yet")).size(), 1);
     // What the panel computes from its start values meanwhile.
     tags.getTag(QStringLiteral("setpoint"))->setValue(9);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         second.sample(10 + i, QStringLiteral("meanwhile"));
+        sampleTrend(*trend, 10 + i);
+    }
     QTest::qWait(1500);
     QVERIFY(!internal->hasDatabase());
+    const QList<double> trendMeanwhile = trendValues(*trend);
+    QVERIFY(trendMeanwhile.endsWith(14));
 
     released.dismiss();
     release();
@@ -982,6 +1022,9 @@ void tst_Storage::startupFaultOverwritesNothing()
     QCOMPARE(sampleNumbers(second.model->getRows()), sampleNumbers(rows));
     QCOMPARE(internal->droppedRows(), qint64(0));
     QCOMPARE(warnings.matching(QStringLiteral("retained values restored")).size(), 1);
+    // The trend shows the stored samples in front of those taken meanwhile.
+    const QList<double> trendSeen = storedTrend + trendMeanwhile;
+    QCOMPARE(trendValues(*trend), trendSeen);
     // What the panel keeps from now on is what the next start gets back.
     second.sample(20, QStringLiteral("after"));
     QVERIFY(fixture.flush());
@@ -989,7 +1032,10 @@ void tst_Storage::startupFaultOverwritesNothing()
     TagManager again;
     again.init(retainedSetpoint());
     LoggerSetup third(QStringLiteral("line1"), 0, 0);
+    PersistentTrendManager thirdTrends;
+    QScopedPointer<TrendContainer> thirdTrend(keptTrend(thirdTrends, PersistentDataHandler::InternalMemory));
     StorageWatcher::instance()->initializeAllStorage();
+    QCOMPARE(trendValues(*thirdTrend), trendSeen);
     QCOMPARE(again.getTag(QStringLiteral("setpoint"))->getValue().toDouble(), 16.0);
     QCOMPARE(sampleNumbers(storedRows(third)), QList<qint64>({ 0, 1, 2, 3, 4, 5, 6, 7, 8 }));
 }
@@ -1127,12 +1173,94 @@ void tst_Storage::replacedDatabaseIsOpenedAgain()
     garbage.write(QByteArray(8192, 'x'));
     garbage.close();
     logger.sample(2, QStringLiteral("second"));
-    QVERIFY(fixture.flush());
+    QTRY_VERIFY(fixture.flush());
     QCOMPARE(warnings.matching(QStringLiteral("is not the file that was opened")).size(), 1);
     QCOMPARE(warnings.matching(QStringLiteral("moved to")).size(), 1);
     // The history read now is the new database's.
     QTRY_COMPARE(storedRows(logger).value(0).values.value(1).toString(), QStringLiteral("second"));
     QCOMPARE(storedRows(logger).size(), 1);
+}
+
+void tst_Storage::mediumPluggedBackGetsItsDatabase_data()
+{
+    QTest::addColumn<QString>("back");
+    QTest::addColumn<QList<qint64>>("stored");
+    QTest::addColumn<QStringList>("states");
+    // The stick taken out comes back (mounted again: another inode), another stick whose
+    // database holds more rows of the model, or an empty one.
+    QTest::addRow("same stick") << QStringLiteral("same") << QList<qint64> { 0, 1, 2, 3, 4 }
+                                << QStringList { QStringLiteral("before"), QStringLiteral("before"), QStringLiteral("away"),
+                                                 QStringLiteral("away"), QStringLiteral("away") };
+    QTest::addRow("other stick") << QStringLiteral("other") << QList<qint64> { 0, 1, 2, 3, 4, 5, 6, 7, 8 }
+                                 << QStringList { QStringLiteral("other"), QStringLiteral("other"), QStringLiteral("other"),
+                                                  QStringLiteral("other"), QStringLiteral("other"), QStringLiteral("other"),
+                                                  QStringLiteral("away"), QStringLiteral("away"), QStringLiteral("away") };
+    QTest::addRow("empty stick") << QStringLiteral("empty") << QList<qint64> { 2, 3, 4 }
+                                 << QStringList { QStringLiteral("away"), QStringLiteral("away"), QStringLiteral("away") };
+}
+
+// The medium's folder goes away while the panel logs, and a folder comes back at its path:
+// the rows logged meanwhile go into the database found there, numbered after its rows, and
+// the model shows that database's rows.
+void tst_Storage::mediumPluggedBackGetsItsDatabase()
+{
+    QFETCH(QString, back);
+    QFETCH(QList<qint64>, stored);
+    QFETCH(QStringList, states);
+    StorageFixture fixture;
+    const QString slot = fixture.folder(PersistentDataHandler::InternalMemory);
+    const QString other = fixture.root.filePath(QStringLiteral("other"));
+    if (back == QLatin1String("other")) {
+        fixture.start();
+        LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+        StorageWatcher::instance()->initializeAllStorage();
+        for (int i = 0; i < 6; ++i)
+            logger.sample(100 + i, QStringLiteral("other"));
+        QVERIFY(fixture.flush());
+        StorageWatcher::instance()->close();
+        QVERIFY(QDir().rename(slot, other));
+        QVERIFY(QDir().mkpath(slot));
+    }
+    StorageWarnings warnings;
+    fixture.start();
+    LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    StorageWatcher::instance()->initializeAllStorage();
+    StorageMedium* medium = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
+    for (int i = 0; i < 2; ++i)
+        logger.sample(i, QStringLiteral("before"));
+    QVERIFY(fixture.flush());
+
+    const QString pulled = fixture.root.filePath(QStringLiteral("pulled"));
+    QVERIFY(QDir().rename(slot, pulled));
+    for (int i = 2; i < 5; ++i)
+        logger.sample(i, QStringLiteral("away"));
+    QVERIFY(!medium->flush());
+    QCOMPARE(medium->state(), StorageMedium::Missing);
+
+    if (back == QLatin1String("same"))
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), pulled, slot }), 0);
+    else if (back == QLatin1String("other"))
+        QVERIFY(QDir().rename(other, slot));
+    else
+        QVERIFY(QDir().mkpath(slot));
+    QTRY_VERIFY_WITH_TIMEOUT(medium->flush(), 10000);
+    QCOMPARE(warnings.matching(QStringLiteral("is not the file that was opened")).size(), 1);
+    const QList<DataLoggerRow> rows = storedRows(logger);
+    QCOMPARE(sampleNumbers(rows), stored);
+    QStringList seen;
+    for (const DataLoggerRow& row : rows)
+        seen.append(row.values.at(1).toString());
+    QCOMPARE(seen, states);
+    QCOMPARE(sampleNumbers(logger.model->getRows()), stored);
+    QCOMPARE(medium->droppedRows(), qint64(0));
+    // The pulled stick kept what was written before it went.
+    if (back != QLatin1String("same")) {
+        fixture.settings.directories.insert(PersistentDataHandler::InternalMemory, pulled);
+        fixture.restart();
+        LoggerSetup pulledLogger(QStringLiteral("line1"), 0, 0);
+        StorageWatcher::instance()->initializeAllStorage();
+        QCOMPARE(sampleNumbers(storedRows(pulledLogger)), QList<qint64>({ 0, 1 }));
+    }
 }
 
 void tst_Storage::csvRetention_data()

@@ -80,7 +80,8 @@ void AlarmSummaryGroup::prepareDb()
 // after the stored ones, which come first.
 void AlarmSummaryGroup::readLateHistory()
 {
-    if (!medium)
+    // Events go on with their numbers into a database put in place of the first.
+    if (!medium || medium->historyReplaced())
         return;
     const QList<QVariantList> newest = medium->select(StorageSchema::SelectAlarmEvents, { groupIndex, 1 });
     const qint64 offset = newest.isEmpty() ? 0 : newest.first().value(0).toLongLong() + 1;

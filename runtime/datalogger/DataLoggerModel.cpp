@@ -251,50 +251,66 @@ void DataLoggerModel::attachStorage()
 {
     StorageWatcher* watcher = StorageWatcher::instance();
     medium = watcher->medium(storageType);
-    if (medium && medium->hasDatabase())
-        readHistory();
-    else if (medium)
-        connect(medium, &StorageMedium::historyOpened, this, &DataLoggerModel::readLateHistory, Qt::UniqueConnection);
+    if (!medium) {
+        attachCSV();
+        return;
+    }
+    readHistory();
+    // A database that opens late, or one put in place of the first (another stick).
+    connect(medium, &StorageMedium::historyOpened, this, &DataLoggerModel::readLateHistory, Qt::UniqueConnection);
     attachCSV();
 }
 
-// The rows stored by earlier runs come before the ones logged since; the numbers go on from
-// the last stored sample.
-void DataLoggerModel::readHistory()
+// The stored rows before the first that is not in the database come before the ones logged
+// since; the numbers go on from the last stored sample.
+void DataLoggerModel::readHistory(qint64 unstoredFrom)
 {
     const QList<QVariantList> last = medium->select(StorageSchema::SelectLastLogSample, { name });
-    if (last.isEmpty() || last.first().value(0).isNull())
-        return;
-    const qint64 lastSample = last.first().value(0).toLongLong();
-    const qint64 from = qMax(firstKeptSample(lastSample), lastSample + 1 - MaximumRestoredSamples);
-    const QList<DataLoggerRow> restored = rowsFromRecords(medium->select(StorageSchema::SelectLogValuesFrom,
-                                                                         { name, from }));
+    QList<DataLoggerRow> restored;
+    qint64 lastSample = -1;
+    if (!last.isEmpty() && !last.first().value(0).isNull()) {
+        lastSample = last.first().value(0).toLongLong();
+        const qint64 from = qMax(firstKeptSample(lastSample), lastSample + 1 - MaximumRestoredSamples);
+        restored = rowsFromRecords(medium->select(StorageSchema::SelectLogValuesFrom, { name, from }));
+    }
     {
         QMutexLocker locker(&mutex);
+        if (restored.isEmpty() && (rows.isEmpty() || rows.first().sample >= unstoredFrom))
+            return;
+        const auto stored = std::find_if(rows.begin(), rows.end(),
+                                         [unstoredFrom](const DataLoggerRow& row) { return row.sample >= unstoredFrom; });
+        rows.erase(rows.begin(), stored);
         rows = restored + rows;
         nextSample = qMax(nextSample, lastSample + 1);
     }
     emit rowsChanged();
 }
 
-// The database opened after rows were logged: those rows, kept and still queued, are
-// numbered after the stored ones so that no number is used twice.
+// The database opened after rows were logged, or another one took its place: the rows not
+// written yet, still queued, are numbered after the stored ones so that no number is used
+// twice.
 void DataLoggerModel::readLateHistory()
 {
     if (!medium)
         return;
     const QList<QVariantList> last = medium->select(StorageSchema::SelectLastLogSample, { name });
-    const qint64 offset = last.isEmpty() || last.first().value(0).isNull() ? 0 : last.first().value(0).toLongLong() + 1;
-    if (offset > 0) {
-        {
-            QMutexLocker locker(&mutex);
-            for (DataLoggerRow& row : rows)
+    const qint64 storedLast = last.isEmpty() || last.first().value(0).isNull() ? -1 : last.first().value(0).toLongLong();
+    qint64 unstored = medium->lowestQueued(StorageSchema::InsertLogValue, name);
+    qint64 offset = 0;
+    {
+        QMutexLocker locker(&mutex);
+        if (unstored < 0)
+            unstored = nextSample;
+        offset = qMax<qint64>(0, storedLast + 1 - unstored);
+        for (DataLoggerRow& row : rows) {
+            if (row.sample >= unstored)
                 row.sample += offset;
-            nextSample += offset;
         }
-        medium->renumberQueued({ StorageSchema::InsertLogValue, StorageSchema::DeleteLogSamplesBefore }, name, offset);
+        nextSample += offset;
     }
-    readHistory();
+    if (offset > 0)
+        medium->renumberQueued({ StorageSchema::InsertLogValue, StorageSchema::DeleteLogSamplesBefore }, name, offset);
+    readHistory(unstored + offset);
 }
 
 void DataLoggerModel::attachCSV()

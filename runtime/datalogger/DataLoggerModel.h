@@ -143,7 +143,9 @@ private:
     void storeRow(const DataLoggerRow& row, qint64 firstKept);
     QList<DataLoggerRow> rowsFromRecords(const QList<QVariantList>& records) const;
     void attachCSV();
-    void readHistory();
+    // The stored rows go in front of the rows numbered from unstoredFrom on, which are not in
+    // the database yet; the rows before those are the database's, shown as it has them.
+    void readHistory(qint64 unstoredFrom = 0);
     void catchUpCsv();
     void readLateHistory();
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -48,8 +49,8 @@ StorageMedium::StorageMedium(PersistentDataHandler::StorageType type, const Stor
     } else {
         location.databaseName.clear();
     }
-    connect(this, &StorageMedium::databaseAvailable, this, &StorageMedium::openLateDatabase, Qt::QueuedConnection);
-    connect(this, &StorageMedium::databaseReplaced, this, &StorageMedium::reopenReader, Qt::QueuedConnection);
+    connect(this, &StorageMedium::databaseAvailable, this, &StorageMedium::readBackHistory, Qt::QueuedConnection);
+    connect(this, &StorageMedium::databaseReplaced, this, &StorageMedium::readBackHistory, Qt::QueuedConnection);
 }
 
 StorageMedium::~StorageMedium()
@@ -105,6 +106,7 @@ void StorageMedium::openDatabase()
             qCWarning(storage).noquote() << name() + QStringLiteral(": ") + notice;
         if (opened) {
             reader = std::move(database);
+            historyEverRead = true;
             wanted = true;
         } else {
             // A lock, a server that is down, a medium that is busy: tried again in the
@@ -133,22 +135,34 @@ QString StorageMedium::readerConnectionName() const
     return QStringLiteral("orvan-storage-%1-reader-%2").arg(int(mediumType)).arg(quintptr(this));
 }
 
-void StorageMedium::openLateDatabase()
+void StorageMedium::readBackHistory()
 {
-    if (reader)
-        return;
+    {
+        // Once per database the writer opened: a flush or the stop may have read it already.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!databaseWanted || historyRead || !availableSignalled)
+            return;
+    }
+    const bool replaced = historyEverRead;
+    // One connection name per reader: the old one goes first.
+    reader.reset();
     auto database = std::make_unique<StorageDatabase>(location, readerConnectionName(), settings.panelId);
     QString error;
     if (!database->open(&error)) {
+        // The writer tries again and signals anew.
         std::lock_guard<std::mutex> lock(mutex);
         availableSignalled = false;
         return;
     }
     reader = std::move(database);
-    qCWarning(storage).noquote() << QStringLiteral("%1: %2 is open: the history was read back and the rows "
-                                                   "kept meanwhile are written")
-                                            .arg(name(), location.description());
+    historyEverRead = true;
+    qCWarning(storage).noquote() << QStringLiteral("%1: %2 is open: %3 and the rows kept meanwhile are written")
+                                            .arg(name(), location.description(),
+                                                 replaced ? QStringLiteral("the history of the file now there was read")
+                                                          : QStringLiteral("the history was read back"));
+    replacedHistory = replaced;
     emit historyOpened();
+    replacedHistory = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         historyRead = true;
@@ -157,8 +171,17 @@ void StorageMedium::openLateDatabase()
     wake.notify_all();
 }
 
+// On the reading thread: a database the writer opened whose history the event loop has not
+// read yet (a flush or the stop came first) is read now, so that its rows are written.
+void StorageMedium::readAwaitedHistory()
+{
+    if (QThread::currentThread() == thread())
+        readBackHistory();
+}
+
 void StorageMedium::close()
 {
+    readAwaitedHistory();
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!running)
@@ -217,9 +240,31 @@ void StorageMedium::renumberQueued(std::initializer_list<StorageSchema::Statemen
     }
 }
 
+qint64 StorageMedium::lowestQueued(StorageSchema::Statement statement, const QVariant& owner)
+{
+    qint64 lowest = -1;
+    std::unique_lock<std::mutex> lock(mutex);
+    // A batch being tried is back in the queue when the writer is done with it.
+    drained.wait(lock, [this] { return !writing; });
+    for (const Record& record : queue) {
+        if (record.statement != statement)
+            continue;
+        for (const QVariantList& values : record.valueLists) {
+            // Behind the project and the panel.
+            if (values.value(2) != owner)
+                continue;
+            const qint64 number = values.value(3).toLongLong();
+            if (lowest < 0 || number < lowest)
+                lowest = number;
+        }
+    }
+    return lowest;
+}
+
 void StorageMedium::adjustQueued(StorageSchema::Statement statement, const std::function<bool(QVariantList&)>& adjust)
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::unique_lock<std::mutex> lock(mutex);
+    drained.wait(lock, [this] { return !writing; });
     for (auto it = queue.begin(); it != queue.end();) {
         if (it->statement == statement) {
             QList<QVariantList> kept;
@@ -350,6 +395,7 @@ bool StorageMedium::selectEach(StorageSchema::Statement statement, const QVarian
 
 bool StorageMedium::flush()
 {
+    readAwaitedHistory();
     std::unique_lock<std::mutex> lock(mutex);
     if (!running)
         return queue.empty();
@@ -357,8 +403,10 @@ bool StorageMedium::flush()
     ++flushRequests;
     wake.notify_all();
     const quint64 attemptsBefore = attempts;
+    // Rows held for a history not read yet are not written by waiting here.
     drained.wait(lock, [&] {
-        return !running || (queue.empty() && !writing) || (currentState != Ready && attempts > attemptsBefore);
+        return !running || (queue.empty() && !writing)
+                || ((currentState != Ready || (databaseWanted && !historyRead)) && attempts > attemptsBefore);
     });
     return queue.empty() && !writing && currentState == Ready;
 }
@@ -495,11 +543,14 @@ bool StorageMedium::writeSql(const std::deque<Record>& sql, StorageDatabase& dat
         qCWarning(storage).noquote() << QStringLiteral("%1: %2 is not the file that was opened (the medium or the file "
                                                        "was replaced): it is opened again")
                                                 .arg(name(), location.description());
-        if (ensureDatabase(database))
-            emit databaseReplaced(QPrivateSignal());
+        replacementPending = true;
     }
     if (!ensureDatabase(database))
         return false;
+    if (replacementPending) {
+        holdForReplacedHistory();
+        return false;
+    }
     QString error;
     bool ok = database.beginTransaction();
     if (!ok)
@@ -652,13 +703,15 @@ QList<quint64> StorageMedium::fileIdentity() const
     return identity;
 }
 
-void StorageMedium::reopenReader()
+void StorageMedium::holdForReplacedHistory()
 {
-    if (!reader)
-        return;
-    QString error;
-    if (!reader->open(&error))
-        qCWarning(storage).noquote() << name() + QStringLiteral(": cannot read the history: ") + error;
+    replacementPending = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        historyRead = false;
+        availableSignalled = true;
+    }
+    emit databaseReplaced(QPrivateSignal());
 }
 
 void StorageMedium::tryDatabase(StorageDatabase& database)

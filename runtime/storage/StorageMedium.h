@@ -87,6 +87,12 @@ public:
     // Adds offset to the number (second value) of the queued writes of these statements whose
     // first value is owner: rows numbered before the stored numbers were known.
     void renumberQueued(std::initializer_list<StorageSchema::Statement> statements, const QVariant& owner, qint64 offset);
+    // The lowest number (second value) among the queued writes of the statement whose first
+    // value is owner; -1 when none is queued.
+    qint64 lowestQueued(StorageSchema::Statement statement, const QVariant& owner);
+    // During historyOpened(): whether the database replaced one whose history was read
+    // already (another stick in the slot, or another file put in the database's place).
+    bool historyReplaced() const { return replacedHistory; }
 
     // Waits until everything queued so far is written or the medium failed; true when written.
     bool flush();
@@ -104,8 +110,9 @@ public:
 signals:
     // Emitted from the writer thread when the state changes.
     void stateChanged(orvan::StorageMedium::State state, const QString& message);
-    // Emitted on the thread that opened the database when it opened after the start: read
-    // the history back now and adjust what was queued; it is written once the signal returns.
+    // Emitted on the thread that opened the database when it opened after the start, or when
+    // another database replaced it (historyReplaced()): read the history back now and adjust
+    // what was queued; it is written once the signal returns.
     void historyOpened();
     // Emitted from the writer thread when the database it waited for can be opened.
     void databaseAvailable(QPrivateSignal);
@@ -135,11 +142,14 @@ private:
     bool ensureDatabase(StorageDatabase& database);
     // The writer's attempt to open a database whose history was not read yet.
     void tryDatabase(StorageDatabase& database);
-    // On the reading thread: opens the database the writer found usable and hands it over.
-    void openLateDatabase();
+    // On the reading thread: opens the database the writer found usable (at a late start or
+    // in place of the one it had), reads its history back, and lets the queued rows through.
+    void readBackHistory();
+    void readAwaitedHistory();
+    // Writer thread: a database opened in place of another waits for its history to be read.
+    void holdForReplacedHistory();
     QString readerConnectionName() const;
     QList<quint64> fileIdentity() const;
-    void reopenReader();
     void dropOldest();
     void pruneCsvFiles();
     void reportDropped();
@@ -179,6 +189,11 @@ private:
     qint64 lastPrune = 0;
     // Writer thread only: what fileIdentity() was when the writer opened its database.
     QList<quint64> openedIdentity;
+    // Writer thread only: the file was replaced; its history is to be read once it opens.
+    bool replacementPending = false;
+    // Reading thread only: a history was read once; replacedHistory during historyOpened().
+    bool historyEverRead = false;
+    bool replacedHistory = false;
     qint64 droppedFrom = 0;
     qint64 droppedTo = 0;
     qint64 committed = 0;

@@ -38,8 +38,7 @@ int RetainedTagStore::attach(const QList<Tag*>& tags)
     }
     if (fresh.isEmpty())
         return 0;
-    if (!target->hasDatabase())
-        connect(target, &StorageMedium::historyOpened, this, &RetainedTagStore::restoreLate, Qt::UniqueConnection);
+    connect(target, &StorageMedium::historyOpened, this, &RetainedTagStore::restoreLate, Qt::UniqueConnection);
     const QHash<QString, QVariant> saved = savedValues(target);
     int restored = 0;
     for (Tag* tag : qAsConst(fresh)) {
@@ -77,6 +76,13 @@ void RetainedTagStore::restoreLate()
     auto* target = qobject_cast<StorageMedium*>(medium.data());
     if (!target)
         return;
+    if (target->historyReplaced()) {
+        // Another file in the database's place holds older values, or none: the live ones
+        // go there.
+        for (Tag* tag : qAsConst(followed))
+            valueChanged(tag->getName(), tag->getValue());
+        return;
+    }
     const QHash<QString, QVariant> saved = savedValues(target);
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -60,20 +60,17 @@ void PersistentTrendManager::attach(TrendContainer& container, const QString& na
     QPointer<StorageMedium> medium = StorageWatcher::instance()->medium(container.getStorageType());
     if (!medium)
         return;
-    const qint64 since = QDateTime::currentMSecsSinceEpoch() - container.keptSpanMsecs();
     // What is older than the display range is of no use to anyone any more.
-    medium->write(StorageSchema::DeleteTrendSamplesBefore, { name, since });
-    QHash<QString, QVector<QPointF>> past;
-    for (const QVariantList& record : medium->select(StorageSchema::SelectTrendSamples, { name, since }))
-        past[record.at(0).toString()].append(QPointF(record.at(1).toDouble(), record.at(2).toDouble()));
-    for (TrendTag* pen : container.getTrendTags()) {
-        QVector<QPointF> samples = past.value(pen->getTagName());
-        if (samples.size() > container.keptSampleLimit())
-            samples.erase(samples.begin(), samples.end() - container.keptSampleLimit());
-        pen->insertPastSamples(samples);
-    }
-    if (!past.isEmpty())
-        emit container.samplesChanged();
+    medium->write(StorageSchema::DeleteTrendSamplesBefore,
+                  { name, QDateTime::currentMSecsSinceEpoch() - container.keptSpanMsecs() });
+    readPast(container, *medium, name);
+    // A database that opens later (locked, a server that was down, a stick plugged in) has
+    // samples older than those taken meanwhile; they go in front once it is read.
+    QPointer<TrendContainer> target = &container;
+    connect(medium, &StorageMedium::historyOpened, this, [this, target, medium, name] {
+        if (target && medium)
+            readPast(*target, *medium, name);
+    });
 
     auto written = std::make_shared<int>(0);
     TrendContainer* source = &container;
@@ -88,6 +85,28 @@ void PersistentTrendManager::attach(TrendContainer& container, const QString& na
         if (++*written % PruneInterval == 0)
             medium->write(StorageSchema::DeleteTrendSamplesBefore, { name, time - source->keptSpanMsecs() });
     });
+}
+
+// The stored samples of the display range older than what the pens hold go in front of it,
+// within the container's sample limit.
+void PersistentTrendManager::readPast(TrendContainer& container, StorageMedium& medium, const QString& name)
+{
+    if (!medium.hasDatabase())
+        return;
+    const qint64 since = QDateTime::currentMSecsSinceEpoch() - container.keptSpanMsecs();
+    QHash<QString, QVector<QPointF>> past;
+    for (const QVariantList& record : medium.select(StorageSchema::SelectTrendSamples, { name, since }))
+        past[record.at(0).toString()].append(QPointF(record.at(1).toDouble(), record.at(2).toDouble()));
+    if (past.isEmpty())
+        return;
+    for (TrendTag* pen : container.getTrendTags()) {
+        QVector<QPointF> samples = past.value(pen->getTagName());
+        const int room = qMax(0, container.keptSampleLimit() - pen->sampleCount());
+        if (samples.size() > room)
+            samples.erase(samples.begin(), samples.end() - room);
+        pen->insertPastSamples(samples);
+    }
+    emit container.samplesChanged();
 }
 
 } // namespace orvan

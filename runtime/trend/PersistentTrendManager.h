@@ -6,6 +6,7 @@
 
 namespace orvan {
 
+class StorageMedium;
 class TrendContainer;
 
 // Keeps the trend containers whose data is stored persistently and starts their logging
@@ -31,6 +32,7 @@ public slots:
 private:
     // name: the container's key in the database.
     void attach(TrendContainer& container, const QString& name);
+    void readPast(TrendContainer& container, StorageMedium& medium, const QString& name);
 
     QList<QPointer<TrendContainer>> containers;
 };
