@@ -3,6 +3,7 @@
 // touches run scripts and write tags behind the security gate, keypads and keyboards enter
 // values, and tag values move, size, colour and hide objects on screen.
 
+#include "LaneProbe.h"
 #include "PageWindow.h"
 #include "XPGTestHarness.h"
 
@@ -267,6 +268,8 @@ private slots:
     void inputObject();
 
     void touchesRunScriptsAndWriteTags();
+    void eachControlRunsInItsOperation_data();
+    void eachControlRunsInItsOperation();
     void gateRefusesTooLowALevel();
     void momentaryReturnsOnReleaseAndCancel();
     void keypadEntryWithinAndOutsideLimits();
@@ -667,6 +670,70 @@ void tst_XPGControls::touchesRunScriptsAndWriteTags()
     window.tap(*page.object(1));
     QTRY_COMPARE(page.plant.value(QStringLiteral("recipe.name")), QVariant(QStringLiteral("it's on")));
     QTRY_COMPARE(page.plant.value(QStringLiteral("copy")).toDouble(), 42.0);
+}
+
+// The operation a touch hands its script to, seen from the thread its condition script ran
+// on: the condition ("Probe") counts on the tag "copy", in the same run as the action.
+void tst_XPGControls::eachControlRunsInItsOperation_data()
+{
+    QTest::addColumn<QString>("controls");
+    QTest::addColumn<QStringList>("operations");
+
+    const int probe = 4;
+    const QString entry = QStringLiteral(
+        "Type=\"2\" Title=\"\" Desc=\"\" XOffset=\"0\" YOffset=\"0\" PointIndex=\"%1\"");
+    QTest::addRow("script") << control(QStringLiteral("Script"), QStringLiteral("<ScriptDetails CommandIndex=\"3\"/>"), 1, probe)
+                            << QStringList { "runCmd" };
+    QTest::addRow("key input") << control(QStringLiteral("KeyInput"), QStringLiteral("<KeyInputDetails KeyCode=\"Enter\"/>"), 1, probe)
+                               << QStringList { "runCmd" };
+    QTest::addRow("open page") << control(QStringLiteral("OpenPage"), QStringLiteral("<OpenPageDetails Text=\"Recipe.XPG\"/>"), 1, probe)
+                               << QStringList { "runCmdInThreadPool" };
+    QTest::addRow("close page") << control(QStringLiteral("ClosePage"), QStringLiteral("<ClosePageDetails Text=\"Alarm.XPG\"/>"), 1, probe)
+                                << QStringList { "runCmdInThreadPool" };
+    QTest::addRow("tag write")
+        << control(QStringLiteral("TagWrite"), QStringLiteral("<TagWriteDetails PointIndex=\"2\" WriteType=\"1\" WriteValue=\"1\"/>"), 1, probe)
+        << QStringList { "runCmdInThreadPool" };
+    QTest::addRow("momentary, press and release")
+        << control(QStringLiteral("Momentary"), QStringLiteral("<MomentaryDetails PointIndex=\"2\" DownValue=\"1\" UpValue=\"0\"/>"), 1, probe)
+        << QStringList { "runCmdSequentially", "runCmdSequentially" };
+    QTest::addRow("data entry, submitted")
+        << control(QStringLiteral("DataEntry"),
+                   QStringLiteral("<DataEntryDetails %1 MinVal=\"0\" MaxVal=\"100\" FullLength=\"5\" FloatLength=\"1\" "
+                                  "HexaForm=\"false\"/>").arg(entry.arg(1)), 1, probe)
+        << QStringList { "runCmdInThreadPool" };
+    QTest::addRow("string entry, submitted")
+        << control(QStringLiteral("StringEntry"), QStringLiteral("<StringEntryDetails %1/>").arg(entry.arg(3)), 1, probe)
+        << QStringList { "runCmdInThreadPool" };
+}
+
+void tst_XPGControls::eachControlRunsInItsOperation()
+{
+    QFETCH(QString, controls);
+    QFETCH(QStringList, operations);
+
+    OperatedPage page;
+    page.commandScripts.insert(4, new Script(QStringLiteral("Probe"),
+                                             QStringLiteral("tag.setTag('copy', tag.getTag('copy') + 1); true"),
+                                             Script::Command));
+    page.parser->insertCommandScripts(page.commandScripts);
+    QCOMPARE(page.parse(controls), QString());
+    LaneProbe probe(*page.plant.tags.getTag(QStringLiteral("copy")));
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+    GUIObject& object = *page.object(1);
+
+    window.press(object);
+    if (auto* dialog = page.page()->findChild<AbstractKeyboard*>()) {
+        window.release(object);
+        QTRY_VERIFY(dialog->getVisibility());
+        dialog->getItem()->findChild<QObject*>(QStringLiteral("dialog"))->setProperty("value", QStringLiteral("12"));
+        QVERIFY(dialog->submit());
+    } else {
+        QTRY_COMPARE(probe.operations().size(), 1); // a momentary's release comes after its press ran
+        window.release(object);
+    }
+    QVERIFY(page.scriptManager.waitForIdle());
+    QCOMPARE(probe.operations(), operations);
 }
 
 void tst_XPGControls::gateRefusesTooLowALevel()

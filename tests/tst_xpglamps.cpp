@@ -1,6 +1,7 @@
 // Switch lamps: their settings, state tags, per-state images and texts, every action on press
 // and release, the security gate, and their look in each state, on real pages.
 
+#include "LaneProbe.h"
 #include "PageWindow.h"
 #include "XPGTestHarness.h"
 
@@ -184,6 +185,8 @@ private slots:
     void actionOnATagThePageLacksIsSkipped_data();
     void actionOnATagThePageLacksIsSkipped();
     void pressAndReleaseInAWindow();
+    void eachActionRunsInItsOperation_data();
+    void eachActionRunsInItsOperation();
     void gateRefusesTooLowALevel();
     void delayTypes_data();
     void delayTypes();
@@ -483,6 +486,46 @@ void tst_XPGLamps::pressAndReleaseInAWindow()
     QTRY_COMPARE(page.value(QStringLiteral("lamp.count")).toDouble(), 2.5);
     window.tap(*lamp);
     QTRY_COMPARE(page.value(QStringLiteral("lamp.count")).toDouble(), 5.0);
+}
+
+// The operation a lamp's action hands its script to, seen from the thread its condition
+// script ran on: the condition ("Probe") counts on "lamp.step", in the same run as the action.
+void tst_XPGLamps::eachActionRunsInItsOperation_data()
+{
+    QTest::addColumn<QString>("down");
+    QTest::addColumn<QStringList>("operations");
+
+    const QStringList pool { "runCmdInThreadPool" };
+    QTest::addRow("tag write") << "<TagWriteDetails PointIndex=\"1\" WriteType=\"1\" WriteValue=\"1\"/>" << pool;
+    QTest::addRow("write calculation")
+        << "<WriteCalculationDetails OffsetPointIndex=\"-1\" OffsetValue=\"2\" Operator=\"0\" PointIndex=\"3\"/>" << pool;
+    QTest::addRow("script") << "<ScriptDetails CommandIndex=\"3\"/>" << pool;
+    QTest::addRow("open page") << "<OpenPageDetails Text=\"Tank.XPG\"/>" << pool;
+    QTest::addRow("momentary, press and release") << "<MomentaryDetails PointIndex=\"2\" DownValue=\"1\" UpValue=\"0\"/>"
+                                                  << pool + pool;
+    QTest::addRow("key input") << "<KeyInputDetails KeyCode=\"F1\"/>" << QStringList { "runCmd" };
+}
+
+void tst_XPGLamps::eachActionRunsInItsOperation()
+{
+    QFETCH(QString, down);
+    QFETCH(QStringList, operations);
+
+    LampPage page;
+    page.commandScripts.insert(4, new Script(QStringLiteral("Probe"),
+                                             QStringLiteral("tag.setTag('lamp.step', tag.getTag('lamp.step') + 1); true"),
+                                             Script::Command));
+    page.parser->insertCommandScripts(page.commandScripts);
+    QCOMPARE(page.parse(lampXml({ { "TouchCondition", "4" } }, down)), QString());
+    LaneProbe probe(*page.tags.getTag(QStringLiteral("lamp.step")));
+    PageWindow window(page);
+    QVERIFY(window.exposed);
+
+    window.press(*page.lamp());
+    QTRY_COMPARE(probe.operations().size(), 1);
+    window.release(*page.lamp());
+    QVERIFY(page.scriptManager.waitForIdle());
+    QCOMPARE(probe.operations(), operations);
 }
 
 void tst_XPGLamps::gateRefusesTooLowALevel()
