@@ -10,6 +10,10 @@
 #include "security/SecurityManager.h"
 #include "storage/StorageWatcher.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 namespace orvan {
 
 namespace {
@@ -45,7 +49,16 @@ void OperatorNotices::watchDevices(const IODeviceManager& devices)
 {
     for (ClientDevice* device : devices.getStatusDevices()) {
         const QString name = device->getName();
-        connect(device, &IODevice::errorCodeChanged, this, [this, name](int code) { deviceStatusChanged(name, code); });
+        // A serial line with a device per station is as offline as its worst station: that
+        // station says so by its name ("line.station"), the line only when its own polling or
+        // port fails.
+        const QList<ClientDevice*> stations = device->getStationDevices();
+        connect(device, &IODevice::errorCodeChanged, this, [this, name, stations](int code) {
+            const bool stationSaysIt = std::any_of(stations.cbegin(), stations.cend(),
+                                                   [](const ClientDevice* station) { return isOffline(station->errorCode()); });
+            if (!(isOffline(code) && stationSaysIt))
+                deviceStatusChanged(name, code);
+        });
     }
 }
 
@@ -86,6 +99,9 @@ void OperatorNotices::deviceStatusChanged(const QString& device, int code, const
             return;
         const QDateTime since = offline.value();
         offlineSince.erase(offline);
+        // Back before the operator was told: nothing to tell.
+        if (!announcedOffline.remove(device))
+            return;
         notifications.post(QStringLiteral("%1 is back online since %2 (it was offline for %3).")
                                    .arg(device, at.toString(TimeFormat), duration(since.secsTo(at))),
                            DeviceKind, QStringLiteral("back:%1:%2").arg(device).arg(at.toMSecsSinceEpoch()));
@@ -96,15 +112,29 @@ void OperatorNotices::deviceStatusChanged(const QString& device, int code, const
         if (offline != offlineSince.end())
             return;
         offlineSince.insert(device, at);
-        notifications.post(QStringLiteral("%1 is offline since %2: %3. Its values on screen are not current.")
-                                   .arg(device, at.toString(TimeFormat), deviceProblem(code)),
-                           DeviceKind, QStringLiteral("offline:%1:%2").arg(device).arg(at.toMSecsSinceEpoch()));
+        if (offlineGrace <= 0) {
+            announceOffline(device, code, at);
+            return;
+        }
+        // A device that answers again within the grace (a connection made again) is not news.
+        QTimer::singleShot(offlineGrace, this, [this, device, code, at] {
+            if (offlineSince.value(device) == at)
+                announceOffline(device, code, at);
+        });
         return;
     }
     const QString problem = deviceProblem(code);
     if (!problem.isEmpty())
         notifications.post(QStringLiteral("%1: %2.").arg(device, problem), DeviceKind,
                            QStringLiteral("problem:%1:%2").arg(device).arg(code));
+}
+
+void OperatorNotices::announceOffline(const QString& device, int code, const QDateTime& since)
+{
+    announcedOffline.insert(device);
+    notifications.post(QStringLiteral("%1 is offline since %2: %3. Its values on screen are not current.")
+                               .arg(device, since.toString(TimeFormat), deviceProblem(code)),
+                       DeviceKind, QStringLiteral("offline:%1:%2").arg(device).arg(since.toMSecsSinceEpoch()));
 }
 
 void OperatorNotices::accessRefused(int neededLevel, int currentLevel)

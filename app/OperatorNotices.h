@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 namespace orvan {
@@ -31,13 +32,20 @@ public:
     // A device's error code changed (docs/device-error-codes.md), at that time.
     void deviceStatusChanged(const QString& device, int code, const QDateTime& at = QDateTime::currentDateTime());
     void accessRefused(int neededLevel, int currentLevel);
+    // How long a device must stay offline before the operator is told (0: at once).
+    void setOfflineGrace(int milliseconds) { offlineGrace = milliseconds; }
 
     static QString deviceProblem(int code);
 
 private:
+    void announceOffline(const QString& device, int code, const QDateTime& since);
+
     Notifications& notifications;
-    // Devices now offline, by name, with the time they stopped answering.
+    // Devices now offline, by name, with the time they stopped answering; those the operator
+    // has been told of.
     QHash<QString, QDateTime> offlineSince;
+    QSet<QString> announcedOffline;
+    int offlineGrace = 3000;
 };
 
 } // namespace orvan

@@ -1,4 +1,6 @@
 #include "ModbusPeers.h"
+#include "Notifications.h"
+#include "OperatorNotices.h"
 
 #include "devices/DeviceError.h"
 #include "devices/IODeviceConfiguration.h"
@@ -156,10 +158,11 @@ void tst_ModbusRtu::peerStoppedAndRestarted()
 }
 
 // Of two stations on the line, the second never answers: it shows in its own status and
-// error tag, and the line shows the worse of the two.
+// error tag, and the line shows the worse of the two. The operator is told by the station's
+// name, and again when it answers.
 void tst_ModbusRtu::deadStationShowsInItsOwnErrorTag()
 {
-    const std::unique_ptr<PeerProcess> peer = startRtuPeer(pty->second(), QStringLiteral("1"), QJsonObject());
+    std::unique_ptr<PeerProcess> peer = startRtuPeer(pty->second(), QStringLiteral("1"), QJsonObject());
     IODeviceConfiguration* configuration = serialConfiguration(QStringLiteral("modbusrtu"), pty->first());
     configuration->setParameter(QStringLiteral("Name"), QStringLiteral("line"));
     configuration->setParameter(QStringLiteral("WaitTime"), QStringLiteral("0.3"));
@@ -184,6 +187,9 @@ void tst_ModbusRtu::deadStationShowsInItsOwnErrorTag()
              (QList<ClientDevice*> { line, manager->getDevice(QStringLiteral("line"), QStringLiteral("alive")),
                                      manager->getDevice(QStringLiteral("line"), QStringLiteral("dead")) }));
     manager->publishStatus(registry);
+    Notifications notifications;
+    OperatorNotices notices(notifications);
+    notices.watchDevices(*manager);
     manager->startAll();
 
     QTRY_VERIFY_WITH_TIMEOUT(alive->isValid(), 15000);
@@ -194,6 +200,22 @@ void tst_ModbusRtu::deadStationShowsInItsOwnErrorTag()
     QCOMPARE(registry.getTag(QStringLiteral("err.alive"))->getValue().toInt(), 0);
     QCOMPARE(line->errorCode(), int(DeviceError::Timeout));
     QCOMPARE(registry.getTag(QStringLiteral("err.line"))->getValue().toInt(), int(DeviceError::Timeout));
+
+    // Told once, by the station's name, and not of the line as well (after the grace in which
+    // a device may still answer).
+    const auto told = [&notifications] {
+        QStringList texts;
+        for (int row = 0; row < notifications.rowCount(); ++row)
+            texts << notifications.textAt(row);
+        return texts.join(QLatin1Char('\n'));
+    };
+    QTRY_VERIFY2(notifications.rowCount() == 1 && notifications.textAt(0).startsWith(QLatin1String("line.dead is offline since ")),
+             qPrintable(told()));
+
+    peer = startRtuPeer(pty->second(), QStringLiteral("1,2"), QJsonObject());
+    QTRY_VERIFY_WITH_TIMEOUT(dead->isValid(), 15000);
+    QTRY_VERIFY2(notifications.textAt(0).startsWith(QLatin1String("line.dead is back online since ")), qPrintable(told()));
+    QVERIFY2(!told().contains(QLatin1String("line is")), qPrintable(told()));
     manager->stopAll();
 }
 

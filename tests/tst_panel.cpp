@@ -418,6 +418,7 @@ void tst_Panel::deviceOfflineAndBack()
 {
     Notifications list;
     OperatorNotices notices(list);
+    notices.setOfflineGrace(0);
     const QDateTime start(QDate(2027, 1, 1), QTime(10, 0, 0));
     notices.deviceStatusChanged(QStringLiteral("PLC1"), 1, start); // connecting: nothing to say yet
     QCOMPARE(list.rowCount(), 0);
@@ -434,6 +435,20 @@ void tst_Panel::deviceOfflineAndBack()
     notices.deviceStatusChanged(QStringLiteral("PLC1"), 3, start.addSecs(80));
     QCOMPARE(list.rowCount(), 3);
     QVERIFY(list.textAt(0).startsWith(QLatin1String("PLC1 is offline since 10:01:20: the connection to it was lost")));
+
+    // With a grace, a connection made again at once is no news; one that stays lost is, from
+    // when it was lost.
+    Notifications graced;
+    OperatorNotices patient(graced);
+    patient.setOfflineGrace(50);
+    patient.deviceStatusChanged(QStringLiteral("PLC2"), 3, start);
+    patient.deviceStatusChanged(QStringLiteral("PLC2"), 0, start);
+    QTest::qWait(100);
+    QCOMPARE(graced.rowCount(), 0);
+    patient.deviceStatusChanged(QStringLiteral("PLC2"), 3, start.addSecs(2));
+    QCOMPARE(graced.rowCount(), 0);
+    QTRY_COMPARE(graced.rowCount(), 1);
+    QVERIFY(graced.textAt(0).startsWith(QLatin1String("PLC2 is offline since 10:00:02")));
 }
 
 void tst_Panel::refusedTouchInPlainWords()
