@@ -71,17 +71,43 @@ void OperatorNotices::watchSecurity(const SecurityManager& security)
 
 void OperatorNotices::watchAlarms(const AlarmManager& alarms)
 {
-    for (AlarmSummaryGroup* group : alarms.getAlarmSummaryGroups()) {
-        connect(group, &AlarmSummaryGroup::rowAdded, this, [this, group](int row) {
-            const QList<AlarmSummaryGroup::Row> rows = group->getRows();
-            if (row < 0 || row >= rows.size() || !rows.at(row).isActive())
-                return;
-            const AlarmSummaryGroup::Row& alarm = rows.at(row);
-            notifications.post(QStringLiteral("Alarm at %1: %2").arg(alarm.setTime.toString(TimeFormat), alarm.description),
-                               QStringLiteral("alarm"),
-                               QStringLiteral("alarm:%1:%2").arg(alarm.handlerIndex).arg(alarm.setTime.toMSecsSinceEpoch()));
-        });
-    }
+    for (AlarmSummaryGroup* group : alarms.getAlarmSummaryGroups())
+        watchAlarmGroup(*group);
+}
+
+// A new row is an alarm raised, or cleared without a raise kept; a changed row is one cleared
+// or acknowledged.
+void OperatorNotices::watchAlarmGroup(const AlarmSummaryGroup& group)
+{
+    connect(&group, &AlarmSummaryGroup::rowAdded, this, [this, &group](qint64 number) {
+        if (const AlarmSummaryGroup::Row* row = group.row(number))
+            row->isActive() ? alarmRaised(*row) : alarmCleared(group, *row);
+    });
+    connect(&group, &AlarmSummaryGroup::rowChanged, this, [this, &group](qint64 number) {
+        const AlarmSummaryGroup::Row* row = group.row(number);
+        if (row && !row->isActive())
+            alarmCleared(group, *row);
+    });
+}
+
+void OperatorNotices::alarmRaised(const AlarmSummaryGroup::Row& alarm)
+{
+    notifications.post(QStringLiteral("Alarm at %1: %2").arg(alarm.setTime.toString(TimeFormat), alarm.description),
+                       QStringLiteral("alarm"),
+                       QStringLiteral("alarm:%1:%2").arg(alarm.handlerIndex).arg(alarm.setTime.toMSecsSinceEpoch()));
+}
+
+void OperatorNotices::alarmCleared(const AlarmSummaryGroup& group, const AlarmSummaryGroup::Row& alarm)
+{
+    // Each alarm's clears share one notification, counted; a cleared row acknowledged later
+    // is not cleared again.
+    const QString key = QStringLiteral("cleared:%1:%2").arg(group.getGroupIndex()).arg(alarm.handlerIndex);
+    QDateTime& announced = lastClearAnnounced[key];
+    if (announced == alarm.clearTime)
+        return;
+    announced = alarm.clearTime;
+    notifications.post(QStringLiteral("Alarm cleared at %1: %2").arg(alarm.clearTime.toString(TimeFormat), alarm.description),
+                       QStringLiteral("alarm"), key);
 }
 
 void OperatorNotices::watchStorage(const StorageWatcher& storage)

@@ -147,6 +147,7 @@ private slots:
     void badgeCountsUnreadAndOpensTheList();
     void deviceOfflineAndBack();
     void refusedTouchInPlainWords();
+    void alarmsRaisedAndCleared();
     void indicatorsGoWhereTheyHideNothing_data();
     void indicatorsGoWhereTheyHideNothing();
     void indicatorsLeaveTheDemoClockAlone();
@@ -463,6 +464,40 @@ void tst_Panel::refusedTouchInPlainWords()
     QCOMPARE(list.repeats(list.textAt(1)), 2);
     QCOMPARE(list.textAt(0), QStringLiteral("Not allowed: this needs a login with level 3 or higher "
                                             "(the user logged in has level 1)."));
+}
+
+void tst_Panel::alarmsRaisedAndCleared()
+{
+    Notifications list;
+    OperatorNotices notices(list);
+    AlarmSummaryGroup group;
+    group.setGroupIndex(1);
+    notices.watchAlarmGroup(group);
+    const QDateTime start(QDate(2027, 1, 1), QTime(10, 0, 0));
+    const auto event = [](int handler, const QDateTime& at) {
+        return QVariantMap{{QStringLiteral("handlerIndex"), handler}, {QStringLiteral("time"), at},
+                           {QStringLiteral("description"), QStringLiteral("Tank %1 high").arg(handler)}};
+    };
+
+    group.createAlarmSetRow(event(3, start));
+    group.createAlarmClearedRow(event(3, start.addSecs(5)));
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.textAt(0), QStringLiteral("Alarm cleared at 10:00:05: Tank 3 high"));
+    QCOMPARE(list.textAt(1), QStringLiteral("Alarm at 10:00:00: Tank 3 high"));
+    // Acknowledging the cleared row clears nothing again.
+    group.acknowledgeRow(group.firstRow());
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.repeats(QStringLiteral("cleared:1:3")), 1);
+
+    // The same alarm raised and cleared again: a new raise, its clear counted on the first.
+    group.createAlarmSetRow(event(3, start.addSecs(60)));
+    group.createAlarmClearedRow(event(3, start.addSecs(90)));
+    QCOMPARE(list.rowCount(), 3);
+    QCOMPARE(list.textAt(0), QStringLiteral("Alarm cleared at 10:01:30: Tank 3 high"));
+    QCOMPARE(list.repeats(QStringLiteral("cleared:1:3")), 2);
+    // A clear whose raise is not kept is told too.
+    group.createAlarmClearedRow(event(4, start.addSecs(100)));
+    QCOMPARE(list.textAt(0), QStringLiteral("Alarm cleared at 10:01:40: Tank 4 high"));
 }
 
 using Obstacles = QList<IndicatorPlacement::Obstacle>;
