@@ -11,6 +11,7 @@
 
 #include "LegacyProjectParser.h"
 #include "Runtime.h"
+#include "gui/GUIObject.h"
 #include "gui/PageManager.h"
 #include "subscriptions/GUISubscriptionManager.h"
 #include "tags/Tag.h"
@@ -151,6 +152,7 @@ private slots:
     void indicatorsGoWhereTheyHideNothing_data();
     void indicatorsGoWhereTheyHideNothing();
     void indicatorsLeaveTheDemoClockAlone();
+    void valueNotCurrentIsDrawnFaded();
 };
 
 void tst_Panel::progressShownFromFirstFrameToStartPage()
@@ -589,6 +591,78 @@ void tst_Panel::indicatorsLeaveTheDemoClockAlone()
     const QImage covered = clockWith(&without);
     QVERIFY(!covered.isNull());
     QVERIFY(covered != without);
+}
+
+// The mean colour of that part of the window.
+QColor meanColour(const QImage& image, const QRect& area)
+{
+    qint64 red = 0, green = 0, blue = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+        }
+    }
+    const qint64 count = qMax<qint64>(1, qint64(area.width()) * area.height());
+    return QColor(int(red / count), int(green / count), int(blue / count));
+}
+
+// A demo lamp as the operator sees it while its tag is current, and while it is not (its
+// device offline, as a subscription reports it): faded over what is behind it.
+void tst_Panel::valueNotCurrentIsDrawnFaded()
+{
+    Panel panel;
+    QQuickWindow* window = shownWindow(panel);
+    QVERIFY(window);
+    panel.load(QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo"));
+    QVERIFY(panel.report().isCompleted());
+    QTRY_VERIFY(!itemNamed(panel, "loadOverlay")->isVisible());
+
+    // A shown lamp, by its item (or the content of its stand-in, made when first shown).
+    QList<QQuickItem*> items{window->contentItem()};
+    for (int i = 0; i < items.size(); ++i)
+        items << items.at(i)->childItems();
+    GUIObject* lamp = nullptr;
+    QQuickItem* item = nullptr;
+    for (QQuickItem* candidate : qAsConst(items)) {
+        QObject* owner = candidate->parent();
+        if (owner && owner->inherits("orvan::DelayedItem"))
+            owner = owner->parent();
+        auto* object = qobject_cast<GUIObject*>(owner);
+        if (object && object->inherits("orvan::Lamp") && candidate->isVisible() && candidate->opacity() == 1
+            && candidate->width() >= 16 && candidate->height() >= 16) {
+            lamp = object;
+            item = candidate;
+            break;
+        }
+    }
+    QVERIFY(lamp);
+    const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect()
+                               .intersected(QRect(QPoint(0, 0), window->size()));
+    QVERIFY(area.width() >= 16 && area.height() >= 16);
+    const QColor fresh = meanColour(grab(window), area);
+    item->setVisible(false);
+    QColor behind;
+    QTRY_VERIFY((behind = meanColour(grab(window), area)) != fresh);
+    item->setVisible(true);
+    QTRY_COMPARE(meanColour(grab(window), area), fresh);
+
+    QObject source;
+    lamp->setSourceCurrent(&source, false);
+    QColor stale;
+    QTRY_VERIFY((stale = meanColour(grab(window), area)) != fresh);
+    // What is behind it shows through: nearer to that than the fresh lamp is, by far.
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    QVERIFY2(distance(stale, behind) < distance(fresh, behind) * 0.7,
+             qPrintable(QStringLiteral("%1 -> %2 over %3").arg(fresh.name(), stale.name(), behind.name())));
+
+    // Current again: drawn as before.
+    lamp->setSourceCurrent(&source, true);
+    QTRY_COMPARE(meanColour(grab(window), area), fresh);
 }
 
 QTEST_MAIN(tst_Panel)
