@@ -144,6 +144,15 @@ bool StorageOptions::isExport(const QStringList& arguments)
     return false;
 }
 
+// Without TZ the C library checks /etc/localtime again at every local time it gives (a stat
+// for each time of each row, most of a long export's time); naming the file keeps the same
+// zone and reads it once. An export is short: a zone change while it runs does not matter.
+void StorageOptions::pinTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 bool StorageOptions::check(const QCommandLineParser& parser, QString* error) const
 {
     if (parser.isSet(panel)

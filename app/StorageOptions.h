@@ -20,6 +20,8 @@ public:
     void addTo(QCommandLineParser& parser) const;
     // Whether the arguments ask for an export; read before the application exists.
     static bool isExport(const QStringList& arguments);
+    // For an export, before any thread runs: local times come from the zone file read once.
+    static void pinTimeZone();
     bool isExport(const QCommandLineParser& parser) const { return parser.isSet(exportLog); }
 
     // Checks the values of the options before anything is loaded; false with a message that

@@ -196,6 +196,8 @@ int main(int argc, char* argv[])
         return refuseWithoutDisplay();
     if ((headless || informational) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (orvan::StorageOptions::isExport(rawArguments))
+        orvan::StorageOptions::pinTimeZone();
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     // Headless machines often have no session runtime directory; give Qt the private one it
