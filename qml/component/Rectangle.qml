@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "qrc:/qml" as OrvanQml
 
 // Base of most object templates: geometry, colours, rotation, blinking, the active frame
 // and touch forwarding to obj.
@@ -27,20 +28,7 @@ Rectangle {
         angle: obj.rotateAngle
     }
 
-    function buzz() {
-        if (typeof Buzzer !== "undefined" && Buzzer)
-            Buzzer.buzz()
-    }
-
-    Timer {
-        id: blinkTimer
-        objectName: "blinkTimer"
-        interval: Math.max(1, obj.blinkPeriod)
-        repeat: true
-        running: obj.blink && !obj.blinkSuspended
-        onTriggered: root.blinkPhase = !root.blinkPhase
-        onRunningChanged: if (!running) root.blinkPhase = false
-    }
+    OrvanQml.BlinkTimer { target: root }
 
     Rectangle {
         objectName: "activeFrame"
@@ -52,36 +40,5 @@ Rectangle {
         z: 1000
     }
 
-    MouseArea {
-        objectName: "touchArea"
-        anchors.fill: parent
-        z: 1001
-
-        function anyUsed() {
-            return obj.isClickedUsed() || obj.isPressedUsed() || obj.isReleasedUsed()
-        }
-
-        onClicked: {
-            mouse.accepted = obj.isClickedUsed()
-            obj.clicked()
-        }
-        // A press is taken whenever any touch is used: a press let through would never
-        // bring this area its release or click.
-        onPressed: {
-            mouse.accepted = anyUsed()
-            if (!mouse.accepted)
-                return
-            if (obj.isPressedUsed())
-                root.buzz()
-            obj.press()
-        }
-        onPressAndHold: mouse.accepted = anyUsed()
-        onReleased: {
-            mouse.accepted = obj.isReleasedUsed()
-            obj.release()
-        }
-        // A press taken from the area (the window lost focus, the page went away) ends as a
-        // release, so a momentary write always returns to its release value.
-        onCanceled: obj.release()
-    }
+    OrvanQml.TouchArea {}
 }

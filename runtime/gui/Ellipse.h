@@ -10,6 +10,8 @@ class Ellipse : public GUIObject
 
 public:
     explicit Ellipse(QObject* parent = nullptr);
+
+    bool isLayerShape() const override { return true; }
 };
 
 } // namespace orvan

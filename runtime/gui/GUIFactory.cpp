@@ -8,6 +8,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace orvan {
 
@@ -29,8 +30,18 @@ QHash<QString, Registration>& registry()
 
 } // namespace
 
+namespace {
+
+bool softwareRendering()
+{
+    const QString backend = QQuickWindow::sceneGraphBackend();
+    return backend == QLatin1String("software") || backend == QLatin1String("softwarecontext");
+}
+
+} // namespace
+
 GUIFactory::GUIFactory(QObject* parent)
-    : QObject(parent)
+    : QObject(parent), shapeLayers(softwareRendering())
 {
 }
 
@@ -51,6 +62,11 @@ void GUIFactory::setEngine(QQmlEngine* qmlEngine)
 QQmlEngine* GUIFactory::getEngine() const
 {
     return engine;
+}
+
+void GUIFactory::setShapeLayers(bool enabled)
+{
+    shapeLayers = enabled;
 }
 
 bool GUIFactory::registerType(const QString& type, const Creator& creator, const QString& templateName)
@@ -88,7 +104,8 @@ QObject* GUIFactory::create(const QString& type, QObject* parent, bool delayLoad
     }
     GUIObject* object = it->creator(parent);
     ++createdCounts[type];
-    const QUrl url = it->url;
+    static const QUrl layerShapeUrl = templateUrl(QStringLiteral("PaintedShape"));
+    const QUrl url = shapeLayers && object->isLayerShape() ? layerShapeUrl : it->url;
     object->setTemplate(this, url);
     if (object->hasItemWhileShownOnly())
         return object;

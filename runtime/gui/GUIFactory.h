@@ -32,6 +32,13 @@ public:
     void setEngine(QQmlEngine* engine);
     QQmlEngine* getEngine() const;
 
+    // Whether rectangles, ellipses, lines and polylines are painted by a shape layer of their
+    // parent (one scene-graph node for many shapes) instead of each by its own template. On by
+    // default with the software renderer, which paints such layers; other renderers draw
+    // each shape's template.
+    void setShapeLayers(bool enabled);
+    bool usesShapeLayers() const { return shapeLayers; }
+
     // A new object of the class registered for type, its item a child of parent (a
     // QQuickItem). With delayLoading the item is a DelayedItem that makes the template's
     // content on first display.
@@ -60,6 +67,7 @@ private:
     QPointer<QQmlEngine> engine;
     QHash<QUrl, QQmlComponent*> components;
     QMap<QString, int> createdCounts;
+    bool shapeLayers;
 };
 
 namespace detail {

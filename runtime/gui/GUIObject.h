@@ -125,6 +125,8 @@ public:
     virtual bool mayDelayContent() const { return !isContainer(); }
     // Objects whose item exists only while shown (keypads, keyboards) get none at creation.
     virtual bool hasItemWhileShownOnly() const { return false; }
+    // Simple shapes whose pixels the shape layer of their parent may paint (PaintedShape).
+    virtual bool isLayerShape() const { return false; }
     void setTemplate(GUIFactory* factory, const QUrl& url);
     QUrl getTemplateUrl() const { return templateUrl; }
     GUIFactory* getFactory() const;

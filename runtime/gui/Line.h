@@ -18,6 +18,8 @@ class Line : public GUIObject
 public:
     explicit Line(QObject* parent = nullptr);
 
+    bool isLayerShape() const override { return true; }
+
     void setStartPoint(const ShapePoint& point);
     void setEndPoint(const ShapePoint& point);
     void setLineWidth(int width);

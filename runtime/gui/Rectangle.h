@@ -10,6 +10,8 @@ class Rectangle : public GUIObject
 
 public:
     explicit Rectangle(QObject* parent = nullptr);
+
+    bool isLayerShape() const override { return true; }
 };
 
 } // namespace orvan

@@ -13,6 +13,9 @@ class RoundedRectangle : public Rectangle
 public:
     explicit RoundedRectangle(QObject* parent = nullptr);
 
+    // Drawn by its own template: its corners are paths.
+    bool isLayerShape() const override { return false; }
+
     void setRadiusX(int radius);
     void setRadiusY(int radius);
     int getRadiusX() const { return radiusX; }

@@ -30,6 +30,9 @@ public:
         : QObject(engine), engine(engine), provider(provider)
     {
         factory.setEngine(engine);
+        // These tests read the items of each object's own template; shapes painted by
+        // shape layers have theirs tested in tst_shapelayers.
+        factory.setShapeLayers(false);
     }
 
     // A GUI object of the factory type, its item under parent.
