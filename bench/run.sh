@@ -49,6 +49,11 @@ for n in 1 $sizes; do
     /usr/bin/python3 "$top/bench/make-project.py" "$work/p$n" "$n"
 done
 /usr/bin/python3 "$top/bench/make-project.py" "$work/ptags" 1 "$tags"
+# The generator gives each page ten tags: the smallest project again, with the tag database of
+# the largest, tells the pages' share of the first frame from the tags'.
+smallest=${sizes%% *}
+largest=${sizes##* }
+/usr/bin/python3 "$top/bench/make-project.py" "$work/same" "$smallest" "$((largest * 10))"
 
 # One measured run: appends "wall cpu rssKiB" to $work/<label>.
 measure() {
@@ -69,6 +74,7 @@ for ((r = 1; r <= runs; ++r)); do
         measure "shot.$n" "$hmi" --screenshot "$work/shot.png" "$work/p$n"
     done
     measure "tags" "$hmi" --check "$work/ptags"
+    measure "shot.same" "$hmi" --screenshot "$work/shot.png" "$work/same"
 done
 
 # median FILE COLUMN: median of that column (1 wall µs, 2 user s, 3 sys s, 4 rss KiB, 5 cpu s).
@@ -108,7 +114,6 @@ echo "Tags: $tags tags load with peak RSS $(mib "$tag_rss") MiB," \
     "$(awk -v a="$tag_rss" -v b="$empty_rss" -v t="$tags" 'BEGIN { printf "%.0f", (a - b) * 1024 / t }') bytes a tag" \
     "above the 1-page project ($(mib "$empty_rss") MiB); --check $(seconds "$(median "$work/tags" 1)") s"
 
-smallest=${sizes%% *}
 frame0=$(median "$work/shot.$smallest" 1)
 shot_rss=$(median "$work/shot.1" 4)
 echo
@@ -122,3 +127,7 @@ for n in $sizes; do
     printf '| %5s | %12s | %14s | %9s | %12s |\n' "$n" "$(seconds "$f")" "$(ratio "$f" "$frame0")" "$(mib "$rss")" \
         "$(awk -v a="$rss" -v b="$shot_rss" -v n="$n" 'BEGIN { printf "%.3f", (a - b) / 1024 / n }')"
 done
+same=$(median "$work/shot.same" 1)
+echo
+echo "With the tag database of the $largest-page project ($((largest * 10)) tags), the $smallest-page project shows its" \
+    "first frame in $(seconds "$same") s: the $largest-page project takes $(ratio "$(median "$work/shot.$largest" 1)" "$same")x that"
