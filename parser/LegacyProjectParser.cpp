@@ -193,6 +193,8 @@ void LegacyProjectParser::parse(const QString& projectDirectory)
     pageSetup = PageSetup();
     pageSubscriptions.clear();
     trendPages.clear();
+    laterPageCheck.reset();
+    laterPageFiles.clear();
     const LoadReport::Recording recording(loadReport);
     if (loadReport)
         loadReport->setProjectDirectory(absolute);
