@@ -358,6 +358,7 @@ private slots:
 
     void tableRowsAndStatistics();
     void tableFollowsDroppedBlocks();
+    void tableWiderThanItsObjectScrollsSideways_data();
     void tableWiderThanItsObjectScrollsSideways();
     void alarmTimeShowsTheTimeOfDayFirst();
     void tableStatisticsFollowDroppedRows_data();
@@ -1256,26 +1257,45 @@ void tst_XPGDataViews::tableFollowsDroppedBlocks()
 
 // Three 200-wide columns in a 200-wide table: the operator drags the table sideways to reach
 // the last one; the columns keep their widths.
+void tst_XPGDataViews::tableWiderThanItsObjectScrollsSideways_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<qreal>("columnsWidth");
+
+    Attributes log = datalogAttributes();
+    log.insert({ { "DspOption", "0" }, { "XCellNo", "2" } });
+    QTest::newRow("data-log table") << objectBase(1, "Log", 200, 200, "<DatalogDetails" + attributeText(log) + "/>")
+                                    << 600.0;
+    const QString columns = alarmColumn("Alarm Description", 0) + alarmColumn("Device", 1) + alarmColumn("Clear Time", 2);
+    QTest::newRow("alarm summary") << objectBase(1, "Alarms", 200, 200, alarmDetails(alarmAttributes(), columns))
+                                   << 300.0;
+}
+
+// Columns wider than their object are reached by dragging sideways; the header goes with them.
 void tst_XPGDataViews::tableWiderThanItsObjectScrollsSideways()
 {
-    Attributes attributes = datalogAttributes();
-    attributes.insert({ { "DspOption", "0" }, { "XCellNo", "2" } });
+    QFETCH(QString, object);
+    QFETCH(qreal, columnsWidth);
+    AlarmFixture alarms;
     ViewPage page({ "a", "b", "c" });
-    QCOMPARE(page.parse(objectBase(1, "Log", 200, 200, "<DatalogDetails" + attributeText(attributes) + "/>")),
-             QString());
-    auto* table = page.object<DataLoggerTable>(1);
-    QVERIFY(table);
+    page.harness.parser->setAlarmManager(alarms.manager);
+    QCOMPARE(page.parse(object), QString());
+    auto* view = page.object<GUIObject>(1);
+    QVERIFY(view);
+    alarms.handlers.at(0)->updateValue(20);
     PageWindow shown(page.harness);
     QVERIFY(shown.exposed);
     QQuickWindow& window = shown.window;
 
-    QQuickItem* item = table->getContentItem();
+    QQuickItem* item = view->getContentItem();
     QVERIFY(item);
     auto* columns = item->findChild<QQuickItem*>(QStringLiteral("columns"));
-    QVERIFY(columns);
-    QCOMPARE(columns->property("contentWidth").toReal(), 600.0);
+    auto* header = item->findChild<QQuickItem*>(QStringLiteral("header"));
+    QVERIFY(columns && header);
+    QCOMPARE(columns->property("contentWidth").toReal(), columnsWidth);
     QCOMPARE(item->width(), 200.0);
     QVERIFY(columns->property("interactive").toBool());
+    const qreal headerStart = header->mapToScene(QPointF(0, 0)).x();
 
     const QPoint start = item->mapToScene(QPointF(180, 100)).toPoint();
     QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, start);
@@ -1283,6 +1303,7 @@ void tst_XPGDataViews::tableWiderThanItsObjectScrollsSideways()
         QTest::mouseMove(&window, start - QPoint(step * 16, 0), 16);
     QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, start - QPoint(160, 0), 16);
     QTRY_VERIFY(columns->property("contentX").toReal() > 50);
+    QVERIFY(header->mapToScene(QPointF(0, 0)).x() < headerStart - 50);
 }
 
 // A time column narrower than date and time together still shows when the alarm came: the

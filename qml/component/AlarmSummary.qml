@@ -2,7 +2,8 @@ import QtQuick 2.15
 import "qrc:/qml" as OrvanQml
 
 // Alarm summary: optional tools row and header, then the events of the alarm group, newest
-// first, coloured by level and state. A touch on a row acknowledges its alarm.
+// first, coloured by level and state; columns wider than the object together scroll
+// sideways. A touch on a row acknowledges its alarm.
 Rectangle {
     id: root
 
@@ -73,47 +74,56 @@ Rectangle {
         }
     }
 
-    OrvanQml.TableCells {
-        id: header
-        objectName: "header"
-        visible: obj.showHeader
+    // The header and the rows scroll sideways together when the columns are wider than the
+    // summary; the tools stay.
+    OrvanQml.SidewaysColumns {
+        id: sideways
         y: tools.y + tools.height + (tools.visible ? 2 : 0)
-        height: visible ? root.rowHeight : 0
-        rowHeight: root.rowHeight
-        cells: obj.columnTitles
-        widths: obj.columnWidths
-        cellColor: "#d8d8d8"
-        textColor: obj.fontColor
-        font: cellFont.font
-    }
-
-    ListView {
-        id: list
-        objectName: "rows"
-        y: header.y + header.height
         width: root.width
         height: Math.max(0, root.height - y)
-        clip: true
-        model: obj.rowModel
-        reuseItems: true
-        boundsBehavior: Flickable.StopAtBounds
+        columnWidths: obj.columnWidths
 
-        delegate: Item {
-            objectName: "alarmRow"
-            width: list.width
-            height: root.rowHeight
+        OrvanQml.TableCells {
+            id: header
+            objectName: "header"
+            visible: obj.showHeader
+            height: visible ? root.rowHeight : 0
+            rowHeight: root.rowHeight
+            cells: obj.columnTitles
+            widths: obj.columnWidths
+            cellColor: "#d8d8d8"
+            textColor: obj.fontColor
+            font: cellFont.font
+        }
 
-            OrvanQml.TableCells {
-                rowHeight: root.rowHeight
-                cells: model.cells
-                widths: obj.columnWidths
-                textColor: model.textColor
-                font: cellFont.font
-            }
-            MouseArea {
-                objectName: "rowTouch"
-                anchors.fill: parent
-                onClicked: obj.acknowledgeRow(index)
+        ListView {
+            id: list
+            objectName: "rows"
+            y: header.height
+            width: sideways.contentWidth
+            height: Math.max(0, sideways.height - y - sideways.barHeight)
+            clip: true
+            model: obj.rowModel
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            delegate: Item {
+                objectName: "alarmRow"
+                width: list.width
+                height: root.rowHeight
+
+                OrvanQml.TableCells {
+                    rowHeight: root.rowHeight
+                    cells: model.cells
+                    widths: obj.columnWidths
+                    textColor: model.textColor
+                    font: cellFont.font
+                }
+                MouseArea {
+                    objectName: "rowTouch"
+                    anchors.fill: parent
+                    onClicked: obj.acknowledgeRow(index)
+                }
             }
         }
     }

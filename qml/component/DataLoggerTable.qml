@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import QtQuick.Controls 2.15
 import "qrc:/qml" as OrvanQml
 
 // Data-log table: header of column titles, the statistic rows, then the sampled rows newest
@@ -19,13 +18,6 @@ Rectangle {
     clip: true
 
     readonly property int rowHeight: Math.max(16, Math.ceil(metrics.height) + 6)
-    readonly property real columnsWidth: {
-        var sum = 0
-        for (var i = 0; i < obj.columnWidths.length; ++i)
-            sum += Number(obj.columnWidths[i])
-        return sum
-    }
-    readonly property bool scrollsSideways: columnsWidth > width
 
     FontMetrics {
         id: metrics
@@ -42,21 +34,10 @@ Rectangle {
         font.underline: obj.underline
     }
 
-    Flickable {
+    OrvanQml.SidewaysColumns {
         id: sideways
-        objectName: "columns"
         anchors.fill: parent
-        contentWidth: Math.max(width, root.columnsWidth)
-        contentHeight: height
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        interactive: root.scrollsSideways
-        clip: true
-        ScrollBar.horizontal: ScrollBar {
-            id: sideBar
-            objectName: "sideScrollBar"
-            policy: root.scrollsSideways ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-        }
+        columnWidths: obj.columnWidths
 
         Column {
             id: fixedRows
@@ -90,7 +71,7 @@ Rectangle {
             objectName: "rows"
             y: fixedRows.height
             width: sideways.contentWidth
-            height: Math.max(0, sideways.height - y - (root.scrollsSideways ? sideBar.height : 0))
+            height: Math.max(0, sideways.height - y - sideways.barHeight)
             clip: true
             model: obj.rowModel
             reuseItems: true
