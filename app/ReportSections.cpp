@@ -3,6 +3,7 @@
 #include "Panel.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTextStream>
 
 namespace orvan {
@@ -51,18 +52,22 @@ QJsonArray diagnosticsArray(const LoadReport& report)
     return diagnostics;
 }
 
-QJsonArray referencesArray(const Panel& panel)
+QJsonObject referenceObject(const ProjectReferences::Reference& reference)
 {
-    QJsonArray references;
-    for (const ProjectReferences::Reference& reference : panel.references()) {
-        references.append(QJsonObject{{QStringLiteral("kind"), reference.kind},
-                                      {QStringLiteral("name"), reference.name},
-                                      {QStringLiteral("file"), reference.file},
-                                      {QStringLiteral("line"), reference.line},
-                                      {QStringLiteral("severity"), reference.severity},
-                                      {QStringLiteral("message"), reference.message}});
-    }
-    return references;
+    return QJsonObject{{QStringLiteral("kind"), reference.kind},
+                       {QStringLiteral("name"), reference.name},
+                       {QStringLiteral("file"), reference.file},
+                       {QStringLiteral("line"), reference.line},
+                       {QStringLiteral("severity"), reference.severity},
+                       {QStringLiteral("message"), reference.message}};
+}
+
+int missingReferenceCount(const Panel& panel)
+{
+    int count = 0;
+    for (const ProjectReferences::Reference& reference : panel.references())
+        count += reference.severity == QLatin1String("warning") ? 1 : 0;
+    return count;
 }
 
 QJsonObject timingsObject(const Panel& panel)
@@ -122,9 +127,10 @@ void ReportSections::addTo(QJsonObject& report, const Panel& panel)
     report.insert(QStringLiteral("steps"), steps);
 
     const QJsonArray diagnostics = diagnosticsArray(loadReport);
-    const QJsonArray references = referencesArray(panel);
     report.insert(QStringLiteral("diagnostics"), diagnostics);
-    report.insert(QStringLiteral("references"), references);
+    // Filled in as the report is written (writeJson): a project with millions of tags has as
+    // many references, too many to hold as one JSON document.
+    report.insert(QStringLiteral("references"), QJsonArray());
     report.insert(QStringLiteral("timings"), timingsObject(panel));
     report.insert(QStringLiteral("summary"), QJsonObject{
         {QStringLiteral("stoppedAt"), firstStop(loadReport)},
@@ -132,8 +138,33 @@ void ReportSections::addTo(QJsonObject& report, const Panel& panel)
         {QStringLiteral("reachedOnlyAfterStop"), QJsonArray::fromStringList(stepsAfterStop(loadReport))},
         {QStringLiteral("errors"), countOf(diagnostics, QStringLiteral("error"))},
         {QStringLiteral("warnings"), countOf(diagnostics, QStringLiteral("warning"))},
-        {QStringLiteral("missingReferences"), countOf(references, QStringLiteral("warning"))},
+        {QStringLiteral("missingReferences"), missingReferenceCount(panel)},
     });
+}
+
+void ReportSections::writeJson(const QJsonObject& report, const Panel& panel, QTextStream& out)
+{
+    const QByteArray text = QJsonDocument(report).toJson(QJsonDocument::Indented);
+    // The empty array addTo left, as the indented layout writes it one level in.
+    static const QByteArray emptyReferences("\n    \"references\": [\n    ]");
+    const int at = text.indexOf(emptyReferences);
+    if (at < 0 || panel.references().isEmpty()) {
+        out << text;
+        return;
+    }
+    out << text.left(at) << "\n    \"references\": [\n";
+    // Each entry as the indented layout writes it two levels in.
+    bool first = true;
+    for (const ProjectReferences::Reference& reference : panel.references()) {
+        if (!first)
+            out << ",\n";
+        first = false;
+        QByteArray entry = QJsonDocument(referenceObject(reference)).toJson(QJsonDocument::Indented);
+        entry.chop(1);
+        entry.replace('\n', "\n        ");
+        out << "        " << entry;
+    }
+    out << "\n    ]" << text.mid(at + emptyReferences.size());
 }
 
 void ReportSections::print(const Panel& panel, QTextStream& out)

@@ -19,7 +19,10 @@ public:
     // changes its meaning or goes, not when one is added.
     static constexpr int formatVersion = 1;
 
+    // Everything but the references, which writeJson writes one by one.
     static void addTo(QJsonObject& report, const Panel& panel);
+    // The report as indented JSON, with the references of the panel.
+    static void writeJson(const QJsonObject& report, const Panel& panel, QTextStream& out);
     static void print(const Panel& panel, QTextStream& out);
     // What --strict fails on besides a stopped load: the references to missing things.
     static int strictProblemCount(const Panel& panel);

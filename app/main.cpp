@@ -365,7 +365,7 @@ int main(int argc, char* argv[])
     if (report || options.isSet(screenshot)) {
         QTextStream out(stdout);
         if (jsonOutput)
-            out << QJsonDocument(jsonReport(panel)).toJson(QJsonDocument::Indented);
+            orvan::ReportSections::writeJson(jsonReport(panel), panel, out);
         else if (report || status != LoadCompleted)
             printTextReport(panel, projectDirectory, out);
         out.flush();

@@ -81,30 +81,42 @@ QPair<int, int> LoadReport::startTagPosition(const QString& filePath, int line, 
     const QPair<int, int> unchanged(qMax(line, 0), qMax(column, 0));
     if (line <= 0)
         return unchanged;
-    // The lines of the last file asked about, on this thread, while it stays as it was.
+    // Where the lines of the last file asked about start, on this thread, while it stays as it
+    // was: a diagnostic needs a line or two, and a file may be hundreds of megabytes.
     struct Lines
     {
         QString path;
         QDateTime modified;
         qint64 size = -1;
-        QList<QByteArray> lines;
+        QVector<qint64> starts;
     };
     thread_local Lines cache;
     const QFileInfo info(filePath);
-    if (cache.path != filePath || cache.modified != info.lastModified() || cache.size != info.size()) {
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly))
-            return unchanged;
-        cache = Lines{filePath, info.lastModified(), info.size(), file.readAll().split('\n')};
-    }
-    const QList<QByteArray>& lines = cache.lines;
-    if (lines.size() < line)
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
         return unchanged;
+    if (cache.path != filePath || cache.modified != info.lastModified() || cache.size != info.size()) {
+        cache = Lines{filePath, info.lastModified(), info.size(), {0}};
+        qint64 offset = 0;
+        for (QByteArray chunk; !(chunk = file.read(1 << 20)).isEmpty(); offset += chunk.size()) {
+            for (int i = chunk.indexOf('\n'); i >= 0; i = chunk.indexOf('\n', i + 1))
+                cache.starts.append(offset + i + 1);
+        }
+    }
+    const QVector<qint64>& starts = cache.starts;
+    if (starts.size() < line)
+        return unchanged;
+    // The text of a line, without its line feed.
+    const auto lineAt = [&](int number) {
+        const qint64 begin = starts.at(number - 1);
+        const qint64 end = number < starts.size() ? starts.at(number) - 1 : cache.size;
+        return file.seek(begin) ? file.read(end - begin) : QByteArray();
+    };
     // Both the DOM and the validators place an element at the end of its start tag: the ">"
     // that ends it is at the position, or just before or after it. Going back from there, a
     // "<" before any other ">" is the tag's own ("<" cannot stand inside a start tag, attribute
     // values escape it); a ">" first means the place was not in a start tag.
-    const QByteArray& last = lines.at(line - 1);
+    const QByteArray last = lineAt(line);
     int end = -1;
     for (int i = qMax(column - 2, 0); i <= qMin(column, int(last.size()) - 1) && end < 0; ++i) {
         if (last.at(i) == '>')
@@ -117,7 +129,7 @@ QPair<int, int> LoadReport::startTagPosition(const QString& filePath, int line, 
     if (at >= 0 && last.at(at) == '/')
         --at;
     for (int current = line; current >= 1; --current) {
-        const QByteArray& text = lines.at(current - 1);
+        const QByteArray text = current == line ? last : lineAt(current);
         for (int i = current == line ? at : text.size() - 1; i >= 0; --i) {
             if (text.at(i) == '<')
                 return qMakePair(current, i + 1);

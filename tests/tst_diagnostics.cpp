@@ -345,6 +345,8 @@ void tst_Diagnostics::strictFailsOnMissingReferences()
     const QJsonObject report = jsonOf(run);
     QCOMPARE(report.value(QStringLiteral("completed")).toBool(), true);
     const QStringList missing = referenceKeys(section(report, "references")).filter(QStringLiteral(" warning"));
+    const QJsonObject summary = report.value(QStringLiteral("summary")).toObject();
+    QCOMPARE(summary.value(QStringLiteral("missingReferences")).toInt(-1), missing.size());
     if (tagInfo.contains(QLatin1String("Missing")))
         QCOMPARE(missing, QStringList{QStringLiteral("tag tank.missing Main.XPG.xml:%1 warning")
                                           .arg(lineOf(page, QStringLiteral("<TagInfo")))});
