@@ -70,6 +70,8 @@ private slots:
     void factoryCreatesRegisteredClass_data();
     void factoryCreatesRegisteredClass();
     void factoryRejectsUnknownType();
+    void popupDialogAtItsPagePositionBelowItsTitle_data();
+    void popupDialogAtItsPagePositionBelowItsTitle();
     void delayedContentMadeOnFirstShow();
     void delayedStandInFollowsItsObject();
     void renderedRectangleHasItsColours();
@@ -218,6 +220,40 @@ void tst_GUI::factoryRejectsUnknownType()
     QQuickItem parentItem(window.contentItem());
     QTest::ignoreMessage(QtWarningMsg, "No GUI object type \"trend\"");
     QVERIFY(!factory.create(QStringLiteral("trend"), &parentItem, false));
+}
+
+// A popup page is a dialog of the page's size, placed at its position moved 4 px right and
+// 20 px down, where the page's own content starts below the dialog's title.
+void tst_GUI::popupDialogAtItsPagePositionBelowItsTitle_data()
+{
+    QTest::addColumn<QRect>("page");
+    QTest::addColumn<QRectF>("dialog");
+
+    QTest::addRow("at the origin") << QRect(0, 0, 200, 100) << QRectF(4, 20, 200, 100);
+    QTest::addRow("inside the window") << QRect(150, 80, 240, 160) << QRectF(154, 100, 240, 160);
+    QTest::addRow("as large as the window") << QRect(0, 0, 400, 300) << QRectF(4, 20, 400, 300);
+    QTest::addRow("left of and above the window") << QRect(-10, -30, 120, 60) << QRectF(-6, -10, 120, 60);
+}
+
+void tst_GUI::popupDialogAtItsPagePositionBelowItsTitle()
+{
+    QFETCH(QRect, page);
+    QFETCH(QRectF, dialog);
+
+    QQuickItem parentItem(window.contentItem());
+    auto* popup = qobject_cast<Popup*>(factory.create(QStringLiteral("popup"), &parentItem, false));
+    QVERIFY(popup);
+    popup->setX(page.x());
+    popup->setY(page.y());
+    popup->setWidth(page.width());
+    popup->setHeight(page.height());
+    popup->setVisible(true);
+    QObject* shown = popup->getContentItem()->findChild<QObject*>(QStringLiteral("dialog"));
+    QVERIFY(shown);
+    QTRY_VERIFY(shown->property("visible").toBool());
+    const QRectF placed(shown->property("x").toReal(), shown->property("y").toReal(), shown->property("width").toReal(),
+                        shown->property("height").toReal());
+    QCOMPARE(placed, dialog);
 }
 
 void tst_GUI::delayedContentMadeOnFirstShow()

@@ -17,6 +17,7 @@
 #include "tags/TagManager.h"
 
 #include <QQmlComponent>
+#include <QQmlProperty>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -182,6 +183,8 @@ class tst_Login : public QObject
 
 private slots:
     void refusedTouchOffersLoginThatOpensTheLevel();
+    void dialogFillsTheWindowWithItsKeysInside_data();
+    void dialogFillsTheWindowWithItsKeysInside();
     void logoutEndsTheLevel();
     void idleLogoutEndsTheLevelAndClosesItsDialog();
     void fiveWrongPasswordsLockTheName();
@@ -218,6 +221,57 @@ void tst_Login::refusedTouchOffersLoginThatOpensTheLevel()
     QTRY_VERIFY(!panel.dialogShown());
     panel.tap(2);
     QTRY_VERIFY(panel.value(QStringLiteral("purge.run")));
+}
+
+// Filling the panel window as its QML does, whatever the window's size: the frame centred, 96 %
+// by 94 % of it, and the user list, the password field and the keys inside the frame.
+void tst_Login::dialogFillsTheWindowWithItsKeysInside_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QSizeF>("frameSize");
+
+    QTest::addRow("800 x 480") << QSize(800, 480) << QSizeF(768, 451.2);
+    QTest::addRow("1280 x 800") << QSize(1280, 800) << QSizeF(1228.8, 752);
+    QTest::addRow("640 x 480") << QSize(640, 480) << QSizeF(614.4, 451.2);
+    QTest::addRow("480 x 640, upright") << QSize(480, 640) << QSizeF(460.8, 601.6);
+}
+
+void tst_Login::dialogFillsTheWindowWithItsKeysInside()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(QSizeF, frameSize);
+
+    LoginPanel panel;
+    QVERIFY(panel.build());
+    QQuickItem* content = panel.shown->window.contentItem();
+    QVERIFY(QQmlProperty::write(panel.dialog, QStringLiteral("anchors.fill"), QVariant::fromValue(content)));
+    panel.shown->window.resize(windowSize);
+    QTRY_COMPARE(content->size(), QSizeF(windowSize));
+    QMetaObject::invokeMethod(panel.dialog, "open", Q_ARG(QVariant, QString()));
+    QTRY_VERIFY(panel.dialogShown());
+    QTest::qWait(OperatorPause); // laid out by the first frames
+
+    const auto sceneRect = [](const QQuickItem* item) {
+        return QRectF(item->mapToScene(QPointF(0, 0)), item->size());
+    };
+    QCOMPARE(sceneRect(panel.dialog), QRectF(QPointF(0, 0), QSizeF(windowSize)));
+    QQuickItem* shownFrame = findItem(panel.dialog, QStringLiteral("loginFrame"));
+    QVERIFY(shownFrame);
+    // Centred to the pixel grid: within half a pixel of the window's centre.
+    const QRectF frame = sceneRect(shownFrame);
+    QCOMPARE(frame.size(), frameSize);
+    const QPointF offCentre = frame.center() - QRectF(QPointF(0, 0), QSizeF(windowSize)).center();
+    QVERIFY2(qAbs(offCentre.x()) <= 0.5 && qAbs(offCentre.y()) <= 0.5,
+             qPrintable(QStringLiteral("frame centre off by %1, %2").arg(offCentre.x()).arg(offCentre.y())));
+    for (const char* name : { "user viewer", "user engineer", "loginPassword", "key q", "key Space", "key Enter",
+                              "key Log in", "key Cancel" }) {
+        QQuickItem* item = findItem(panel.dialog, QLatin1String(name));
+        QVERIFY2(item, name);
+        const QRectF placed = sceneRect(item);
+        QVERIFY2(!placed.isEmpty() && frame.contains(placed),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4 x %5").arg(QLatin1String(name)).arg(placed.x())
+                                .arg(placed.y()).arg(placed.width()).arg(placed.height())));
+    }
 }
 
 void tst_Login::logoutEndsTheLevel()

@@ -45,7 +45,7 @@ namespace {
 // group at (150, 50) when asked), then any further objects. Tags: 1 tank.level (Float), 2 pump.run (Bit),
 // 3 recipe.name (String), 4 lang (Signed integer 16).
 QString writeControlPage(const QTemporaryDir& dir, const QString& controls, bool inGroup = false,
-                         const QString& extraObjects = QString())
+                         const QString& extraObjects = QString(), const QSize& pageSize = QSize(400, 300))
 {
     const QString rectangle = QStringLiteral(
         "<ObjectBase index=\"1\" ObjectX1=\"200\" ObjectY1=\"100\" ObjectX2=\"300\" ObjectY2=\"150\" ObjectText=\"Tank\">"
@@ -59,7 +59,7 @@ QString writeControlPage(const QTemporaryDir& dir, const QString& controls, bool
         "FontName=\"Sans\" Italic=\"false\" Underline=\"false\" Weight=\"4\" FontSize=\"12\" Format=\"5\" "
         "FontColor=\"#000000\" BackgroundColor=\"#ffffff\" BackgroundMode=\"fill\"");
     const QString page = QStringLiteral(
-        "<ZolmetPageFile><FileInformation FileName=\"Operate\" X1=\"0\" Y1=\"0\" X2=\"400\" Y2=\"300\" "
+        "<ZolmetPageFile><FileInformation FileName=\"Operate\" X1=\"0\" Y1=\"0\" X2=\"%4\" Y2=\"%5\" "
         "PageType=\"Base\" PageColor=\"#ffffff\" OpenCommandIndex=\"-1\" CloseCommandIndex=\"-1\" Level=\"0\"/>"
         "<NumberOfObjectBase>"
         "<ObjectBase index=\"2\" ObjectX1=\"10\" ObjectY1=\"10\" ObjectX2=\"110\" ObjectY2=\"40\" ObjectText=\"Level\">"
@@ -72,7 +72,9 @@ QString writeControlPage(const QTemporaryDir& dir, const QString& controls, bool
         "<TagInfo index=\"3\" TagName=\"Recipe.Name\" DataType=\"String\"/>"
         "<TagInfo index=\"4\" TagName=\"Lang\" DataType=\"Signed integer 16\"/>"
         "</NumberOfFullTagInfo><NumberOfRearTagInfo/></ZolmetPageFile>")
-                             .arg(first, text, extraObjects);
+                             .arg(first, text, extraObjects)
+                             .arg(pageSize.width())
+                             .arg(pageSize.height());
     const QString path = dir.filePath(QStringLiteral("Operate.XPG.xml"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -192,7 +194,7 @@ public:
 
     QString parse(const QString& controls, bool inGroup = false, const QString& extraObjects = QString())
     {
-        path = writeControlPage(dir, controls, inGroup, extraObjects);
+        path = writeControlPage(dir, controls, inGroup, extraObjects, pageSize);
         return parseErrorAt(path);
     }
 
@@ -221,6 +223,7 @@ public:
 
     QTemporaryDir dir;
     QString path;
+    QSize pageSize { 400, 300 };
     Plant plant;
     SecurityManager security;
 };
@@ -279,7 +282,8 @@ private slots:
     void inputCommandWaitsForItsInterlock();
     void keypadAtAnOperatorsPace_data();
     void keypadAtAnOperatorsPace();
-    void keypadStaysInsideTheWindowAboveThePage();
+    void entryDialogStaysInsideTheWindowAboveThePage_data();
+    void entryDialogStaysInsideTheWindowAboveThePage();
     void dataInputWritesWhatIsTyped_data();
     void dataInputWritesWhatIsTyped();
     void passwordEntryNeverLogged();
@@ -1037,26 +1041,79 @@ void tst_XPGControls::keypadAtAnOperatorsPace()
     QTRY_COMPARE(page.plant.value(tagName).toDouble(), 42.0);
 }
 
-void tst_XPGControls::keypadStaysInsideTheWindowAboveThePage()
+// A keypad or keyboard of each size "Type", on pages of several sizes shown in a window of
+// the page's size: at its page position, moved just enough to be whole inside the window.
+void tst_XPGControls::entryDialogStaysInsideTheWindowAboveThePage_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QSize>("pageSize");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<QRect>("placed");
+
+    const QString keypad = QStringLiteral("DataEntry");
+    const QString keyboard = QStringLiteral("StringEntry");
+    QTest::addRow("keypad 2 past the corner of 400 x 300") << keypad << 2 << QSize(400, 300) << QPoint(300, 250)
+                                                           << QRect(160, 80, 240, 220);
+    QTest::addRow("keypad 2 before the corner of 400 x 300") << keypad << 2 << QSize(400, 300) << QPoint(-40, -10)
+                                                             << QRect(0, 0, 240, 220);
+    QTest::addRow("keypad 0 inside 800 x 480") << keypad << 0 << QSize(800, 480) << QPoint(20, 30)
+                                               << QRect(20, 30, 360, 300);
+    QTest::addRow("keypad 0 past the bottom of 800 x 480") << keypad << 0 << QSize(800, 480) << QPoint(20, 400)
+                                                           << QRect(20, 180, 360, 300);
+    QTest::addRow("keypad 1 inside 1024 x 768") << keypad << 1 << QSize(1024, 768) << QPoint(100, 50)
+                                                << QRect(100, 50, 480, 512);
+    QTest::addRow("keypad 1 past the corner of 1024 x 768") << keypad << 1 << QSize(1024, 768) << QPoint(900, 700)
+                                                            << QRect(544, 256, 480, 512);
+    QTest::addRow("keyboard 0 inside 800 x 480") << keyboard << 0 << QSize(800, 480) << QPoint(150, 200)
+                                                 << QRect(150, 200, 500, 220);
+    QTest::addRow("keyboard 0 past the corner of 800 x 480") << keyboard << 0 << QSize(800, 480) << QPoint(600, 400)
+                                                             << QRect(300, 260, 500, 220);
+    QTest::addRow("keyboard 1 inside 1024 x 768") << keyboard << 1 << QSize(1024, 768) << QPoint(10, 20)
+                                                  << QRect(10, 20, 660, 370);
+    QTest::addRow("keyboard 1 past the right of 1024 x 600") << keyboard << 1 << QSize(1024, 600) << QPoint(500, 100)
+                                                             << QRect(364, 100, 660, 370);
+    QTest::addRow("keyboard 2 filling the width of 320 x 240") << keyboard << 2 << QSize(320, 240) << QPoint(50, 100)
+                                                               << QRect(0, 80, 320, 160);
+}
+
+void tst_XPGControls::entryDialogStaysInsideTheWindowAboveThePage()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, type);
+    QFETCH(QSize, pageSize);
+    QFETCH(QPoint, offset);
+    QFETCH(QRect, placed);
+
     OperatedPage page;
-    // Placed by the page past the window's corner: moved back inside, whole.
-    QCOMPARE(page.parse(dataEntry(2, QStringLiteral("0"), QStringLiteral("100"), 1, 300, 250)), QString());
+    page.pageSize = pageSize;
+    const QString details = kind == QLatin1String("DataEntry")
+        ? QStringLiteral("<DataEntryDetails Type=\"%1\" Title=\"Level\" Desc=\"\" MinVal=\"0\" MaxVal=\"100\" "
+                         "XOffset=\"%2\" YOffset=\"%3\" PointIndex=\"1\" FullLength=\"5\" FloatLength=\"0\" "
+                         "HexaForm=\"false\"/>")
+        : QStringLiteral("<StringEntryDetails Type=\"%1\" Title=\"Name\" Desc=\"\" XOffset=\"%2\" YOffset=\"%3\" "
+                         "PointIndex=\"3\"/>");
+    QCOMPARE(page.parse(control(kind, details.arg(type).arg(offset.x()).arg(offset.y()))), QString());
     PageWindow window(page);
+    window.window.resize(pageSize);
     QVERIFY(window.exposed);
-    auto* keypad = page.page()->findChild<Keypad*>();
+    QTRY_COMPARE(window.window.contentItem()->size(), QSizeF(pageSize));
+    auto* entry = page.page()->findChild<AbstractKeyboard*>();
+    QVERIFY(entry);
     window.tap(*page.object(1));
-    QTRY_VERIFY(keypad->getVisibility());
-    auto* dialog = qobject_cast<QQuickItem*>(keypad->getItem()->findChild<QObject*>(QStringLiteral("dialog")));
+    QTRY_VERIFY(entry->getVisibility());
+    auto* dialog = qobject_cast<QQuickItem*>(entry->getItem()->findChild<QObject*>(QStringLiteral("dialog")));
     QVERIFY(dialog);
     // An item of the panel window itself, not a window of its own.
     QCOMPARE(dialog->window(), &window.window);
-    const QRectF placed(dialog->mapToScene(QPointF(0, 0)), QSizeF(dialog->width(), dialog->height()));
-    QCOMPARE(placed, QRectF(400 - 240, 300 - 220, 240, 220));
-    // Above the page: a touch on it reaches the keypad, not the object beneath.
-    QQuickItem* seven = window.findItem(QStringLiteral("key 7"));
-    window.operatorTap(*seven);
-    QCOMPARE(window.findItem(QStringLiteral("valueTextBox"))->property("text").toString(), QStringLiteral("7"));
+    QCOMPARE(QRectF(dialog->mapToScene(QPointF(0, 0)), dialog->size()), QRectF(placed));
+    // Above the page: a touch on it reaches the dialog, not the object beneath.
+    QTest::qWait(20); // the keys are laid out by the first frame
+    const QString typed = kind == QLatin1String("DataEntry") ? QStringLiteral("7") : QStringLiteral("q");
+    QQuickItem* key = window.findItem(QStringLiteral("key ") + typed);
+    QVERIFY(key);
+    window.operatorTap(*key);
+    QCOMPARE(window.findItem(QStringLiteral("valueTextBox"))->property("text").toString(), typed);
 }
 
 void tst_XPGControls::dataInputWritesWhatIsTyped_data()

@@ -68,6 +68,7 @@ Item {
 
     Rectangle {
         id: frame
+        objectName: "loginFrame"
         anchors.centerIn: parent
         width: parent.width * 0.96
         height: parent.height * 0.94

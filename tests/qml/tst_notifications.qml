@@ -167,6 +167,25 @@ Item {
             center.notificationState = hidden
         }
 
+        // 80 % of the screen's width, at most 800, and 240 high, centred on the screen each time
+        // it shows; the test's offscreen screen is 800 x 600.
+        function test_notification_window_size_and_place() {
+            var windowItem = findChild(center, "window")
+            compare([windowItem.screen.width, windowItem.screen.height], [800, 600])
+            addError("Pump 1 tripped")
+            center.notificationState = window
+            tryCompare(windowItem, "visible", true)
+            compare([windowItem.x, windowItem.y, windowItem.width, windowItem.height], [80, 180, 640, 240])
+            center.notificationState = hidden
+            tryCompare(windowItem, "visible", false)
+            windowItem.x = 0
+            windowItem.y = 0
+            center.notificationState = window
+            tryCompare(windowItem, "visible", true)
+            compare([windowItem.x, windowItem.y], [80, 180])
+            center.notificationState = hidden
+        }
+
         function test_banner_text_dismisses_itself() {
             var holder = createTemporaryObject(bannerTextComponent, scene)
             compare(findChild(holder.banner, "text").text, "Tank low")
