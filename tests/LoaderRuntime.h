@@ -1,7 +1,9 @@
 #pragma once
 
-// One set of runtime managers, wired to a loader as the panel application wires them, for the
-// tests and fuzz targets that run whole loads. The caller loads the window.
+// One set of runtime managers wired to a loader by hand, for the tests and fuzz targets of the
+// loader itself (its calls, its progress, a second parse). A test that only needs a loaded
+// project uses orvan::Runtime, as embedders and the panel application do. The caller loads
+// the window.
 
 #include "LegacyProjectParser.h"
 #include "alarms/AlarmManager.h"

@@ -2,13 +2,22 @@
 // header linked into every base page, the faceplate a tag chooses among the popups, built only
 // when first shown, and the touches, security gate and keypad of the lamps and controls on it.
 
-#include "LoaderRuntime.h"
+#include "LegacyProjectParser.h"
+#include "Runtime.h"
 #include "gui/DelayedItem.h"
+#include "gui/GUIFactory.h"
+#include "gui/GUIManager.h"
 #include "gui/input/Keypad.h"
 #include "gui/Lamp.h"
 #include "gui/MultiPage.h"
+#include "gui/PageManager.h"
+#include "scripts/ScriptManager.h"
+#include "security/SecurityManager.h"
+#include "subscriptions/GUISubscriptionManager.h"
 #include "tags/Tag.h"
+#include "tags/TagManager.h"
 
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -31,25 +40,20 @@ Window {
 }
 )";
 
-struct Panel : LoaderRuntime
+// The project in a runtime as an embedder has it, with its managers at hand.
+struct Panel
 {
-    Panel()
-    {
-        QObject::connect(&scriptManager, &::ScriptManager::openPageRequested, &pageManager,
-                         [this](const QString& name) { pageManager.openPage(name); }, Qt::QueuedConnection);
-        QObject::connect(&pageManager, &PageManager::runCmd, &scriptManager, &::ScriptManager::runCmd);
-    }
-
     bool load()
     {
+        QQmlApplicationEngine& engine = *runtime.engine();
         engine.loadData(PanelWindowQml);
         window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        if (!window)
+        if (!window || !runtime.load(QStringLiteral(ORVAN_FIXTURES "/projects/pagelinks")))
             return false;
-        loader.parse(QStringLiteral(ORVAN_FIXTURES "/projects/pagelinks"));
         window->show();
         return QTest::qWaitForWindowExposed(window);
     }
+    LegacyProjectParser& loader() const { return *runtime.loader(); }
 
     // As a device or another panel would: the value reaches the objects with the next frame.
     void write(const QString& tagName, const QVariant& value)
@@ -115,6 +119,13 @@ struct Panel : LoaderRuntime
 
     QString textOf(const GUIObject& object) const { return object.property("textContent").toString(); }
 
+    Runtime runtime;
+    TagManager& tagManager = *runtime.tagManager();
+    GUISubscriptionManager& guiSubscriptionManager = *runtime.guiSubscriptionManager();
+    GUIManager& guiManager = *runtime.guiManager();
+    PageManager& pageManager = *runtime.pageManager();
+    SecurityManager& securityManager = *runtime.securityManager();
+    ::ScriptManager& scriptManager = *runtime.scriptManager();
     QQuickWindow* window = nullptr;
 };
 
@@ -149,7 +160,7 @@ void tst_PageLinkPanel::faceplateBuiltOnFirstShowFollowsTagsAndTouches()
     QVERIFY(faces->getPage(1));
     QVERIFY(!faces->getPage(2));
     QVERIFY(!faces->getPage(3));
-    QCOMPARE(panel.loader.waitingLinkedPageCount(), 4);
+    QCOMPARE(panel.loader().waitingLinkedPageCount(), 4);
 
     panel.write(QStringLiteral("speed"), 17);
     panel.write(QStringLiteral("face"), 2);
@@ -300,8 +311,8 @@ void tst_PageLinkPanel::closedWithPagesStillWaiting()
         QVERIFY(panel.load());
         faces = panel.faceplates();
         QVERIFY(faces);
-        QCOMPARE(panel.loader.waitingLinkedPageCount(), 4);
-        QCOMPARE(panel.guiFactory.getCreatedCounts().value(QStringLiteral("lamp")), 8);
+        QCOMPARE(panel.loader().waitingLinkedPageCount(), 4);
+        QCOMPARE(panel.runtime.guiFactory()->getCreatedCounts().value(QStringLiteral("lamp")), 8);
     }
     QVERIFY(!faces);
 }
