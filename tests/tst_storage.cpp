@@ -259,6 +259,7 @@ private slots:
     void panelsKeepTheirOwnRows_data();
     void panelsKeepTheirOwnRows();
     void versionOneRowsBecomeTheMigratingPanels();
+    void fullQueueDropsWholeOldestRows_data();
     void fullQueueDropsWholeOldestRows();
     void replacedDatabaseIsOpenedAgain();
     void mediumPluggedBackGetsItsDatabase_data();
@@ -1123,10 +1124,23 @@ void tst_Storage::versionOneRowsBecomeTheMigratingPanels()
     QCOMPARE(rows.first().values.first().toDouble(), 21.5);
 }
 
+void tst_Storage::fullQueueDropsWholeOldestRows_data()
+{
+    QTest::addColumn<bool>("csv");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("report");
+    QTest::addRow("database") << false << 10 << QStringLiteral("15 rows were lost, queued from ");
+    // Each logged row is queued twice, as a database row and as a line of its CSV file.
+    QTest::addRow("database and CSV") << true << 5 << QStringLiteral("20 rows and 20 file lines were lost, queued from ");
+}
+
 // A medium away for longer than its queue holds: the oldest rows go whole, the newest are
 // written whole, and the warning says how many went and from when to when.
 void tst_Storage::fullQueueDropsWholeOldestRows()
 {
+    QFETCH(bool, csv);
+    QFETCH(int, kept);
+    QFETCH(QString, report);
     StorageFixture fixture;
     const QString away = fixture.root.filePath(QStringLiteral("unmounted"));
     fixture.settings.directories.insert(PersistentDataHandler::InternalMemory, away);
@@ -1134,22 +1148,29 @@ void tst_Storage::fullQueueDropsWholeOldestRows()
     StorageWarnings warnings;
     fixture.start();
     LoggerSetup logger(QStringLiteral("line1"), 0, 0);
+    logger.model->setLogAsCSV(csv);
+    logger.model->setCSVLogMode(DataLoggerModel::CSVFilePerStartup);
     StorageWatcher::instance()->initializeAllStorage();
     for (int i = 0; i < 25; ++i)
         logger.sample(i, QStringLiteral("row %1").arg(i));
     StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
-    QCOMPARE(internal->droppedRows(), qint64(15));
+    QCOMPARE(internal->droppedRows(), qint64(25 * (csv ? 2 : 1) - 10));
     QCOMPARE(warnings.matching(QStringLiteral("from now on the oldest rows are dropped")).size(), 1);
     QVERIFY(QDir().mkpath(away));
     QTRY_VERIFY_WITH_TIMEOUT(internal->hasDatabase(), 10000);
     QTRY_VERIFY(internal->flush());
     const QList<DataLoggerRow> rows = storedRows(logger);
-    QCOMPARE(rows.size(), 10);
+    QCOMPARE(rows.size(), kept);
     for (int i = 0; i < rows.size(); ++i) {
-        QCOMPARE(rows.at(i).values.at(0).toDouble(), double(15 + i));
-        QCOMPARE(rows.at(i).values.at(1).toString(), QStringLiteral("row %1").arg(15 + i));
+        QCOMPARE(rows.at(i).values.at(0).toDouble(), double(25 - kept + i));
+        QCOMPARE(rows.at(i).values.at(1).toString(), QStringLiteral("row %1").arg(25 - kept + i));
     }
-    QTRY_COMPARE(warnings.matching(QStringLiteral("15 rows were lost, queued from ")).size(), 1);
+    if (csv) {
+        const QStringList lines = fileLines(logger.model->getCSVFilePath());
+        QCOMPARE(lines.size(), 1 + kept);
+        QVERIFY2(lines.last().endsWith(QStringLiteral("row 24")), qPrintable(lines.last()));
+    }
+    QTRY_COMPARE(warnings.matching(report).size(), 1);
 }
 
 // The database file is replaced while the panel runs (here by a file that is no database):

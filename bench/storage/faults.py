@@ -292,7 +292,7 @@ class Bench:
             logged = csv_rows(folder, started)
             with open(log, 'rb') as f:
                 f.seek(mark)
-                reports = re.findall(rb'(\d+) rows were lost', f.read())
+                reports = re.findall(rb'(\d+) rows(?: and \d+ file lines)? were lost', f.read())
             print('pgoutage  queue=%s exit=%d logged=%d stored=%d lost=%d gaps=%d partial=%s reported_lost=%d'
                   % (queue or 'default', code, logged, kept, logged - kept, gaps, partial, sum(int(n) for n in reports)))
 

@@ -326,10 +326,16 @@ void StorageMedium::enqueue(std::vector<Record>&& records)
     wake.notify_one();
 }
 
-// Under the lock: the oldest row goes, counted with its time.
+// Under the lock: the oldest row (or the file lines queued together) goes, counted with its
+// time.
 void StorageMedium::dropOldest()
 {
-    const qint64 time = queue.front().queuedAt;
+    const Record& oldest = queue.front();
+    const qint64 time = oldest.queuedAt;
+    if (!isSql(oldest.statement)) {
+        ++droppedFileRecordsUnreported;
+        droppedLinesUnreported += qMax(1, oldest.lines.count('\n'));
+    }
     queue.pop_front();
     ++dropped;
     if (droppedUnreported++ == 0)
@@ -340,23 +346,33 @@ void StorageMedium::dropOldest()
 // Says how many rows were dropped since the last report, and from when to when.
 void StorageMedium::reportDropped()
 {
-    qint64 count = 0;
+    qint64 records = 0;
+    qint64 fileRecords = 0;
+    qint64 lines = 0;
     qint64 from = 0;
     qint64 to = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        std::swap(count, droppedUnreported);
+        std::swap(records, droppedUnreported);
+        std::swap(fileRecords, droppedFileRecordsUnreported);
+        std::swap(lines, droppedLinesUnreported);
         from = droppedFrom;
         to = droppedTo;
     }
-    if (count == 0)
+    if (records == 0)
         return;
+    // Database rows and the CSV lines of the same logged rows are told apart, so that a row
+    // logged to both is not counted twice.
+    const qint64 rows = records - fileRecords;
+    QStringList lost;
+    if (rows > 0)
+        lost << QStringLiteral("%1 rows").arg(rows);
+    if (lines > 0)
+        lost << QStringLiteral("%1 file lines").arg(lines);
     // In UTC: the writer thread does not read the time zone.
     const auto time = [](qint64 msecs) { return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toString(Qt::ISODateWithMs); };
-    qCWarning(storage).noquote() << QStringLiteral("%1: %2 rows were lost, queued from %3 to %4")
-                                            .arg(name())
-                                            .arg(count)
-                                            .arg(time(from), time(to));
+    qCWarning(storage).noquote() << QStringLiteral("%1: %2 were lost, queued from %3 to %4")
+                                            .arg(name(), lost.join(QStringLiteral(" and ")), time(from), time(to));
 }
 
 QList<QVariantList> StorageMedium::select(StorageSchema::Statement statement, const QVariantList& values)

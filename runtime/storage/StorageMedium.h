@@ -186,6 +186,9 @@ private:
     qint64 minimumFree = 0;
     qint64 dropped = 0;
     qint64 droppedUnreported = 0;
+    // Of those, records of file lines, and how many lines they held.
+    qint64 droppedFileRecordsUnreported = 0;
+    qint64 droppedLinesUnreported = 0;
     qint64 lastPrune = 0;
     // Writer thread only: what fileIdentity() was when the writer opened its database.
     QList<quint64> openedIdentity;
