@@ -4,8 +4,10 @@
 #include "devices/ConnectionGuard.h"
 #include "devices/IODeviceConfiguration.h"
 #include "devices/IODeviceManager.h"
+#include "devices/modbus/ModbusClientDevice.h"
 #include "devices/modbus/ModbusServerDevice.h"
 #include "security/AuditTrail.h"
+#include "tags/Subscription.h"
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"
 #include "tags/TagDataType.h"
@@ -86,6 +88,8 @@ private slots:
     void allowListAdmitsOnlyItsMasters();
     void framesOfTheStream();
     void connectionLimits();
+    void writesThroughAreAnsweredOnceTheDeviceHasThem_data();
+    void writesThroughAreAnsweredOnceTheDeviceHasThem();
 
 private:
     QStringList mbpoll(const QStringList& arguments);
@@ -386,6 +390,76 @@ void tst_ModbusServer::connectionLimits()
     // And a connection that stays silent is closed after the idle timeout.
     QVERIFY(masters[1]->closedByServer());
     QTRY_COMPARE(limited.sessionCount(), 0);
+}
+
+void tst_ModbusServer::writesThroughAreAnsweredOnceTheDeviceHasThem_data()
+{
+    QTest::addColumn<QStringList>("operation");
+    QTest::addColumn<bool>("plcUp");
+    QTest::addColumn<int>("exception"); // 0: the write is confirmed
+    QTest::addRow("confirmed") << QStringList { "write-hr", "29", "321" } << true << 0;
+    QTest::addRow("PLC down: gateway target failed to respond") << QStringList { "write-hr", "29", "999" } << false << 0x0b;
+    QTest::addRow("read-only address: illegal data address") << QStringList { "write-hr", "30", "7" } << true << 2;
+    QTest::addRow("not a number: illegal data value") << QStringList { "write-hr", "31", QString::number(0x7fc0), "0" } << true << 3;
+}
+
+// The panel's server in front of a pymodbus PLC: a master's write to a tag of the PLC is
+// answered when the PLC has it, or with the exception for why it has not.
+void tst_ModbusServer::writesThroughAreAnsweredOnceTheDeviceHasThem()
+{
+    QFETCH(QStringList, operation);
+    QFETCH(bool, plcUp);
+    QFETCH(int, exception);
+
+    const quint16 plcPort = freeTcpPort();
+    auto plc = startTcpPeer(plcPort, 1, QJsonObject { { QStringLiteral("hr"), QJsonObject { { QStringLiteral("0"), QJsonArray { 5 } } } },
+                                                      { QStringLiteral("ir"), QJsonObject { { QStringLiteral("0"), QJsonArray { 6 } } } } });
+    IODeviceConfiguration* configuration = manager->getFactory().createConfiguration(QStringLiteral("modbustcp"));
+    static int plcs = 0;
+    configuration->setParameter(QStringLiteral("Name"), QStringLiteral("plc.w%1").arg(++plcs));
+    configuration->setParameter(QStringLiteral("TargetIp"), QStringLiteral("127.0.0.1"));
+    configuration->setParameter(QStringLiteral("PortNumber"), QString::number(plcPort));
+    configuration->setParameter(QStringLiteral("WaitTime"), QStringLiteral("0.5"));
+    configuration->setParameter(QStringLiteral("PollPeriod"), QStringLiteral("50"));
+    auto* plcDevice = qobject_cast<ModbusClientDevice*>(manager->getFactory().createDevice(QStringLiteral("modbustcp"), configuration));
+    QVERIFY(plcDevice);
+    QVariant zero(0);
+    AnalogTag setpoint(QStringLiteral("plc.setpoint"), TagDataType::UInt16, zero, false, QStringLiteral("400001"), 0, 0, false, false, 0, 0);
+    AnalogTag input(QStringLiteral("plc.input"), TagDataType::UInt16, zero, false, QStringLiteral("300001"), 0, 0, false, false, 0, 0);
+    AnalogTag ratio(QStringLiteral("plc.ratio"), TagDataType::Float, zero, false, QStringLiteral("400003"), 0, 0, false, false, 0, 0);
+    Subscription shown(setpoint.getName(), nullptr); // polled, as a page showing it would
+    setpoint.addSubscription(shown);
+    for (Tag* tag : { static_cast<Tag*>(&setpoint), static_cast<Tag*>(&input), static_cast<Tag*>(&ratio) })
+        tag->setDevice(plcDevice);
+    IODeviceConfiguration served(QStringLiteral("modbustcpserver"));
+    served.setParameter(QStringLiteral("Name"), QStringLiteral("gateway"));
+    served.setParameter(QStringLiteral("PortNumber"), QStringLiteral("0"));
+    ModbusServerDevice gateway(QStringLiteral("modbustcpserver"), served);
+    QVERIFY(gateway.bindTag(QStringLiteral("400030"), &setpoint));
+    QVERIFY(gateway.bindTag(QStringLiteral("400031"), &input));
+    QVERIFY(gateway.bindTag(QStringLiteral("400032"), &ratio));
+    gateway.start();
+    QVERIFY(gateway.serverPort() != 0);
+    plcDevice->start();
+    const auto stopDevice = qScopeGuard([plcDevice] { plcDevice->stop(); });
+    QTRY_COMPARE(setpoint.getQuality(), Tag::Quality::Good);
+    if (!plcUp) {
+        plc->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(plcDevice->errorCode() != 0, 10000);
+    }
+    const QVariant before = setpoint.getValue();
+
+    const QJsonObject answer = peerRequest(QStringLiteral("tcp"), QString::number(gateway.serverPort()), 1, operation);
+    if (exception == 0) {
+        QCOMPARE(answer.value(QStringLiteral("values")).toArray(), QJsonArray());
+        QCOMPARE(setpoint.getValue().toInt(), 321);
+        QCOMPARE(peerRequest(QStringLiteral("tcp"), QString::number(plcPort), 1, { QStringLiteral("read-hr"), QStringLiteral("0"), QStringLiteral("1") })
+                     .value(QStringLiteral("values")).toArray().toVariantList(),
+                 (QVariantList { 321 }));
+    } else {
+        QCOMPARE(answer.value(QStringLiteral("exception")).toInt(), exception);
+        QCOMPARE(setpoint.getValue(), before);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ModbusServer)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the ThreadSanitizer tree (build-tsan/, or $ORVAN_TSAN_BUILD_DIR) and runs the tests that
-# run scripts, tags, subscriptions and storage writers across threads RUNS times in a row
+# run scripts, tags, subscriptions, storage writers and the servers across threads RUNS times in a row
 # (default 20), stopping at the first report or failure. A race that shows once in a few runs
 # needs many runs to show.
 #   tools/tsan-loop.sh [RUNS]
@@ -8,7 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-20}
 build=${ORVAN_TSAN_BUILD_DIR:-$top/build-tsan}
-targets=(tst_scriptmanager tst_tags tst_subscriptions tst_alarms tst_storage)
+targets=(tst_scriptmanager tst_tags tst_subscriptions tst_alarms tst_storage tst_gpcommserver tst_modbusserver)
 tests="^($(IFS='|'; echo "${targets[*]}"))\$"
 
 "$top/tools/setup.sh"

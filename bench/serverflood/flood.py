@@ -4,8 +4,10 @@
 flood PORT CLIENTS ADDRESSES SECONDS: CLIENTS connections that send read requests of
 ADDRESSES tags (t0, t1, ...) back to back for SECONDS, reading and dropping the answers, and
 connecting again when the server closes them.
-probe PORT SECONDS: one read of one tag every 100 ms; prints the median and worst round trip
-in milliseconds, and how many reads got no answer within 5 s.
+probe PORT SECONDS [SOURCE]: one read of one tag every 100 ms, from the SOURCE address when
+given (so that the flood's connections do not count against the probe's peer address);
+prints the median and worst round trip in milliseconds, and how many reads got no answer
+within 5 s.
 """
 import json
 import selectors
@@ -44,8 +46,12 @@ def flood(port, clients, addresses, seconds):
                 connect()
 
 
-def probe(port, seconds):
-    s = socket.create_connection(("127.0.0.1", port), timeout=5)
+def probe(port, seconds, source=None):
+    def connect():
+        return socket.create_connection(("127.0.0.1", port), timeout=5,
+                                        source_address=(source, 0) if source else None)
+
+    s = connect()
     reader = s.makefile("rb")
     trips, lost = [], 0
     end = time.time() + seconds
@@ -57,7 +63,7 @@ def probe(port, seconds):
             trips.append((time.time() - start) * 1000)
         except (OSError, ValueError):
             lost += 1
-            s = socket.create_connection(("127.0.0.1", port), timeout=5)
+            s = connect()
             reader = s.makefile("rb")
         time.sleep(0.1)
     trips.sort()
@@ -69,4 +75,4 @@ if __name__ == "__main__":
     if sys.argv[1] == "flood":
         flood(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5]))
     else:
-        probe(int(sys.argv[2]), float(sys.argv[3]))
+        probe(int(sys.argv[2]), float(sys.argv[3]), sys.argv[4] if len(sys.argv) > 4 else None)

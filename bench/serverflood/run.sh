@@ -3,7 +3,8 @@
 # 200 ms) and serves 7,600 tags; for 6 s it is quiet, then CLIENTS clients (4 processes) flood
 # it with reads of ADDRESSES tags a message. A probe reads one tag every 100 ms throughout.
 # Prints, quiet and under the flood: the probe's round trip, the poll period, and how late a
-# 10 ms timer of the panel's thread ran (median and worst).
+# 10 ms timer of the panel's thread ran (median and worst), and the most memory it held. The probe connects from 127.0.0.2,
+# so the per-peer cap that the flood reaches on 127.0.0.1 does not refuse it.
 #
 #   bench/serverflood/run.sh [-c CLIENTS] [-a ADDRESSES] [--no-build]
 # Needs bash, cmake and Debian's python3-pymodbus.
@@ -11,6 +12,7 @@ set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
 clients=40
+probeFrom=127.0.0.2
 addresses=7600
 build=1
 while [ $# -gt 0 ]; do
@@ -46,13 +48,13 @@ done
 "$bench" --plc-port "$plcPort" --server-port "$serverPort" --seconds 17 --flood-at 6 >"$work/panel" &
 panel=$!
 sleep 1
-$flood probe "$serverPort" 4.5 >"$work/quiet"
+$flood probe "$serverPort" 4.5 "$probeFrom" >"$work/quiet"
 for _ in 1 2 3 4; do
     $flood flood "$serverPort" $((clients / 4)) "$addresses" 10 &
     pids+=($!)
 done
 sleep 1
-$flood probe "$serverPort" 8 >"$work/flooded"
+$flood probe "$serverPort" 8 "$probeFrom" >"$work/flooded"
 wait "$panel"
 
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
@@ -66,4 +68,4 @@ for phase in quiet flood; do
         "$(field "${phase}_late_median_ms" <"$work/panel")" "$(field "${phase}_late_max_ms" <"$work/panel")" \
         "$(field probe_lost <"$probe")"
 done
-echo "($clients clients, $addresses addresses a message)"
+echo "($clients clients, $addresses addresses a message; the panel's process held at most $(field max_rss_mb <"$work/panel") MB)"

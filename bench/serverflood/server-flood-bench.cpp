@@ -1,9 +1,10 @@
-// The panel's side of the flood benchmark: on its one thread, as the panel's GUI thread, a
+// The panel's side of the flood benchmark: on its main thread, as on the panel's GUI thread, a
 // Modbus TCP device polls 200 holding registers of a PLC every 200 ms, and a tag server
-// ("json" over TCP) serves 7,600 tags named t0 to t7599. Runs for SECONDS, then prints one
+// ("json" over TCP, its clients served where the panel serves them) serves 7,600 tags named
+// t0 to t7599. Runs for SECONDS, then prints one
 // line of key=value figures for the time before FLOOD_AT seconds (quiet) and after (flood):
 // the median and worst poll period, and the median and worst lateness of a 10 ms timer (how
-// long the thread was kept from its own work).
+// long the thread was kept from its own work), and the most memory the process held.
 #include "devices/IODeviceConfiguration.h"
 #include "devices/IODeviceManager.h"
 #include "devices/gpcomm/GPCommServerDevice.h"
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 
@@ -45,6 +48,13 @@ QString figures(const QString& name, const QVector<double>& values)
         .arg(name)
         .arg(percentile(values, 0.5), 0, 'f', 1)
         .arg(values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend()), 0, 'f', 1);
+}
+
+int peakMemoryMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return int(usage.ru_maxrss / 1024); // kilobytes on Linux
 }
 
 } // namespace
@@ -122,7 +132,7 @@ int main(int argc, char** argv)
 
     QTextStream(stdout) << figures(QStringLiteral("quiet_poll"), periods.quiet) << figures(QStringLiteral("flood_poll"), periods.flood)
                         << figures(QStringLiteral("quiet_late"), lateness.quiet) << figures(QStringLiteral("flood_late"), lateness.flood)
-                        << "\n";
+                        << QStringLiteral("max_rss_mb=%1\n").arg(peakMemoryMb());
     device->stop();
     server.stop();
     qDeleteAll(subscriptions);

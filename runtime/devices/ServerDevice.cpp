@@ -1,11 +1,49 @@
 #include "devices/ServerDevice.h"
 
+#include "devices/ServerThread.h"
+
 namespace orvan {
 
 ServerDevice::ServerDevice(const QString& deviceType, const IODeviceConfiguration& configuration,
                            QObject* parent)
     : ClientDevice(deviceType, configuration, parent)
 {
+}
+
+ServerDevice::~ServerDevice()
+{
+    stopServing();
+}
+
+bool ServerDevice::startServing(const std::function<bool(QObject* host)>& open)
+{
+    if (host)
+        return false;
+    ServerThread::acquire();
+    bool listening = false;
+    ServerThread::run([this, &open, &listening] {
+        host = new QObject;
+        listening = open(host);
+    });
+    return listening;
+}
+
+void ServerDevice::stopServing()
+{
+    if (!host)
+        return;
+    ServerThread::run([this] {
+        closeSessions();
+        delete host;
+        host = nullptr;
+    });
+    ServerThread::release();
+}
+
+void ServerDevice::onServerThread(const std::function<void()>& function) const
+{
+    if (host)
+        ServerThread::run(function);
 }
 
 ConnectionGuard* ServerDevice::newGuard(QObject* parent) const
@@ -18,7 +56,9 @@ ConnectionGuard* ServerDevice::newGuard(QObject* parent) const
 
 int ServerDevice::sessionCount() const
 {
-    return openSessions().size();
+    int count = 0;
+    onServerThread([this, &count] { count = openSessions().size(); });
+    return count;
 }
 
 QList<QObject*> ServerDevice::openSessions() const

@@ -6,11 +6,16 @@
 #include <QHostAddress>
 #include <QPointer>
 
+#include <functional>
+
 namespace orvan {
 
 // A server the panel offers to other masters ("modbustcpserver", "modbusrtuslave",
 // "gpcommserver"): it serves the tags bound to its addresses. It is registered like every
 // device, so the server parsers find it with IODeviceManager::getDevice(name, "").
+// A network server lives on the thread of its device, but its listener and its clients' sessions
+// live on the server thread (ServerThread): they read tags through their thread-safe samples and
+// hand writes to the tags' own thread.
 class ServerDevice : public ClientDevice
 {
     Q_OBJECT
@@ -18,6 +23,7 @@ class ServerDevice : public ClientDevice
 public:
     ServerDevice(const QString& deviceType, const IODeviceConfiguration& configuration,
                  QObject* parent = nullptr);
+    ~ServerDevice() override;
 
     bool isServer() const override { return true; }
 
@@ -36,15 +42,25 @@ public:
     static bool isServerType(const QString& deviceType);
 
 protected:
+    // Starts serving: `open` runs on the server thread with the object that holds this server's
+    // listener and sessions there, and returns whether it listens. False when it serves already.
+    bool startServing(const std::function<bool(QObject* host)>& open);
+    // Ends every session and the listener, on the server thread; nothing when not serving.
+    void stopServing();
+    bool isServing() const { return host != nullptr; }
+    // Runs the function on the server thread and waits for it, when serving.
+    void onServerThread(const std::function<void()>& function) const;
+
+    // On the server thread:
     // A guard for a new listener, with this server's allow list and limits.
     ConnectionGuard* newGuard(QObject* parent) const;
     // Keeps the session of a client until it emits finished().
     template<typename Session>
     void adoptSession(Session* session)
     {
-        session->setParent(this);
+        session->setParent(host);
         sessions.append(session);
-        connect(session, &Session::finished, this, [this, session] {
+        connect(session, &Session::finished, host, [this, session] {
             sessions.removeAll(session);
             session->deleteLater();
         });
@@ -53,6 +69,7 @@ protected:
     void closeSessions();
 
 private:
+    QObject* host = nullptr; // on the server thread, while serving
     QList<QPointer<QObject>> sessions;
     QHostAddress listenAddress = QHostAddress::LocalHost;
     QList<ConnectionGuard::Subnet> allowedPeers;

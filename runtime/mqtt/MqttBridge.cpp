@@ -5,16 +5,14 @@
 #include "alarms/AlarmEventHandlerGroup.h"
 #include "alarms/AlarmManager.h"
 #include "alarms/AlarmSummaryGroup.h"
+#include "devices/ServedWrites.h"
 #include "logging/RuntimeLogging.h"
 #include "security/AuditTrail.h"
-#include "security/WriteOrigin.h"
 #include "tags/Tag.h"
 #include "tags/TagJson.h"
 #include "tags/TagManager.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QPointer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -244,18 +242,9 @@ QString MqttBridge::writeTag(const QString& tagName, const QByteArray& payload)
     if (!payloadValue(payload, value))
         return QStringLiteral("malformed payload: a JSON number, string or bool, or {\"value\": ...}, is expected");
     // Answered once the device has confirmed or failed the write, as the tag server's writes
-    // are; the outcome may come on the device's thread, the answer goes out on the bridge's.
-    const QVariant oldValue = tag->getValue();
-    QPointer<MqttBridge> self(this);
-    tag->write(value, [self, tag, tagName, oldValue](const Tag::WriteResult& result) {
-        if (result.written)
-            AuditTrail::instance()->recordWrite(WriteOrigin::server(QLatin1String(AuditTrail::Mqtt)), tag->getName(),
-                                                oldValue, tag->getValue());
-        QMetaObject::invokeMethod(qApp, [self, tagName, result] {
-            if (self)
-                self->answerWrite(tagName, result);
-        }, Qt::QueuedConnection);
-    });
+    // are.
+    ServedWrites::submit({ { tag, value } }, QLatin1String(AuditTrail::Mqtt), this,
+                         [this, tagName](const QVector<Tag::WriteResult>& results) { answerWrite(tagName, results.at(0)); });
     return QString();
 }
 

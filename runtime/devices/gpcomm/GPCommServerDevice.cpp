@@ -51,12 +51,12 @@ bool GPCommServerDevice::isGPCommServerType(const QString& deviceType)
 
 quint16 GPCommServerDevice::serverPort() const
 {
-    return tcpServer && tcpServer->isListening() ? tcpServer->serverPort() : 0;
+    return listeningPort;
 }
 
 void GPCommServerDevice::start()
 {
-    if (tcpServer || webSocketServer)
+    if (isServing())
         return;
     bool ok = false;
     const uint port = parameter(QStringLiteral("PortNumber")).trimmed().toUInt(&ok);
@@ -69,25 +69,39 @@ void GPCommServerDevice::start()
         setErrorCode(DeviceError::Configuration);
         return;
     }
-    // Connections of both protocols come through one guarded TCP server; a WebSocket server
-    // without a socket of its own takes each admitted one through its handshake.
-    tcpServer = new QTcpServer(this);
-    guard = newGuard(tcpServer);
+    QString failure;
+    const bool listening = startServing([this, port, &failure](QObject* host) { return listen(host, quint16(port), failure); });
+    if (!listening) {
+        stopServing();
+        listenFailed(failure);
+        return;
+    }
+    setErrorCode(DeviceError::None);
+}
+
+// On the server thread: connections of both protocols come through one guarded TCP server; a
+// WebSocket server without a socket of its own takes each admitted one through its handshake.
+bool GPCommServerDevice::listen(QObject* host, quint16 port, QString& failure)
+{
+    auto* tcpServer = new QTcpServer(host);
+    ConnectionGuard* guard = newGuard(tcpServer);
     if (protocol == Protocol::WebSocket) {
-        webSocketServer = new QWebSocketServer(getName(), QWebSocketServer::NonSecureMode, this);
+        auto* webSocketServer = new QWebSocketServer(getName(), QWebSocketServer::NonSecureMode, host);
         webSocketServer->setHandshakeTimeout(std::chrono::milliseconds(guard->getLimits().readTimeoutMs));
-        connect(webSocketServer, &QWebSocketServer::newConnection, this, [this] {
+        connect(webSocketServer, &QWebSocketServer::newConnection, host, [this, webSocketServer] {
             while (QWebSocket* socket = webSocketServer->nextPendingConnection())
                 adoptSession(new GPCommSession(*this, socket));
         });
-        guard->guard(tcpServer, [this](QTcpSocket* socket) { webSocketServer->handleConnection(socket); });
+        guard->guard(tcpServer, [webSocketServer](QTcpSocket* socket) { webSocketServer->handleConnection(socket); });
     } else {
-        guard->guard(tcpServer, [this](QTcpSocket* socket) { adoptSession(new GPCommSession(*this, socket, guard)); });
+        guard->guard(tcpServer, [this, guard](QTcpSocket* socket) { adoptSession(new GPCommSession(*this, socket, guard)); });
     }
-    if (!tcpServer->listen(getListenAddress(), quint16(port)))
-        listenFailed(tcpServer->errorString());
-    if (serverPort() != 0)
-        setErrorCode(DeviceError::None);
+    if (!tcpServer->listen(getListenAddress(), port)) {
+        failure = tcpServer->errorString();
+        return false;
+    }
+    listeningPort = tcpServer->serverPort();
+    return true;
 }
 
 bool GPCommServerDevice::listenFailed(const QString& reason)
@@ -100,12 +114,8 @@ bool GPCommServerDevice::listenFailed(const QString& reason)
 
 void GPCommServerDevice::stop()
 {
-    closeSessions();
-    delete tcpServer;
-    tcpServer = nullptr;
-    guard = nullptr;
-    delete webSocketServer;
-    webSocketServer = nullptr;
+    stopServing();
+    listeningPort = 0;
 }
 
 bool GPCommServerDevice::acceptsToken(const QByteArray& token) const
@@ -124,8 +134,10 @@ bool GPCommServerDevice::acceptsToken(const QByteArray& token) const
 qint64 GPCommServerDevice::largestBacklog() const
 {
     qint64 largest = 0;
-    for (QObject* session : openSessions())
-        largest = std::max(largest, static_cast<GPCommSession*>(session)->backlog());
+    onServerThread([this, &largest] {
+        for (QObject* session : openSessions())
+            largest = std::max(largest, static_cast<GPCommSession*>(session)->backlog());
+    });
     return largest;
 }
 

@@ -8,9 +8,6 @@
 #include <QList>
 #include <QPointer>
 
-class QTcpServer;
-class QWebSocketServer;
-
 namespace orvan {
 
 class ConnectionGuard;
@@ -21,7 +18,7 @@ class GPCommSession;
 // newline-delimited JSON messages over TCP, "websocket" the same messages over WebSocket, on
 // "PortNumber". It listens on the loopback address unless the application names another,
 // within the connection limits of its guard, and writes are accepted only from a client that
-// has sent the access token.
+// has sent the access token. Its clients are served on the server thread.
 class GPCommServerDevice : public ServerDevice
 {
     Q_OBJECT
@@ -46,22 +43,21 @@ public:
 
     // Whether the token is the access token, compared in constant time.
     bool acceptsToken(const QByteArray& token) const;
-    // The most output any client has waiting to be sent, in bytes.
+    // The most output any client has waiting to be sent, in bytes. Waits for the server thread.
     qint64 largestBacklog() const;
     // Addresses a second that all clients together may have read or written, so that many
-    // clients cannot take the thread from the panel's own work.
+    // clients cannot take the server thread from the others. Used on the server thread.
     static constexpr int AddressesPerSecond = 20000;
     RateBucket& workBudget() { return work; }
 
 private:
+    bool listen(QObject* host, quint16 port, QString& failure);
     bool listenFailed(const QString& reason);
 
     const Protocol protocol;
     QByteArray accessToken;
-    QTcpServer* tcpServer = nullptr;
-    ConnectionGuard* guard = nullptr; // a child of tcpServer
+    quint16 listeningPort = 0;
     RateBucket work { AddressesPerSecond };
-    QWebSocketServer* webSocketServer = nullptr;
 };
 
 } // namespace orvan

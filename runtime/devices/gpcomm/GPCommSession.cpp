@@ -1,9 +1,9 @@
 #include "devices/gpcomm/GPCommSession.h"
 
 #include "devices/ConnectionGuard.h"
+#include "devices/ServedWrites.h"
 #include "devices/gpcomm/GPCommServerDevice.h"
 #include "security/AuditTrail.h"
-#include "security/WriteOrigin.h"
 #include "tags/Subscription.h"
 #include "tags/Tag.h"
 #include "tags/TagJson.h"
@@ -40,20 +40,16 @@ struct Samples
     QJsonObject time;
 };
 
-// The outcomes of one message's writes, gathered from the devices' threads.
-struct WriteBatch
+// The answer to one message's writes.
+struct WriteAnswer
 {
-    std::mutex mutex;
-    QJsonObject answer; // the rest of the answer
     QJsonArray written;
     QJsonArray clamped;
     QJsonArray refused;
     QJsonObject reasons;
-    int remaining = 1;  // one for each write under way, and one until all are sent
 
     void record(const QString& address, const Tag::WriteResult& result)
     {
-        std::lock_guard<std::mutex> locker(mutex);
         if (result.written)
             written.append(address);
         else
@@ -66,23 +62,15 @@ struct WriteBatch
         refused.append(address);
         reasons.insert(address, reason);
     }
-    // True for the last one to finish.
-    bool finishOne()
+    void addTo(QJsonObject& answer) const
     {
-        std::lock_guard<std::mutex> locker(mutex);
-        return --remaining == 0;
-    }
-    QJsonObject finalAnswer() const
-    {
-        QJsonObject full = answer;
-        full.insert(QStringLiteral("written"), written);
+        answer.insert(QStringLiteral("written"), written);
         if (!clamped.isEmpty())
-            full.insert(QStringLiteral("clamped"), clamped);
+            answer.insert(QStringLiteral("clamped"), clamped);
         if (!refused.isEmpty()) {
-            full.insert(QStringLiteral("refused"), refused);
-            full.insert(QStringLiteral("reasons"), reasons);
+            answer.insert(QStringLiteral("refused"), refused);
+            answer.insert(QStringLiteral("reasons"), reasons);
         }
-        return full;
     }
 };
 
@@ -90,12 +78,13 @@ struct WriteBatch
 
 GPCommSession::GPCommSession(GPCommServerDevice& server, QTcpSocket* socket, ConnectionGuard* guard)
     : server(server)
-    , presence(std::make_shared<Presence>())
     , tcp(socket)
     , guard(guard)
 {
-    presence->session = this;
     socket->setParent(this);
+    // What the session has not yet taken waits in the kernel, where the client's TCP window
+    // slows it, not in an unbounded buffer of the socket.
+    socket->setReadBufferSize(MaxMessageBytes);
     connect(socket, &QTcpSocket::readyRead, this, &GPCommSession::readLines);
     connect(socket, &QTcpSocket::disconnected, this, &GPCommSession::finished);
     connect(socket, &QTcpSocket::bytesWritten, this, &GPCommSession::resumeUpdates);
@@ -104,10 +93,8 @@ GPCommSession::GPCommSession(GPCommServerDevice& server, QTcpSocket* socket, Con
 
 GPCommSession::GPCommSession(GPCommServerDevice& server, QWebSocket* socket)
     : server(server)
-    , presence(std::make_shared<Presence>())
     , webSocket(socket)
 {
-    presence->session = this;
     socket->setParent(this);
     socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
     socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
@@ -136,10 +123,6 @@ void GPCommSession::resumeUpdates()
 
 GPCommSession::~GPCommSession()
 {
-    {
-        std::lock_guard<std::mutex> locker(presence->mutex);
-        presence->session = nullptr;
-    }
     qDeleteAll(watches);
     // The socket's last signals must not reach a session that is going away.
     if (tcp) {
@@ -217,8 +200,8 @@ void GPCommSession::processInbox()
             scheduleProcessing(0); // the others' turn first
             return;
         }
-        if (!work.available() || !server.workBudget().available()) {
-            scheduleProcessing(std::max(work.waitMs(), server.workBudget().waitMs()));
+        if (!work.available() || (!server.workBudget().available() && !light.available())) {
+            scheduleProcessing(std::max(work.waitMs(), std::min(server.workBudget().waitMs(), light.waitMs())));
             return;
         }
         receive(inbox.takeFirst());
@@ -315,6 +298,7 @@ bool GPCommSession::withinAddressLimit(int count, QJsonObject& answer)
         return false;
     }
     work.spend(count);
+    light.spend(count);
     server.workBudget().spend(count);
     return true;
 }
@@ -382,47 +366,31 @@ void GPCommSession::write(const QJsonValue& values, QJsonObject& answer)
         return;
     }
     QJsonArray unknown;
-    auto batch = std::make_shared<WriteBatch>();
-    const std::shared_ptr<Presence> here = presence;
-    const auto finishOne = [batch, here] {
-        if (!batch->finishOne())
-            return;
-        std::lock_guard<std::mutex> locker(here->mutex);
-        if (GPCommSession* session = here->session)
-            QMetaObject::invokeMethod(session, [session, batch] { session->send(batch->finalAnswer()); }, Qt::QueuedConnection);
-    };
+    WriteAnswer outcome;
+    QVector<ServedWrites::Write> submitted;
+    QStringList submittedAddresses;
     for (auto it = writes.constBegin(); it != writes.constEnd(); ++it) {
         Tag* tag = server.boundTag(it.key());
         if (!tag) {
             unknown.append(it.key());
         } else if (!authenticated) {
-            std::lock_guard<std::mutex> locker(batch->mutex);
-            batch->refuse(it.key(), Tag::Refused);
+            outcome.refuse(it.key(), Tag::Refused);
         } else {
-            {
-                std::lock_guard<std::mutex> locker(batch->mutex);
-                ++batch->remaining;
-            }
-            const QString address = it.key();
-            const QVariant oldValue = tag->getValue();
-            tag->write(it.value().toVariant(), [batch, address, finishOne, tag, oldValue](const Tag::WriteResult& result) {
-                if (result.written)
-                    AuditTrail::instance()->recordWrite(WriteOrigin::server(QLatin1String(AuditTrail::TagServer)),
-                                                        tag->getName(), oldValue, tag->getValue());
-                batch->record(address, result);
-                finishOne();
-            });
+            submitted.append({ tag, it.value().toVariant() });
+            submittedAddresses.append(it.key());
         }
     }
     if (!unknown.isEmpty())
         answer.insert(QStringLiteral("unknown"), unknown);
     if (!authenticated && !writes.isEmpty())
         answer.insert(QStringLiteral("error"), QStringLiteral("writes need an authenticated client"));
-    {
-        std::lock_guard<std::mutex> locker(batch->mutex);
-        batch->answer = answer;
-    }
-    finishOne();
+    ServedWrites::submit(submitted, QLatin1String(AuditTrail::TagServer), this,
+                         [this, answer, outcome, submittedAddresses](const QVector<Tag::WriteResult>& results) mutable {
+                             for (int i = 0; i < results.size(); ++i)
+                                 outcome.record(submittedAddresses.at(i), results.at(i));
+                             outcome.addTo(answer);
+                             send(answer);
+                         });
 }
 
 void GPCommSession::watch(Tag* tag)

@@ -14,8 +14,6 @@
 #include <QTimer>
 #include <QVariant>
 
-#include <memory>
-#include <mutex>
 
 class QIODevice;
 class QTcpSocket;
@@ -50,7 +48,8 @@ class Tag;
 // are handled before other clients get their turn, and past AddressesPerSecond addresses a
 // second its further messages wait (over TCP in the socket, over WebSocket in a short queue).
 // A client that does not read never makes the panel hold more than the latest value per
-// subscribed tag.
+// subscribed tag. Lives on the server thread: it reads tags through their samples, and its
+// writes go to the tags' own thread.
 class GPCommSession : public QObject
 {
     Q_OBJECT
@@ -62,6 +61,10 @@ public:
     static constexpr int MaxErrors = 20;
     static constexpr int MaxAddresses = 1000;
     static constexpr int AddressesPerSecond = 10000;
+    // A client that has asked for fewer addresses a second than this lately is served even
+    // while the server's budget for all clients is spent, so that a flood of others cannot
+    // keep a light client waiting.
+    static constexpr int LightAddressesPerSecond = 100;
     static constexpr int MessagesPerTurn = 4;
     static constexpr int MaxQueuedMessages = 32;
     // Unsent output past which updates wait, and past which a client that does not read is
@@ -103,15 +106,7 @@ private:
     void tagChanged(Tag* tag);
     void flushUpdates();
 
-    // Lets the callbacks of writes, on the devices' threads, reach the session while it lives.
-    struct Presence
-    {
-        std::mutex mutex;
-        GPCommSession* session = nullptr;
-    };
-
     GPCommServerDevice& server;
-    std::shared_ptr<Presence> presence;
     QPointer<QTcpSocket> tcp;
     QPointer<ConnectionGuard> guard;
     QPointer<QWebSocket> webSocket;
@@ -124,6 +119,7 @@ private:
 
     RateBucket rate { MessagesPerSecond };
     RateBucket work { AddressesPerSecond };
+    RateBucket light { LightAddressesPerSecond };
     QList<QByteArray> inbox;
     bool processingScheduled = false;
 

@@ -113,21 +113,17 @@ ModbusServerDevice::ModbusServerDevice(const QString& deviceType,
     : ServerDevice(deviceType, configuration, parent)
 {
     if (deviceType == tcpServerType) {
-        // The Qt server answers requests; the sessions of the guarded TCP server frame them.
-        auto* handler = new TagServer<QModbusTcpServer>(this);
-        handler->setServerAddress(serverAddressOf(configuration.parameter(QStringLiteral("UnitId"))));
         bool ok = false;
         const int configured = configuration.parameter(QStringLiteral("PortNumber")).trimmed().toInt(&ok);
         port = ok && configured >= 0 && configured < 65536 ? configured : 502;
         tcp = true;
-        server = handler;
     } else {
         auto* rtu = new TagServer<QModbusRtuSerialSlave>(this);
         ModbusSerialSettings::apply(*rtu, configuration);
         rtu->setServerAddress(serverAddressOf(configuration.parameter(QStringLiteral("StationNumber"))));
+        rtu->setParent(this);
         server = rtu;
     }
-    server->setParent(this);
 }
 
 ModbusServerDevice::~ModbusServerDevice()
@@ -171,49 +167,89 @@ bool ModbusServerDevice::bindTag(const QString& address, Tag* tag)
 
 void ModbusServerDevice::start()
 {
-    if (tcp ? tcpServer != nullptr : server->state() != QModbusDevice::UnconnectedState)
+    if (tcp ? isServing() : server->state() != QModbusDevice::UnconnectedState)
         return;
-    if (tcp ? listen() : server->connectDevice()) {
+    QString failure;
+    if (tcp ? startServing([this, &failure](QObject* host) { return listen(host, failure); }) : server->connectDevice()) {
         setErrorCode(DeviceError::None);
         return;
     }
+    if (tcp)
+        stopServing();
     setErrorCode(DeviceError::ListenFailed);
-    qWarning().noquote() << QStringLiteral("Modbus server %1 cannot start: %2")
-                                .arg(getName(), tcpServer ? tcpServer->errorString() : server->errorString());
+    qWarning().noquote() << QStringLiteral("Modbus server %1 cannot start: %2").arg(getName(), tcp ? failure : server->errorString());
 }
 
-bool ModbusServerDevice::listen()
+// On the server thread: the Qt server answers requests there; the sessions of the guarded TCP
+// server frame them.
+bool ModbusServerDevice::listen(QObject* host, QString& failure)
 {
-    tcpServer = new QTcpServer(this);
+    auto* handler = new TagServer<QModbusTcpServer>(this);
+    handler->setParent(host);
+    handler->setServerAddress(serverAddressOf(parameter(QStringLiteral("UnitId"))));
+    server = handler;
+    auto* tcpServer = new QTcpServer(host);
     ConnectionGuard* guard = newGuard(tcpServer);
     guard->guard(tcpServer, [this, guard](QTcpSocket* socket) { adoptSession(new ModbusTcpSession(*this, *guard, socket)); });
-    return tcpServer->listen(getListenAddress(), quint16(port));
+    if (!tcpServer->listen(getListenAddress(), quint16(port))) {
+        failure = tcpServer->errorString();
+        return false;
+    }
+    listeningPort = tcpServer->serverPort();
+    return true;
 }
 
 void ModbusServerDevice::stop()
 {
-    closeSessions();
-    delete tcpServer;
-    tcpServer = nullptr;
-    if (!tcp)
+    if (!tcp) {
         server->disconnectDevice();
+        return;
+    }
+    stopServing();
+    server = nullptr;
+    listeningPort = 0;
 }
 
 bool ModbusServerDevice::isListening() const
 {
     if (tcp)
-        return tcpServer && tcpServer->isListening();
+        return listeningPort != 0;
     return server->state() == QModbusDevice::ConnectedState;
 }
 
 quint16 ModbusServerDevice::serverPort() const
 {
-    return tcpServer && tcpServer->isListening() ? tcpServer->serverPort() : 0;
+    return listeningPort;
 }
 
-QModbusResponse ModbusServerDevice::answer(const QModbusRequest& request)
+QModbusResponse ModbusServerDevice::answer(const QModbusRequest& request, QVector<ServedWrites::Write>& writes)
 {
-    return static_cast<TagServer<QModbusTcpServer>*>(server)->answer(request);
+    collected = &writes;
+    const QModbusResponse response = static_cast<TagServer<QModbusTcpServer>*>(server)->answer(request);
+    collected = nullptr;
+    if (response.isException())
+        writes.clear();
+    return response;
+}
+
+QModbusResponse ModbusServerDevice::confirmed(const QModbusResponse& response, const QVector<Tag::WriteResult>& results)
+{
+    for (const Tag::WriteResult& result : results) {
+        if (!result.written)
+            return QModbusExceptionResponse(response.functionCode(), exceptionFor(result.reason));
+    }
+    return response;
+}
+
+QModbusExceptionResponse::ExceptionCode ModbusServerDevice::exceptionFor(const QString& reason)
+{
+    if (reason == Tag::DeviceOffline)
+        return QModbusExceptionResponse::GatewayTargetDeviceFailedToRespond;
+    if (reason == Tag::ReadOnlyAddress)
+        return QModbusExceptionResponse::IllegalDataAddress;
+    if (reason == Tag::OutOfRange)
+        return QModbusExceptionResponse::IllegalDataValue;
+    return QModbusExceptionResponse::ServerDeviceFailure;
 }
 
 bool ModbusServerDevice::servesRequest(const QModbusPdu& request) const
@@ -272,8 +308,7 @@ bool ModbusServerDevice::writeUnit(const QModbusDataUnit& unit)
         const quint16 value = unit.value(int(i));
         if (slot.index < 0) {
             const bool on = slot.bit >= 0 ? (value >> slot.bit) & 1 : value != 0;
-            AuditTrail::instance()->writeTag(*slot.tag, slot.tag->getType() == TagDataType::Bool ? QVariant(on) : QVariant(on ? 1 : 0),
-                                             WriteOrigin::server(QLatin1String(AuditTrail::ModbusServer)));
+            writeServed(*slot.tag, slot.tag->getType() == TagDataType::Bool ? QVariant(on) : QVariant(on ? 1 : 0));
             continue;
         }
         auto entry = gathered.find(slot.tag);
@@ -287,9 +322,19 @@ bool ModbusServerDevice::writeUnit(const QModbusDataUnit& unit)
         // The registers hold the tag's own value: scaling belongs to the link to its device.
         const QVariant value = ModbusValueCodec::decode(gathered[tag].constData(), *tag, -1, order);
         if (value.isValid())
-            AuditTrail::instance()->writeTag(*tag, value, WriteOrigin::server(QLatin1String(AuditTrail::ModbusServer)));
+            writeServed(*tag, value);
     }
     return true;
+}
+
+// A TCP request's writes are gathered, to be sent to the tags by its session; a serial
+// slave, which must answer at once, writes them here.
+void ModbusServerDevice::writeServed(Tag& tag, const QVariant& value)
+{
+    if (collected)
+        collected->append({ &tag, value });
+    else
+        AuditTrail::instance()->writeTag(tag, value, WriteOrigin::server(QLatin1String(AuditTrail::ModbusServer)));
 }
 
 } // namespace orvan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/ServedWrites.h"
 #include "devices/ServerDevice.h"
 #include "devices/modbus/ModbusAddress.h"
 #include "devices/modbus/ModbusValueCodec.h"
@@ -11,7 +12,6 @@
 
 class QModbusDataUnit;
 class QModbusServer;
-class QTcpServer;
 
 namespace orvan {
 
@@ -23,7 +23,10 @@ namespace orvan {
 // touches an address no tag is bound to gets the exception for an illegal data address.
 // Modbus has no authentication of its own: the TCP server listens on the listen address only
 // (loopback unless the application names another), lets in the masters of its allow list,
-// and keeps its connections within the limits of its guard.
+// and keeps its connections within the limits of its guard. Its masters are served on the
+// server thread, and a master's write is answered once the devices of the tags written have
+// confirmed it, or with the exception that fits its failure. A serial slave answers on the
+// thread of its device, and writes to the tags at once.
 class ModbusServerDevice : public ServerDevice
 {
     Q_OBJECT
@@ -42,10 +45,15 @@ public:
     // The TCP port it listens on (the configured one, or the one given for port 0); 0 when not.
     quint16 serverPort() const;
 
-    // The TCP server's answer to one request; used by its sessions.
-    QModbusResponse answer(const QModbusRequest& request);
+    // On the server thread, for its sessions: the answer to one request, and the writes to
+    // tags it asks for, which are to be made before it is sent.
+    QModbusResponse answer(const QModbusRequest& request, QVector<ServedWrites::Write>& writes);
+    // The answer to send once the writes have ended: the one given, or an exception.
+    static QModbusResponse confirmed(const QModbusResponse& response, const QVector<Tag::WriteResult>& results);
+    // The exception for a write refused with the reason.
+    static QModbusExceptionResponse::ExceptionCode exceptionFor(const QString& reason);
 
-    // Used by the Qt server on the device's thread.
+    // Used by the Qt server.
     bool servesRequest(const QModbusPdu& request) const;
     bool readUnit(QModbusDataUnit* unit) const;
     bool writeUnit(const QModbusDataUnit& unit);
@@ -60,12 +68,14 @@ private:
     using Key = QPair<int, int>; // table, address
 
     QVector<quint16> registersOf(const Served& entry) const;
-    bool listen();
+    bool listen(QObject* host, QString& failure);
+    void writeServed(Tag& tag, const QVariant& value);
 
     QModbusServer* server = nullptr; // the serial slave, or the request handler of TCP
     bool tcp = false;
     int port = 502;
-    QTcpServer* tcpServer = nullptr;
+    quint16 listeningPort = 0;
+    QVector<ServedWrites::Write>* collected = nullptr; // while answering a TCP request
     QHash<Key, Served> served;
     const ModbusByteOrder order;
 };

@@ -2,6 +2,7 @@
 
 #include "devices/ConnectionGuard.h"
 #include "devices/modbus/ModbusServerDevice.h"
+#include "security/AuditTrail.h"
 
 #include <QModbusPdu>
 #include <QTcpSocket>
@@ -29,6 +30,8 @@ ModbusTcpSession::ModbusTcpSession(ModbusServerDevice& device, ConnectionGuard& 
     , socket(socket)
 {
     socket->setParent(this);
+    // Frames not yet taken wait in the kernel, not in an unbounded buffer of the socket.
+    socket->setReadBufferSize(BufferedFrames * (HeaderBytes + MaxLength));
     connect(socket, &QTcpSocket::readyRead, this, [this] { scheduleServe(0); });
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         if (this->socket->bytesToWrite() < MaxBacklogBytes / 2)
@@ -60,7 +63,7 @@ void ModbusTcpSession::scheduleServe(int delayMs)
 
 void ModbusTcpSession::serve()
 {
-    if (!socket || closing)
+    if (!socket || closing || awaitingWrites)
         return;
     // A master that does not read its answers is not answered further until it does.
     if (socket->bytesToWrite() >= MaxBacklogBytes)
@@ -78,7 +81,7 @@ void ModbusTcpSession::serve()
             return;
         }
         answer(frame);
-        if (closing)
+        if (closing || awaitingWrites)
             return;
     }
     if (guard)
@@ -106,10 +109,30 @@ bool ModbusTcpSession::takeFrame(QByteArray& frame)
     return true;
 }
 
+// A request that writes is answered once its writes have ended; the master's next requests
+// wait in the socket until then, so that its answers keep their order.
 void ModbusTcpSession::answer(const QByteArray& frame)
 {
     const QModbusRequest request(QModbusPdu::FunctionCode(quint8(frame.at(HeaderBytes))), frame.mid(HeaderBytes + 1));
-    const QModbusResponse response = device.answer(request);
+    QVector<ServedWrites::Write> writes;
+    const QModbusResponse response = device.answer(request, writes);
+    if (writes.isEmpty()) {
+        reply(frame, response);
+        return;
+    }
+    awaitingWrites = true;
+    ServedWrites::submit(writes, QLatin1String(AuditTrail::ModbusServer), this,
+                         [this, frame, response](const QVector<Tag::WriteResult>& results) {
+                             awaitingWrites = false;
+                             if (!socket || closing)
+                                 return;
+                             reply(frame, ModbusServerDevice::confirmed(response, results));
+                             scheduleServe(0);
+                         });
+}
+
+void ModbusTcpSession::reply(const QByteArray& frame, const QModbusResponse& response)
+{
     const quint8 function = quint8(response.functionCode()) | (response.isException() ? 0x80 : 0);
     QByteArray reply = frame.left(4); // transaction and protocol as asked
     const quint16 length = quint16(2 + response.data().size());

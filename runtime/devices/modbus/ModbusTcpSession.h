@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QModbusResponse;
 class QTcpSocket;
 
 namespace orvan {
@@ -18,6 +19,7 @@ class ModbusServerDevice;
 // sends the answer with the frame's transaction. Work per master is bounded: a few frames per
 // turn of the event loop, so masters are served in turn, and a rate of requests per second
 // past which the rest waits in the socket. A frame that is not Modbus ends the connection.
+// Lives on the server thread.
 class ModbusTcpSession : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ private:
     void scheduleServe(int delayMs);
     bool takeFrame(QByteArray& frame);
     void answer(const QByteArray& frame);
+    void reply(const QByteArray& frame, const QModbusResponse& response);
 
     ModbusServerDevice& device;
     QPointer<ConnectionGuard> guard;
@@ -45,6 +48,7 @@ private:
     QByteArray pending;
     bool serveScheduled = false;
     bool closing = false;
+    bool awaitingWrites = false;
     RateBucket rate { RequestsPerSecond };
 };
 
