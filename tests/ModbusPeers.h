@@ -1,5 +1,9 @@
 #pragma once
 
+#include "devices/IODeviceConfiguration.h"
+#include "devices/IODeviceManager.h"
+#include "devices/modbus/ModbusClientDevice.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -84,6 +88,18 @@ inline std::unique_ptr<PeerProcess> startTcpPeer(quint16 port, int unit, const Q
     while (peer->isRunning() && !tcpPortAnswers(port) && clock.elapsed() < 15000)
         QTest::qWait(100);
     return peer;
+}
+
+// The panel's Modbus TCP device for a station on 127.0.0.1:port, polled every pollMs.
+inline orvan::ModbusClientDevice* tcpPlcDevice(orvan::IODeviceManager& devices, const QString& name, quint16 port, int pollMs = 50)
+{
+    orvan::IODeviceConfiguration* configuration = devices.getFactory().createConfiguration(QStringLiteral("modbustcp"));
+    configuration->setParameter(QStringLiteral("Name"), name);
+    configuration->setParameter(QStringLiteral("TargetIp"), QStringLiteral("127.0.0.1"));
+    configuration->setParameter(QStringLiteral("PortNumber"), QString::number(port));
+    configuration->setParameter(QStringLiteral("PollPeriod"), QString::number(pollMs));
+    configuration->setParameter(QStringLiteral("WaitTime"), QStringLiteral("0.5"));
+    return qobject_cast<orvan::ModbusClientDevice*>(devices.getFactory().createDevice(QStringLiteral("modbustcp"), configuration));
 }
 
 // Runs a program to its end while the event loop goes on (a server under test answers on

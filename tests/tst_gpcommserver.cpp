@@ -124,18 +124,6 @@ public:
     bool reading = true;
 };
 
-// A Modbus TCP station on 127.0.0.1:port, polled every 50 ms.
-ModbusClientDevice* plcDevice(IODeviceManager& devices, quint16 port)
-{
-    IODeviceConfiguration* configuration = devices.getFactory().createConfiguration(QStringLiteral("modbustcp"));
-    configuration->setParameter(QStringLiteral("Name"), QStringLiteral("plc.s1"));
-    configuration->setParameter(QStringLiteral("TargetIp"), QStringLiteral("127.0.0.1"));
-    configuration->setParameter(QStringLiteral("PortNumber"), QString::number(port));
-    configuration->setParameter(QStringLiteral("PollPeriod"), QStringLiteral("50"));
-    configuration->setParameter(QStringLiteral("WaitTime"), QStringLiteral("0.5"));
-    return qobject_cast<ModbusClientDevice*>(devices.getFactory().createDevice(QStringLiteral("modbustcp"), configuration));
-}
-
 QJsonObject plcTables(int holding)
 {
     return QJsonObject { { QStringLiteral("hr"), QJsonObject { { QStringLiteral("0"), QJsonArray { holding } } } },
@@ -149,7 +137,7 @@ struct PlcPlant
     explicit PlcPlant(int holding)
         : port(freeTcpPort())
         , plc(startTcpPeer(port, 1, plcTables(holding)))
-        , device(plcDevice(devices, port))
+        , device(tcpPlcDevice(devices, QStringLiteral("plc.s1"), port))
         , plant(QStringLiteral("json"))
     {
     }

@@ -7,9 +7,9 @@
 #include "devices/modbus/ModbusClientDevice.h"
 #include "devices/modbus/ModbusServerDevice.h"
 #include "security/AuditTrail.h"
-#include "tags/Subscription.h"
 #include "tags/AnalogTag.h"
 #include "tags/DigitalTag.h"
+#include "tags/Subscription.h"
 #include "tags/TagDataType.h"
 
 #include <QJsonArray>
@@ -414,14 +414,8 @@ void tst_ModbusServer::writesThroughAreAnsweredOnceTheDeviceHasThem()
     const quint16 plcPort = freeTcpPort();
     auto plc = startTcpPeer(plcPort, 1, QJsonObject { { QStringLiteral("hr"), QJsonObject { { QStringLiteral("0"), QJsonArray { 5 } } } },
                                                       { QStringLiteral("ir"), QJsonObject { { QStringLiteral("0"), QJsonArray { 6 } } } } });
-    IODeviceConfiguration* configuration = manager->getFactory().createConfiguration(QStringLiteral("modbustcp"));
     static int plcs = 0;
-    configuration->setParameter(QStringLiteral("Name"), QStringLiteral("plc.w%1").arg(++plcs));
-    configuration->setParameter(QStringLiteral("TargetIp"), QStringLiteral("127.0.0.1"));
-    configuration->setParameter(QStringLiteral("PortNumber"), QString::number(plcPort));
-    configuration->setParameter(QStringLiteral("WaitTime"), QStringLiteral("0.5"));
-    configuration->setParameter(QStringLiteral("PollPeriod"), QStringLiteral("50"));
-    auto* plcDevice = qobject_cast<ModbusClientDevice*>(manager->getFactory().createDevice(QStringLiteral("modbustcp"), configuration));
+    ModbusClientDevice* plcDevice = tcpPlcDevice(*manager, QStringLiteral("plc.w%1").arg(++plcs), plcPort);
     QVERIFY(plcDevice);
     QVariant zero(0);
     AnalogTag setpoint(QStringLiteral("plc.setpoint"), TagDataType::UInt16, zero, false, QStringLiteral("400001"), 0, 0, false, false, 0, 0);

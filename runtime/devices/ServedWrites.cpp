@@ -1,9 +1,11 @@
 #include "devices/ServedWrites.h"
 
+#include "devices/ThreadMailbox.h"
 #include "security/AuditTrail.h"
 #include "security/WriteOrigin.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <mutex>
@@ -19,6 +21,7 @@ struct Outcome
 {
     std::mutex mutex;
     Collector* collector = nullptr; // null once the context is gone
+    ThreadMailbox* mailbox = nullptr; // of the collector's thread
     QVector<Tag::WriteResult> results;
     int remaining = 0;
 };
@@ -63,8 +66,16 @@ void record(const std::shared_ptr<Outcome>& outcome, int index, const Tag::Write
         outcome->results[index] = result;
     if (--outcome->remaining > 0 || !outcome->collector)
         return;
-    Collector* collector = outcome->collector;
-    QMetaObject::invokeMethod(collector, [collector] { collector->finish(); }, Qt::QueuedConnection);
+    // The collector is checked again on its own thread, where it may have gone meanwhile.
+    outcome->mailbox->post([outcome] {
+        Collector* collector = nullptr;
+        {
+            std::lock_guard<std::mutex> locker(outcome->mutex);
+            collector = outcome->collector;
+        }
+        if (collector)
+            collector->finish();
+    });
 }
 
 } // namespace
@@ -75,17 +86,28 @@ void ServedWrites::submit(const QVector<Write>& writes, const QString& source, Q
     outcome->results.resize(writes.size());
     outcome->remaining = writes.size() + 1; // and one until all are handed on
     outcome->collector = new Collector(context, outcome, finished);
+    outcome->mailbox = ThreadMailbox::ofCurrentThread();
     for (int i = 0; i < writes.size(); ++i) {
-        Tag* tag = writes.at(i).tag;
+        const QPointer<Tag> target = writes.at(i).tag;
         const QVariant value = writes.at(i).value;
-        QMetaObject::invokeMethod(tag, [tag, value, source, outcome, i] {
+        const auto write = [target, value, source, outcome, i] {
+            Tag* tag = target.data();
+            if (!tag) { // gone with its project
+                record(outcome, i, Tag::WriteResult { false, Tag::Refused, false });
+                return;
+            }
             const QVariant oldValue = tag->getValue();
             tag->write(value, [tag, source, outcome, i, oldValue](const Tag::WriteResult& result) {
                 if (result.written)
                     AuditTrail::instance()->recordWrite(WriteOrigin::server(source), tag->getName(), oldValue, tag->getValue());
                 record(outcome, i, result);
             });
-        }, Qt::QueuedConnection);
+        };
+        // A tag's thread without a mailbox runs no event loop of ours: its write is thread-safe.
+        if (ThreadMailbox* mailbox = ThreadMailbox::of(target->thread()))
+            mailbox->post(write);
+        else
+            write();
     }
     record(outcome, -1, {});
 }

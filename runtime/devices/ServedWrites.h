@@ -25,8 +25,9 @@ public:
     };
     using Finished = std::function<void(const QVector<Tag::WriteResult>&)>;
 
-    // Once every write has ended, `finished` runs on the thread of `context` with the results
-    // in the order of the writes, unless the context has been deleted by then.
+    // Once every write has ended, `finished` runs on the calling thread, which `context` lives
+    // on, with the results in the order of the writes, unless the context has been deleted by
+    // then.
     static void submit(const QVector<Write>& writes, const QString& source, QObject* context,
                        const Finished& finished);
 };

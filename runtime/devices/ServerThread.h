@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QObject>
-
 #include <functional>
 
 class QThread;
@@ -21,7 +19,6 @@ public:
     // Runs the function on the server thread and waits for it to return (at once when called
     // on that thread). Only between acquire() and release().
     static void run(const std::function<void()>& function);
-    static bool isCurrent();
 };
 
 } // namespace orvan

@@ -149,6 +149,7 @@ bool ModbusServerDevice::bindTag(const QString& address, Tag* tag)
                                     .arg(tag->getName(), address, getName());
         return false;
     }
+    std::lock_guard<std::mutex> locker(servedMutex);
     for (int i = 0; i < count; ++i) {
         const Key key(parsed.getTable(), parsed.getAddress() + i);
         const Tag* earlier = served.value(key).tag;
@@ -255,6 +256,7 @@ QModbusExceptionResponse::ExceptionCode ModbusServerDevice::exceptionFor(const Q
 bool ModbusServerDevice::servesRequest(const QModbusPdu& request) const
 {
     const QVector<Touched> ranges = touchedBy(request);
+    std::lock_guard<std::mutex> locker(servedMutex);
     for (const Touched& range : ranges) {
         for (int address = range.address; address < int(range.address) + range.count; ++address) {
             if (!served.contains(Key(range.table, address)))
@@ -274,6 +276,7 @@ QVector<quint16> ModbusServerDevice::registersOf(const Served& slot) const
 bool ModbusServerDevice::readUnit(QModbusDataUnit* unit) const
 {
     QHash<Tag*, QVector<quint16>> encoded; // a multi-register value is encoded once per request
+    std::lock_guard<std::mutex> locker(servedMutex);
     for (uint i = 0; i < unit->valueCount(); ++i) {
         const auto it = served.constFind(Key(unit->registerType(), unit->startAddress() + int(i)));
         if (it == served.cend())
@@ -298,43 +301,45 @@ bool ModbusServerDevice::writeUnit(const QModbusDataUnit& unit)
 {
     // The registers of one value are gathered first, so that a 32-bit value written in one
     // request reaches its tag once and whole; a partial write keeps the other registers.
-    QHash<Tag*, QVector<quint16>> gathered;
-    QVector<Tag*> tags;
-    for (uint i = 0; i < unit.valueCount(); ++i) {
-        const auto it = served.constFind(Key(unit.registerType(), unit.startAddress() + int(i)));
-        if (it == served.cend())
-            return false;
-        const Served& slot = it.value();
-        const quint16 value = unit.value(int(i));
-        if (slot.index < 0) {
-            const bool on = slot.bit >= 0 ? (value >> slot.bit) & 1 : value != 0;
-            writeServed(*slot.tag, slot.tag->getType() == TagDataType::Bool ? QVariant(on) : QVariant(on ? 1 : 0));
-            continue;
+    QVector<ServedWrites::Write> writes;
+    {
+        QHash<Tag*, QVector<quint16>> gathered;
+        QVector<Tag*> tags;
+        std::lock_guard<std::mutex> locker(servedMutex);
+        for (uint i = 0; i < unit.valueCount(); ++i) {
+            const auto it = served.constFind(Key(unit.registerType(), unit.startAddress() + int(i)));
+            if (it == served.cend())
+                return false;
+            const Served& slot = it.value();
+            const quint16 value = unit.value(int(i));
+            if (slot.index < 0) {
+                const bool on = slot.bit >= 0 ? (value >> slot.bit) & 1 : value != 0;
+                writes.append({ slot.tag, slot.tag->getType() == TagDataType::Bool ? QVariant(on) : QVariant(on ? 1 : 0) });
+                continue;
+            }
+            auto entry = gathered.find(slot.tag);
+            if (entry == gathered.end()) {
+                entry = gathered.insert(slot.tag, registersOf(slot));
+                tags.append(slot.tag);
+            }
+            (*entry)[slot.index] = value;
         }
-        auto entry = gathered.find(slot.tag);
-        if (entry == gathered.end()) {
-            entry = gathered.insert(slot.tag, registersOf(slot));
-            tags.append(slot.tag);
+        for (Tag* tag : qAsConst(tags)) {
+            // The registers hold the tag's own value: scaling belongs to the link to its device.
+            const QVariant value = ModbusValueCodec::decode(gathered[tag].constData(), *tag, -1, order);
+            if (value.isValid())
+                writes.append({ tag, value });
         }
-        (*entry)[slot.index] = value;
     }
-    for (Tag* tag : qAsConst(tags)) {
-        // The registers hold the tag's own value: scaling belongs to the link to its device.
-        const QVariant value = ModbusValueCodec::decode(gathered[tag].constData(), *tag, -1, order);
-        if (value.isValid())
-            writeServed(*tag, value);
+    // A TCP request's writes go to the tags through its session, which answers once they have
+    // ended; a serial slave, which must answer at once, writes them here.
+    if (collected) {
+        *collected += writes;
+        return true;
     }
+    for (const ServedWrites::Write& write : qAsConst(writes))
+        AuditTrail::instance()->writeTag(*write.tag, write.value, WriteOrigin::server(QLatin1String(AuditTrail::ModbusServer)));
     return true;
-}
-
-// A TCP request's writes are gathered, to be sent to the tags by its session; a serial
-// slave, which must answer at once, writes them here.
-void ModbusServerDevice::writeServed(Tag& tag, const QVariant& value)
-{
-    if (collected)
-        collected->append({ &tag, value });
-    else
-        AuditTrail::instance()->writeTag(tag, value, WriteOrigin::server(QLatin1String(AuditTrail::ModbusServer)));
 }
 
 } // namespace orvan

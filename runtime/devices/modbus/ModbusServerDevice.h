@@ -10,6 +10,8 @@
 #include <QModbusPdu>
 #include <QPointer>
 
+#include <mutex>
+
 class QModbusDataUnit;
 class QModbusServer;
 
@@ -69,13 +71,13 @@ private:
 
     QVector<quint16> registersOf(const Served& entry) const;
     bool listen(QObject* host, QString& failure);
-    void writeServed(Tag& tag, const QVariant& value);
 
     QModbusServer* server = nullptr; // the serial slave, or the request handler of TCP
     bool tcp = false;
     int port = 502;
     quint16 listeningPort = 0;
     QVector<ServedWrites::Write>* collected = nullptr; // while answering a TCP request
+    mutable std::mutex servedMutex; // the bindings are read on the server thread
     QHash<Key, Served> served;
     const ModbusByteOrder order;
 };
