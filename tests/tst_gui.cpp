@@ -97,6 +97,9 @@ private slots:
     void providerServesWhileItsPageIsDeleted();
 
     void subscriptionValueAppliedOnUpdate();
+    void valueNotCurrentShowsItsAge();
+    void ageText_data();
+    void ageText();
     void subscriptionValuesCoalescedAcrossThreads();
     void destroyedSubscriptionIsNotApplied();
 
@@ -805,6 +808,70 @@ void tst_GUI::subscriptionValueAppliedOnUpdate()
     QCOMPARE(display.getTextContent(), QStringLiteral("7.0"));
     tag.removeSubscription(*subscription);
     delete subscription;
+}
+
+// A display whose device goes offline keeps its last value, with how long it has not been
+// current, and shows the fresh value again once the device is back.
+void tst_GUI::valueNotCurrentShowsItsAge()
+{
+    GUISubscriptionManager manager;
+    auto* subscription = qobject_cast<GUISubscription*>(
+        manager.getFactory().create(QStringLiteral("dynamictag"), QStringLiteral("tank.level")));
+    QVERIFY(subscription);
+    DynamicTag display;
+    TextFormatter formatter;
+    formatter.setDecimalDigitNum(1);
+    display.setTextFormatter(formatter);
+    subscription->setGUIObject(display);
+    QVariant initial(0.0);
+    AnalogTag tag(QStringLiteral("tank.level"), 15, initial, false, QString(), 0, 0, false, false, 1, 0);
+    tag.setValue(12.34);
+    tag.addSubscription(*subscription);
+    manager.updateSubscriptions();
+    QCOMPARE(display.getTextContent(), QStringLiteral("12.3"));
+
+    tag.setValid(false);
+    manager.updateSubscriptions();
+    QCOMPARE(display.getTextContent(), QStringLiteral("12.3 (0 s)"));
+    QVERIFY(!display.isTagCurrent());
+    QTRY_COMPARE_WITH_TIMEOUT(display.getTextContent(), QStringLiteral("12.3 (1 s)"), 2500);
+    // A value that comes while not current is not shown as if it were.
+    tag.setValue(50.0);
+    manager.updateSubscriptions();
+    QVERIFY(display.getTextContent().startsWith(QLatin1String("12.3 (")));
+
+    tag.setValid(true);
+    manager.updateSubscriptions();
+    QCOMPARE(display.getTextContent(), QStringLiteral("50.0"));
+    QVERIFY(display.isTagCurrent());
+    QTest::qWait(1200);
+    QCOMPARE(display.getTextContent(), QStringLiteral("50.0"));
+
+    // Never had a value: dashes.
+    DynamicTag fresh;
+    fresh.setTextFormatter(formatter);
+    fresh.setTagValid(false);
+    QCOMPARE(fresh.getTextContent(), formatter.format(QVariant()));
+    tag.removeSubscription(*subscription);
+    delete subscription;
+}
+
+void tst_GUI::ageText_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("seconds") << qint64(59) << QStringLiteral("59 s");
+    QTest::newRow("a minute") << qint64(60) << QStringLiteral("1 min");
+    QTest::newRow("minutes, rounded down") << qint64(3599) << QStringLiteral("59 min");
+    QTest::newRow("hours") << qint64(3600 * 47 + 3599) << QStringLiteral("47 h");
+    QTest::newRow("days") << qint64(86400 * 2) << QStringLiteral("2 d");
+}
+
+void tst_GUI::ageText()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(DynamicTag::ageText(seconds), text);
 }
 
 namespace {

@@ -387,7 +387,7 @@ void tst_ModbusClient::peerStoppedAndRestarted()
     QVERIFY(!tag->isValid());
     QCOMPARE(tag->getQuality(), Tag::Quality::Bad);
     QCOMPARE(qualities.size(), 1);
-    QTRY_COMPARE(shown.getTextContent(), QStringLiteral("---"));
+    QTRY_VERIFY(shown.getTextContent().startsWith(QLatin1String("1234 ("))); // the last value, with its age
     QTRY_COMPARE(device->errorCode(), int(DeviceError::ConnectFailed)); // the first retry fails
     QCOMPARE(tag->getValue().toInt(), 1234);                             // the last value is kept
 
