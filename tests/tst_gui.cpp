@@ -780,68 +780,87 @@ void tst_GUI::providerServesWhileItsPageIsDeleted()
     QVERIFY(provider.requestPixmap(id, nullptr, QSize()).isNull());
 }
 
+namespace {
+
+// A tag value display of one decimal, with its subscription to the analog tag "tank.level",
+// not yet attached to the tag.
+struct LevelDisplay
+{
+    LevelDisplay()
+        : subscription(qobject_cast<GUISubscription*>(
+            manager.getFactory().create(QStringLiteral("dynamictag"), QStringLiteral("tank.level"))))
+    {
+        formatter.setDecimalDigitNum(1);
+        display.setTextFormatter(formatter);
+        if (subscription)
+            subscription->setGUIObject(display);
+    }
+    ~LevelDisplay()
+    {
+        if (subscription && attached)
+            tag.removeSubscription(*subscription);
+        delete subscription;
+    }
+    void attach()
+    {
+        tag.addSubscription(*subscription);
+        attached = true;
+    }
+
+    GUISubscriptionManager manager;
+    GUISubscription* subscription;
+    DynamicTag display;
+    TextFormatter formatter;
+    QVariant initial { 0.0 };
+    AnalogTag tag { QStringLiteral("tank.level"), 15, initial, false, QString(), 0, 0, false, false, 1, 0 };
+    bool attached = false;
+};
+
+} // namespace
+
 void tst_GUI::subscriptionValueAppliedOnUpdate()
 {
-    GUISubscriptionManager manager;
-    auto* subscription = qobject_cast<GUISubscription*>(
-        manager.getFactory().create(QStringLiteral("dynamictag"), QStringLiteral("tank.level")));
-    QVERIFY(subscription);
-    DynamicTag display;
+    LevelDisplay level;
+    QVERIFY(level.subscription);
+    DynamicTag& display = level.display;
     display.setTextContent(QStringLiteral("####"));
-    TextFormatter formatter;
-    formatter.setDecimalDigitNum(1);
-    display.setTextFormatter(formatter);
-    subscription->setGUIObject(display);
-
-    QVariant initial(0.0);
-    AnalogTag tag(QStringLiteral("tank.level"), 15, initial, false, QString(), 0, 0, false, false, 1, 0);
-    tag.setValue(12.34);
-    tag.addSubscription(*subscription);
+    level.tag.setValue(12.34);
+    level.attach();
     // Nothing reaches the object before the frame.
     QCOMPARE(display.getTextContent(), QStringLiteral("####"));
-    QVERIFY(subscription->hasPendingValue());
-    manager.updateSubscriptions();
+    QVERIFY(level.subscription->hasPendingValue());
+    level.manager.updateSubscriptions();
     QCOMPARE(display.getTextContent(), QStringLiteral("12.3"));
 
-    tag.setValue(7.0);
-    manager.updateSubscriptions();
+    level.tag.setValue(7.0);
+    level.manager.updateSubscriptions();
     QCOMPARE(display.getTextContent(), QStringLiteral("7.0"));
-    tag.removeSubscription(*subscription);
-    delete subscription;
 }
 
 // A display whose device goes offline keeps its last value, with how long it has not been
 // current, and shows the fresh value again once the device is back.
 void tst_GUI::valueNotCurrentShowsItsAge()
 {
-    GUISubscriptionManager manager;
-    auto* subscription = qobject_cast<GUISubscription*>(
-        manager.getFactory().create(QStringLiteral("dynamictag"), QStringLiteral("tank.level")));
-    QVERIFY(subscription);
-    DynamicTag display;
-    TextFormatter formatter;
-    formatter.setDecimalDigitNum(1);
-    display.setTextFormatter(formatter);
-    subscription->setGUIObject(display);
-    QVariant initial(0.0);
-    AnalogTag tag(QStringLiteral("tank.level"), 15, initial, false, QString(), 0, 0, false, false, 1, 0);
-    tag.setValue(12.34);
-    tag.addSubscription(*subscription);
-    manager.updateSubscriptions();
+    LevelDisplay level;
+    QVERIFY(level.subscription);
+    DynamicTag& display = level.display;
+    level.tag.setValue(12.34);
+    level.attach();
+    level.manager.updateSubscriptions();
     QCOMPARE(display.getTextContent(), QStringLiteral("12.3"));
 
-    tag.setValid(false);
-    manager.updateSubscriptions();
+    level.tag.setValid(false);
+    level.manager.updateSubscriptions();
     QCOMPARE(display.getTextContent(), QStringLiteral("12.3 (0 s)"));
     QVERIFY(!display.isTagCurrent());
     QTRY_COMPARE_WITH_TIMEOUT(display.getTextContent(), QStringLiteral("12.3 (1 s)"), 2500);
     // A value that comes while not current is not shown as if it were.
-    tag.setValue(50.0);
-    manager.updateSubscriptions();
+    level.tag.setValue(50.0);
+    level.manager.updateSubscriptions();
     QVERIFY(display.getTextContent().startsWith(QLatin1String("12.3 (")));
 
-    tag.setValid(true);
-    manager.updateSubscriptions();
+    level.tag.setValid(true);
+    level.manager.updateSubscriptions();
     QCOMPARE(display.getTextContent(), QStringLiteral("50.0"));
     QVERIFY(display.isTagCurrent());
     QTest::qWait(1200);
@@ -849,11 +868,9 @@ void tst_GUI::valueNotCurrentShowsItsAge()
 
     // Never had a value: dashes.
     DynamicTag fresh;
-    fresh.setTextFormatter(formatter);
+    fresh.setTextFormatter(level.formatter);
     fresh.setTagValid(false);
-    QCOMPARE(fresh.getTextContent(), formatter.format(QVariant()));
-    tag.removeSubscription(*subscription);
-    delete subscription;
+    QCOMPARE(fresh.getTextContent(), level.formatter.format(QVariant()));
 }
 
 void tst_GUI::ageText_data()
