@@ -30,6 +30,8 @@ const ModeRule modeRules[] = {
     { "to", "export-log", nullptr, "--to limits an --export-log" },
     { "csv", "export-log", nullptr, "--csv names the file of an --export-log" },
     { "idle-logout", nullptr, "check json screenshot export-log", "--idle-logout logs out in the panel window, not in a check, screenshot or export" },
+    { "remote-view", nullptr, "check json screenshot export-log", "--remote-view serves the panel window, not a check, screenshot or export" },
+    { "remote-web", "remote-view", nullptr, "--remote-web is the browser side of a --remote-view" },
     { "export-log", nullptr, "check json screenshot", "--export-log prints stored rows; it is no --check or --screenshot" },
 };
 
@@ -67,6 +69,26 @@ QString usageLine(const QCommandLineParser& parser)
 QString programVersion()
 {
     return QStringLiteral(ORVAN_VERSION);
+}
+
+bool parseEndpoint(const QString& text, QHostAddress& address, quint16& port)
+{
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    QString host = colon < 0 ? QString() : text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    else if (host.contains(QLatin1Char(':')))
+        return false; // an IPv6 address needs its brackets, or its last group reads as the port
+    bool number = false;
+    const uint value = text.mid(colon + 1).toUInt(&number);
+    if (!number || value == 0 || value > 65535)
+        return false;
+    QHostAddress parsed(QHostAddress::LocalHost);
+    if (!host.isEmpty() && !parsed.setAddress(host))
+        return false;
+    address = parsed;
+    port = quint16(value);
+    return true;
 }
 
 void process(QCommandLineParser& parser, const QCoreApplication& app)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QString>
 
 class QCommandLineParser;
@@ -20,6 +21,11 @@ QString programVersion();
 
 // Parses the application's arguments; ends the process for --help, --version and usage errors.
 void process(QCommandLineParser& parser, const QCoreApplication& app);
+
+// An address and port a server listens on, written PORT, ADDRESS:PORT or [IPV6]:PORT; the
+// address is the loopback address when only a port is given. False for anything else, a port
+// of 0 or above 65535 included.
+bool parseEndpoint(const QString& text, QHostAddress& address, quint16& port);
 
 // Ends the process with a usage error.
 [[noreturn]] void usageError(const QCommandLineParser& parser, const QString& reason);

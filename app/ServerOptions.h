@@ -27,6 +27,8 @@ public:
     // False, with the reason, for an address that is none or a token file that cannot be used.
     bool read(const QCommandLineParser& parser, const QString& projectDirectory, QString& error);
     void applyTo(Panel& panel) const;
+    // The token that lets clients write; empty without one.
+    QByteArray writeToken() const { return token; }
 
     // The token in a file: a regular file, not readable or writable by group or others, and
     // outside the project directory; trailing line ends are dropped, and at least

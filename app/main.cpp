@@ -5,6 +5,7 @@
 #include "LoginOptions.h"
 #include "MqttOptions.h"
 #include "Panel.h"
+#include "RemoteViewOptions.h"
 #include "ServerOptions.h"
 #include "storage/StorageWatcher.h"
 #include "ReportSections.h"
@@ -241,6 +242,8 @@ int main(int argc, char* argv[])
     mqttOptions.addTo(options);
     const orvan::StorageOptions storageOptions;
     storageOptions.addTo(options);
+    orvan::RemoteViewOptions remoteViewOptions;
+    remoteViewOptions.addTo(options);
     orvan::CommandLine::process(options, app);
     authorOptions.read(options);
     QString storageUsage;
@@ -262,7 +265,7 @@ int main(int argc, char* argv[])
     const QFileInfo projectInfo(projectDirectory);
     const bool projectUsable = projectInfo.isDir() && projectInfo.isReadable() && projectInfo.isExecutable();
     QString serverError;
-    if (!loginOptions.read(options, serverError))
+    if (!loginOptions.read(options, serverError) || !remoteViewOptions.read(options, serverError))
         orvan::CommandLine::usageError(options, serverError);
     if (!serverOptions.read(options, projectDirectory, serverError)) {
         QTextStream(stderr) << "orvan-hmi: " << serverError << '\n';
@@ -383,6 +386,7 @@ int main(int argc, char* argv[])
     if (status != LoadCompleted)
         QTextStream(stderr) << "orvan-hmi: the load stopped; the window shows why, and so do the warnings above\n";
     panel.start();
+    remoteViewOptions.start(panel, serverOptions.writeToken());
     authorOptions.startWatching(panel, projectDirectory);
     const int result = app.exec();
     qInstallMessageHandler(previousHandler);

@@ -146,6 +146,8 @@ list(REMOVE_DUPLICATES app_depends)
 list(JOIN dev_depends ", " CPACK_DEBIAN_DEV_PACKAGE_DEPENDS)
 list(JOIN dev_recommends ", " CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS)
 list(JOIN app_depends ", " CPACK_DEBIAN_APP_PACKAGE_DEPENDS)
+# The browser side of --remote-web.
+set(CPACK_DEBIAN_APP_PACKAGE_SUGGESTS "websockify, novnc")
 
 set(CPACK_PACKAGE_NAME orvan-hmi)
 set(CPACK_PACKAGE_VENDOR "orvan-hmi")

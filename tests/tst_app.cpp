@@ -344,6 +344,18 @@ void tst_App::usageErrors_data()
                                        << QStringLiteral("--export-log prints stored rows");
     QTest::addRow("second project") << QStringList{QStringLiteral("--check"), project, project}
                                     << QStringLiteral("one project directory at most");
+    QTest::addRow("remote view port out of range") << QStringList{QStringLiteral("--remote-view"), QStringLiteral("127.0.0.1:65536"), project}
+                                                   << QStringLiteral("--remote-view takes [ADDRESS:]PORT, not 127.0.0.1:65536");
+    QTest::addRow("remote page at a host name") << QStringList{QStringLiteral("--remote-view"), QStringLiteral("5900"),
+                                                               QStringLiteral("--remote-web"), QStringLiteral("panel:6080"), project}
+                                                << QStringLiteral("--remote-web takes [ADDRESS:]PORT, not panel:6080");
+    QTest::addRow("remote view in a check") << QStringList{QStringLiteral("--remote-view"), QStringLiteral("5900"), QStringLiteral("--check"), project}
+                                            << QStringLiteral("--remote-view serves the panel window");
+    QTest::addRow("remote page without a view") << QStringList{QStringLiteral("--remote-web"), QStringLiteral("6080"), project}
+                                                << QStringLiteral("--remote-web is the browser side");
+    QTest::addRow("remote page on the view's port") << QStringList{QStringLiteral("--remote-view"), QStringLiteral("5900"),
+                                                                   QStringLiteral("--remote-web"), QStringLiteral("127.0.0.1:5900"), project}
+                                                    << QStringLiteral("--remote-web needs a port of its own");
 }
 
 // A usage error is status 2 with its reason on one line and the usage after it, and nothing

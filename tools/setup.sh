@@ -17,6 +17,7 @@ packages=(
     time
     debootstrap
     xvfb imagemagick xdotool
+    libvncserver-dev websockify novnc chromium python3-websocket
 )
 
 missing=()
