@@ -17,6 +17,7 @@ import base64
 import json
 import os
 import secrets
+import shutil
 import signal
 import socket
 import struct
@@ -29,7 +30,7 @@ import zlib
 
 import websocket
 
-PANEL, DEMO, WORK, DISPLAY_KIND = sys.argv[1:5]
+PANEL, SOURCE_DEMO, WORK, DISPLAY_KIND = sys.argv[1:5]
 
 # Page button "Tank" of the demo's navigation bar, and points that tell the two pages apart.
 TANK_BUTTON = (300, 441)
@@ -44,6 +45,19 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def demo_on_free_ports():
+    """A copy of the demo whose servers and PLC use free ports, not those other tests use."""
+    demo = os.path.join(WORK, "demo")
+    shutil.copytree(SOURCE_DEMO, demo)
+    for name, old in (("PLC.XDV.xml", 'PortNo1="15020"'), ("demo.MBS.xml", 'Socket="5020"'), ("demo.GPS.xml", 'Socket="8765"')):
+        path = os.path.join(demo, name)
+        text = open(path).read()
+        assert old in text, "%s not found in the demo's %s" % (old, name)
+        with open(path, "w") as f:
+            f.write(text.replace(old, old.split("=")[0] + '="%d"' % free_port()))
+    return demo
 
 
 def read_png(data):
@@ -185,12 +199,13 @@ def main():
         if not condition:
             failures.append(message)
 
+    demo = demo_on_free_ports()
     token = secrets.token_urlsafe(24)
     token_file = os.path.join(WORK, "token")
     with open(os.open(token_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w") as f:
         f.write(token + "\n")
     reference = os.path.join(WORK, "start.png")
-    subprocess.run([PANEL, "--screenshot", reference, DEMO], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([PANEL, "--screenshot", reference, demo], check=True, stdout=subprocess.DEVNULL)
     _, _, expected = read_png(open(reference, "rb").read())
 
     vnc_port, web_port = free_port(), free_port()
@@ -208,7 +223,7 @@ def main():
     else:
         env["QT_QPA_PLATFORM"] = "offscreen"
     panel = subprocess.Popen([PANEL, "--remote-view", "127.0.0.1:%d" % vnc_port, "--remote-web", str(web_port),
-                              "--server-token", token_file, DEMO], env=env,
+                              "--server-token", token_file, demo], env=env,
                              stdout=subprocess.DEVNULL, stderr=open(os.path.join(WORK, "panel.log"), "w"))
     browser = None
     try:

@@ -2,9 +2,11 @@
 # The remote view of the demo in headless chromium through websockify and noVNC, once with the
 # panel offscreen and once with its window on an X display of its own. Skipped (77), saying
 # which, only where one of those programs is not installed (tools/setup.sh installs them).
+#   tst_remoteview.sh BUILD_DIR SOURCE_DIR [DISPLAYS]    (default: "offscreen xvfb")
 set -euo pipefail
 build=$1
 top=$2
+displays=${3:-offscreen xvfb}
 missing=()
 for program in chromium websockify Xvfb; do
     command -v "$program" >/dev/null || missing+=("$program")
@@ -17,7 +19,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for display in offscreen xvfb; do
+for display in $displays; do
     echo "== panel $display"
     mkdir "$work/$display"
     /usr/bin/python3 "$top/tests/remote_view_check.py" "$build/app/orvan-hmi" "$top/examples/demo" "$work/$display" "$display" \
