@@ -5,6 +5,7 @@
 #include "alarms/AlarmManager.h"
 #include "alarms/AlarmStatusColumn.h"
 #include "alarms/AlarmSummaryGroup.h"
+#include "alarms/AlarmSummaryView.h"
 #include "alarms/AlarmTagSubscription.h"
 #include "gui/dataviews/AlarmSummary.h"
 #include "subscriptions/SubscriptionManager.h"
@@ -14,6 +15,8 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 using namespace orvan;
 
@@ -69,6 +72,7 @@ private slots:
     void clearWithoutRaiseAddsClearedRow();
     void deletedHandlerIsNotCalled();
     void summaryShowsGroupOfItsInitialNumber();
+    void summaryWhereADeletedOneWasIsListed();
     void columnsKeepWhatTheyShow();
 };
 
@@ -282,6 +286,25 @@ void tst_Alarms::summaryShowsGroupOfItsInitialNumber()
     QCOMPARE(manager.getAlarmSummaries(), QList<AlarmSummaryView*>({ summary }));
     delete summary;
     QVERIFY(manager.getAlarmSummaries().isEmpty());
+}
+
+// A page object deleted and a new one made at the same address: the new one is a summary of
+// its own, not taken for the one gone.
+void tst_Alarms::summaryWhereADeletedOneWasIsListed()
+{
+    struct View : AlarmSummaryView
+    {
+        QObject* viewObject() override { return object.get(); }
+        int getInitialAlarmGroup() const override { return 0; }
+        void setAlarmManager(AlarmManager*) override {}
+        std::unique_ptr<QObject> object { new QObject };
+    } view;
+    AlarmManager manager;
+    manager.addAlarmSummary(view);
+    view.object.reset(new QObject);
+    QVERIFY(manager.getAlarmSummaries().isEmpty());
+    manager.addAlarmSummary(view);
+    QCOMPARE(manager.getAlarmSummaries(), QList<AlarmSummaryView*>({ &view }));
 }
 
 void tst_Alarms::columnsKeepWhatTheyShow()

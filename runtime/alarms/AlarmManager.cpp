@@ -40,8 +40,10 @@ int AlarmManager::alarmCount() const
 
 void AlarmManager::addAlarmSummary(AlarmSummaryView& summary)
 {
-    const bool known = std::any_of(summaries.cbegin(), summaries.cend(),
-                                   [&summary](const auto& entry) { return entry.second == &summary; });
+    // Only a live entry counts: a new summary may be made where a deleted one was.
+    const bool known = std::any_of(summaries.cbegin(), summaries.cend(), [&summary](const auto& entry) {
+        return entry.first && entry.second == &summary;
+    });
     if (!known)
         summaries.append({ summary.viewObject(), &summary });
 }
