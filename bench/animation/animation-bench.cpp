@@ -1,15 +1,19 @@
 // Frame rate of a page of animated objects while their tags change, against the same page idle.
 //
-// A page of N rectangles, each moved, recoloured and blinked by its own tag, with a tag value
-// display per object, is built by the page parser into a window that renders continuously
-// (a new frame is asked for as soon as one is shown). For a few seconds the page stands idle,
-// then a writer thread changes every tag every 10 ms. Each phase runs paced at 60 frames a
+// A page of N shapes (rectangles, or rectangles, ellipses, lines and polygons in turn), each
+// moved, recoloured and blinked by its own tag, is built by the page parser into a window that
+// renders continuously (a new frame is asked for as soon as one is shown). For a few seconds
+// the page stands idle, then a writer thread changes every tag every 10 ms. Each phase runs paced at 60 frames a
 // second, as a display refresh paces a panel, and unpaced, as fast as frames can be made; it
 // reports frames per second, the GUI thread's CPU time per frame and the part of it spent
 // applying tag values. Values are applied once per frame, so that part does not grow with how
 // often the tags change.
 //
-//   animation-bench [OBJECTS] [SECONDS]     (defaults 500 and 3)
+// The shapes are painted by shape layers, as the panel paints them with the software renderer,
+// or each by its own template ("templates"), as before.
+//
+//   animation-bench [OBJECTS] [SECONDS] [layers|templates] [rectangles|mixed]
+//                                           (defaults 500, 3, layers, rectangles)
 
 #include "LegacyXPGParser.h"
 #include "gui/GUIFactory.h"
@@ -47,7 +51,26 @@ using namespace orvan;
 
 namespace {
 
-QString pageFile(int objects)
+// The details element of object i: a rectangle, or with mixed shapes each kind in turn.
+QString shapeDetails(int i, bool mixed, int x, int y)
+{
+    const QString fill = QStringLiteral("PenColor=\"#000000\" BackgroundColor=\"#2060c0\" BackgroundMode=\"fill\"");
+    switch (mixed ? i % 4 : 0) {
+    case 1:
+        return QStringLiteral("<CircleDetails %1/>").arg(fill);
+    case 2:
+        return QStringLiteral("<LineDetails PenColor=\"#000000\" PenWidth=\"2\" X1=\"%1\" Y1=\"%2\" X2=\"%3\" Y2=\"%4\"/>")
+            .arg(x).arg(y).arg(x + 28).arg(y + 18);
+    case 3:
+        return QStringLiteral("<PolygonDetails %1 PenWidth=\"1\"><NumberOfPoints><Pair X=\"%2\" Y=\"%3\"/>"
+                              "<Pair X=\"%4\" Y=\"%3\"/><Pair X=\"%5\" Y=\"%6\"/></NumberOfPoints></PolygonDetails>")
+            .arg(fill).arg(x).arg(y + 18).arg(x + 28).arg(x + 14).arg(y);
+    default:
+        return QStringLiteral("<RectDetails %1 PenType=\"0\" PenWidth=\"1\"/>").arg(fill);
+    }
+}
+
+QString pageFile(int objects, bool mixed)
 {
     QString list;
     QString tags;
@@ -55,16 +78,18 @@ QString pageFile(int objects)
         const int x = 10 + (i % 25) * 31;
         const int y = 10 + (i / 25) * 22;
         list += QStringLiteral(
-                    "<ObjectBase index=\"%1\" ObjectX1=\"%2\" ObjectY1=\"%3\" ObjectX2=\"%4\" ObjectY2=\"%5\" ObjectText=\"o%1\">"
-                    "<RectDetails PenColor=\"#000000\" BackgroundColor=\"#2060c0\" BackgroundMode=\"fill\" PenType=\"0\" PenWidth=\"1\"/>"
+                    "<ObjectBase index=\"%1\" ObjectX1=\"%2\" ObjectY1=\"%3\" ObjectX2=\"%4\" ObjectY2=\"%5\" ObjectText=\"o%1\">")
+                    .arg(i).arg(x).arg(y).arg(x + 28).arg(y + 18)
+            + shapeDetails(i, mixed, x, y)
+            + QStringLiteral(
                     "<ControlBase index=\"0\" ControlObjectIndex=\"%1\" ControlType=\"MoveVertical\" ControlConditionID=\"-1\" ControlLevel=\"0\">"
-                    "<MoveVerticalDetails PointIndex=\"%1\" EndValue=\"100\" StartValue=\"0\" EndY=\"%6\" StartY=\"%3\"/></ControlBase>"
+                    "<MoveVerticalDetails PointIndex=\"%1\" EndValue=\"100\" StartValue=\"0\" EndY=\"%3\" StartY=\"%2\"/></ControlBase>"
                     "<ControlBase index=\"1\" ControlObjectIndex=\"%1\" ControlType=\"Color\" ControlConditionID=\"-1\" ControlLevel=\"0\">"
                     "<ColorDetails PointIndex=\"%1\"><PenData index=\"0\" BackColor=\"#00ff00\" PenColor=\"#000000\" CmpValue=\"50\"/>"
                     "</ColorDetails></ControlBase>"
                     "<ControlBase index=\"2\" ControlObjectIndex=\"%1\" ControlType=\"Blink\" ControlConditionID=\"-1\" ControlLevel=\"0\">"
                     "<BlinkDetails PointIndex=\"%1\" Condition=\"0\" Period=\"5\"/></ControlBase></ObjectBase>")
-                    .arg(i).arg(x).arg(y).arg(x + 28).arg(y + 18).arg(y + 10);
+                    .arg(i).arg(y).arg(y + 10);
         tags += QStringLiteral("<TagInfo index=\"%1\" TagName=\"t%1\" DataType=\"Float\"/>").arg(i);
     }
     return QStringLiteral("<ZolmetPageFile><FileInformation FileName=\"Bench\" X1=\"0\" Y1=\"0\" X2=\"800\" Y2=\"480\" "
@@ -135,11 +160,13 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     const int objects = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
     const double seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 3.0;
+    const bool templates = argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("templates");
+    const bool mixed = argc > 4 && QString::fromLocal8Bit(argv[4]) == QLatin1String("mixed");
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Bench.XPG.xml"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pageFile(objects).toUtf8()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(pageFile(objects, mixed).toUtf8()) < 0)
         return 1;
     file.close();
 
@@ -155,6 +182,7 @@ int main(int argc, char* argv[])
     QQmlEngine engine;
     GUIFactory factory;
     factory.setEngine(&engine);
+    factory.setShapeLayers(!templates);
     engine.addImageProvider(QLatin1String(ImageProvider::providerId), new ImageProvider);
     GUIManager guiManager;
     ScriptManager scriptManager;
@@ -236,7 +264,8 @@ int main(int argc, char* argv[])
     writer.join();
 
     QTextStream out(stdout);
-    out << "objects " << objects << ", subscriptions " << parser.getSubscriptions().size() << ", every tag written every 10 ms ("
+    out << "objects " << objects << (mixed ? " (mixed shapes)" : " (rectangles)")
+        << (templates ? ", each drawn by its template" : ", painted by shape layers") << ", subscriptions " << parser.getSubscriptions().size() << ", every tag written every 10 ms ("
         << objects * 100 << " writes/s) when busy\n";
     out << "phase\tframes/s\tGUI CPU ms/frame\tapplying values ms/frame\n";
     for (const Row& row : rows)

@@ -49,9 +49,10 @@ QPolygonF linePoints(const GUIObject* object, ShapeDrawing::Kind kind)
         points << line->getEndPointF();
         return points;
     }
-    const QVariantList list = static_cast<const PolyLine*>(line)->getPointList();
-    for (const QVariant& point : list)
-        points << point.toPointF();
+    const QSizeF size(object->getWidth(), object->getHeight());
+    const QList<ShapePoint> list = static_cast<const PolyLine*>(line)->getPoints();
+    for (const ShapePoint& point : list)
+        points << point.pointFor(size);
     return points;
 }
 
@@ -195,19 +196,18 @@ ShapeDrawing PaintedShape::drawing(QQuickItem* layer)
 // Remade only when what it shows changes: a moving or blinking shape keeps its image.
 QImage PaintedShape::cachedImage(ShapeDrawing& drawing)
 {
-    QByteArray key;
-    QDataStream stream(&key, QIODevice::WriteOnly);
-    stream << drawing.size << drawing.fill << drawing.pen << drawing.line << drawing.lineWidth;
+    const ImageSource source { drawing.size, drawing.fill, drawing.pen, drawing.line, drawing.lineWidth };
+    const bool changed = image.isNull() || !(source == imageSource);
+    imageSource = source;
     if (kind == ShapeDrawing::Polyline) {
         const QRectF area = ShapePainting::polylineArea(drawing.size, drawing.line, drawing.lineWidth);
         drawing.imageOffset = area.topLeft();
-        if (key != imageKey)
+        if (changed)
             image = ShapePainting::polylineImage(area, drawing.line, drawing.fill, drawing.pen, drawing.lineWidth);
-    } else if (key != imageKey) {
+    } else if (changed) {
         const QSizeF inner(drawing.size.width() - 2 * EllipseMargin, drawing.size.height() - 2 * EllipseMargin);
         image = ShapePainting::ellipseImage(inner, drawing.fill, drawing.pen);
     }
-    imageKey = key;
     return image;
 }
 

@@ -81,8 +81,22 @@ private:
     bool blinkPhase = false;
     QPointer<QQuickItem> watchedAnchor;
     QMetaObject::Connection anchorConnection;
+    // What the cached image was made from.
+    struct ImageSource
+    {
+        QSizeF size;
+        QColor fill;
+        QColor pen;
+        QPolygonF line;
+        int lineWidth = 0;
+        bool operator==(const ImageSource& other) const
+        {
+            return size == other.size && fill == other.fill && pen == other.pen && line == other.line
+                && lineWidth == other.lineWidth;
+        }
+    };
     QImage image;
-    QByteArray imageKey;
+    ImageSource imageSource;
 };
 
 } // namespace orvan

@@ -92,7 +92,10 @@ QVector<PaintedShape*> ShapeLayer::getMembers() const
 QSGNode* ShapeLayer::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
     if (window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
-        qCWarning(gui) << "Shape layers paint with the software renderer only";
+        static bool warned = false;
+        if (!warned)
+            qCWarning(gui) << "Shape layers paint with the software renderer only; their shapes are not drawn";
+        warned = true;
         delete oldNode;
         return nullptr;
     }
