@@ -159,8 +159,9 @@ GUIObject* LegacyXPGParser::parseDatalogDetails(const QDomNode& details, QQuickI
 
     DataLoggerTable* table = placeObjectAs<DataLoggerTable>(QStringLiteral("dataloggertable"), parentItem, x, y, w, h,
                                                             index);
-    for (int bit = 0; bit < int(sizeof(DisplayOptionSetters) / sizeof(DisplayOptionSetters[0])); ++bit)
-        (table->*DisplayOptionSetters[bit])((options >> bit) & 1);
+    int bit = 0;
+    for (const DataLoggerTableFlagSetter setter : DisplayOptionSetters)
+        (table->*setter)((options >> bit++) & 1);
     parseDatalogValueDisplayFormat(table, valueType);
     parseBaseTextHelper(details, *table);
 

@@ -228,14 +228,16 @@ void DataLoggerTable::dropStatistics(int count)
 void DataLoggerTable::updateStatistics()
 {
     QVariantList made;
-    for (int kind = 0; kind < int(sizeof(StatisticKinds) / sizeof(StatisticKinds[0])); ++kind) {
-        if (!(this->*StatisticKinds[kind].enabled)())
+    int kind = -1;
+    for (const StatisticKind& statistic : StatisticKinds) {
+        ++kind;
+        if (!(this->*statistic.enabled)())
             continue;
         QStringList cells;
         for (int c = 0; c < shownColumns.size(); ++c) {
             const ShownColumn& column = shownColumns.at(c);
             if (column.valueIndex < 0)
-                cells.append(c == 0 ? QString::fromLatin1(StatisticKinds[kind].label) : QString());
+                cells.append(c == 0 ? QString::fromLatin1(statistic.label) : QString());
             else if (column.valueIndex >= statistics.size() || statistics.at(column.valueIndex).count() == 0)
                 cells.append(QString());
             else
