@@ -1207,27 +1207,42 @@ void tst_Storage::mediumPluggedBackGetsItsDatabase_data()
     QTest::addColumn<QString>("back");
     QTest::addColumn<QList<qint64>>("stored");
     QTest::addColumn<QStringList>("states");
+    QTest::addColumn<qint64>("alarmEvent");
     // The stick taken out comes back (mounted again: another inode), another stick whose
     // database holds more rows of the model, or an empty one.
     QTest::addRow("same stick") << QStringLiteral("same") << QList<qint64> { 0, 1, 2, 3, 4 }
                                 << QStringList { QStringLiteral("before"), QStringLiteral("before"), QStringLiteral("away"),
-                                                 QStringLiteral("away"), QStringLiteral("away") };
+                                                 QStringLiteral("away"), QStringLiteral("away") }
+                                << qint64(0);
     QTest::addRow("other stick") << QStringLiteral("other") << QList<qint64> { 0, 1, 2, 3, 4, 5, 6, 7, 8 }
                                  << QStringList { QStringLiteral("other"), QStringLiteral("other"), QStringLiteral("other"),
                                                   QStringLiteral("other"), QStringLiteral("other"), QStringLiteral("other"),
-                                                  QStringLiteral("away"), QStringLiteral("away"), QStringLiteral("away") };
+                                                  QStringLiteral("away"), QStringLiteral("away"), QStringLiteral("away") }
+                                 << qint64(2);
     QTest::addRow("empty stick") << QStringLiteral("empty") << QList<qint64> { 2, 3, 4 }
-                                 << QStringList { QStringLiteral("away"), QStringLiteral("away"), QStringLiteral("away") };
+                                 << QStringList { QStringLiteral("away"), QStringLiteral("away"), QStringLiteral("away") }
+                                 << qint64(0);
+}
+
+// The saved events of the test's alarm group, newest first.
+QList<QVariantList> storedAlarmEvents()
+{
+    return StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory)
+            ->select(StorageSchema::SelectAlarmEvents, { 1, 100 });
 }
 
 // The medium's folder goes away while the panel logs, and a folder comes back at its path:
 // the rows logged meanwhile go into the database found there, numbered after its rows, and
-// the model shows that database's rows.
+// the model shows that database's rows. An alarm raised before and cleared while it was away
+// completes its own event there: the same event on the same stick, a new one after the other
+// stick's events, which stay as they were.
 void tst_Storage::mediumPluggedBackGetsItsDatabase()
 {
     QFETCH(QString, back);
     QFETCH(QList<qint64>, stored);
     QFETCH(QStringList, states);
+    QFETCH(qint64, alarmEvent);
+    QList<QVariantList> otherEvents;
     StorageFixture fixture;
     const QString slot = fixture.folder(PersistentDataHandler::InternalMemory);
     const QString other = fixture.root.filePath(QStringLiteral("other"));
@@ -1237,7 +1252,14 @@ void tst_Storage::mediumPluggedBackGetsItsDatabase()
         StorageWatcher::instance()->initializeAllStorage();
         for (int i = 0; i < 6; ++i)
             logger.sample(100 + i, QStringLiteral("other"));
+        AlarmSetup alarms;
+        alarms.handler->updateValue(70);
+        alarms.group->acknowledgeRow(0);
+        alarms.handler->updateValue(20);
+        alarms.handler->updateValue(75);
         QVERIFY(fixture.flush());
+        otherEvents = storedAlarmEvents();
+        QCOMPARE(otherEvents.size(), 2);
         StorageWatcher::instance()->close();
         QVERIFY(QDir().rename(slot, other));
         QVERIFY(QDir().mkpath(slot));
@@ -1247,14 +1269,17 @@ void tst_Storage::mediumPluggedBackGetsItsDatabase()
     LoggerSetup logger(QStringLiteral("line1"), 0, 0);
     StorageWatcher::instance()->initializeAllStorage();
     StorageMedium* medium = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
+    AlarmSetup alarms;
     for (int i = 0; i < 2; ++i)
         logger.sample(i, QStringLiteral("before"));
+    alarms.handler->updateValue(80);
     QVERIFY(fixture.flush());
 
     const QString pulled = fixture.root.filePath(QStringLiteral("pulled"));
     QVERIFY(QDir().rename(slot, pulled));
     for (int i = 2; i < 5; ++i)
         logger.sample(i, QStringLiteral("away"));
+    alarms.handler->updateValue(10);
     QVERIFY(!medium->flush());
     QCOMPARE(medium->state(), StorageMedium::Missing);
 
@@ -1274,6 +1299,22 @@ void tst_Storage::mediumPluggedBackGetsItsDatabase()
     QCOMPARE(seen, states);
     QCOMPARE(sampleNumbers(logger.model->getRows()), stored);
     QCOMPARE(medium->droppedRows(), qint64(0));
+    // Acknowledged once the history was read: the update goes to the same event.
+    alarms.group->acknowledgeRow(0);
+    QVERIFY(medium->flush());
+    const AlarmSummaryGroup::Row own = alarms.group->getRows().value(0);
+    QVERIFY(!own.isActive() && own.isAcknowledged());
+    const QList<QVariantList> events = storedAlarmEvents();
+    QCOMPARE(events.size(), otherEvents.size() + 1);
+    QCOMPARE(events.mid(1), otherEvents);
+    QCOMPARE(events.first().value(0).toLongLong(), alarmEvent);
+    QCOMPARE(events.first().value(8).toLongLong(), own.setTime.toMSecsSinceEpoch());
+    QCOMPARE(events.first().value(9).toLongLong(), own.clearTime.toMSecsSinceEpoch());
+    QCOMPARE(events.first().value(10).toLongLong(), own.ackTime.toMSecsSinceEpoch());
+    // The next event goes on after them.
+    alarms.handler->updateValue(85);
+    QVERIFY(medium->flush());
+    QCOMPARE(storedAlarmEvents().value(0).value(0).toLongLong(), alarmEvent + 1);
     // The pulled stick kept what was written before it went.
     if (back != QLatin1String("same")) {
         fixture.settings.directories.insert(PersistentDataHandler::InternalMemory, pulled);
@@ -1281,6 +1322,9 @@ void tst_Storage::mediumPluggedBackGetsItsDatabase()
         LoggerSetup pulledLogger(QStringLiteral("line1"), 0, 0);
         StorageWatcher::instance()->initializeAllStorage();
         QCOMPARE(sampleNumbers(storedRows(pulledLogger)), QList<qint64>({ 0, 1 }));
+        const QList<QVariantList> pulledEvents = storedAlarmEvents();
+        QCOMPARE(pulledEvents.size(), 1);
+        QCOMPARE(pulledEvents.first().value(9).toLongLong(), qint64(0));
     }
 }
 

@@ -72,28 +72,56 @@ void AlarmSummaryGroup::setAlarmEventHandlerGroup(AlarmEventHandlerGroup* group)
 void AlarmSummaryGroup::prepareDb()
 {
     medium = saveAlarmEvents ? StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory) : nullptr;
-    if (medium && !medium->hasDatabase())
+    // A database that opens late, or one put in place of the first.
+    if (medium)
         connect(medium, &StorageMedium::historyOpened, this, &AlarmSummaryGroup::readLateHistory, Qt::UniqueConnection);
 }
 
 // The database opened after events were raised: those events, still queued, are numbered
-// after the stored ones, which come first.
+// after the stored ones, which come first. Another database took the place of the first:
+// this group's events that are not in it are numbered after its events, so that no update
+// lands on an event of that database's history; the list keeps this panel's events.
 void AlarmSummaryGroup::readLateHistory()
 {
-    // Events go on with their numbers into a database put in place of the first.
-    if (!medium || medium->historyReplaced())
+    if (!medium)
         return;
-    const QList<QVariantList> newest = medium->select(StorageSchema::SelectAlarmEvents, { groupIndex, 1 });
-    const qint64 offset = newest.isEmpty() ? 0 : newest.first().value(0).toLongLong() + 1;
-    if (offset > 0) {
-        for (Row& row : rows) {
-            if (row.sequence >= 0)
-                row.sequence += offset;
-        }
-        nextSequence += offset;
-        medium->renumberQueued({ StorageSchema::UpsertAlarmEvent, StorageSchema::DeleteAlarmEventsBefore }, groupIndex, offset);
+    const bool replaced = medium->historyReplaced();
+    const QList<QVariantList> newest = medium->select(StorageSchema::SelectAlarmEvents,
+                                                      { groupIndex, replaced ? MaximumSavedRows : 1 });
+    const qint64 storedLast = newest.isEmpty() ? -1 : newest.first().value(0).toLongLong();
+    const qint64 unstored = replaced ? firstEventNotIn(newest) : 0;
+    const qint64 offset = medium->continueNumbering(StorageSchema::UpsertAlarmEvent, StorageSchema::DeleteAlarmEventsBefore,
+                                                    groupIndex, storedLast, unstored);
+    for (Row& row : rows) {
+        if (row.sequence >= unstored)
+            row.sequence += offset;
     }
-    fetchSavedAlarmData();
+    nextSequence += offset;
+    if (!replaced)
+        fetchSavedAlarmData();
+}
+
+// The lowest number of the rows kept that the stored events (newest first) do not hold as
+// the same event: a copy of this panel's database holds its events, another one does not.
+qint64 AlarmSummaryGroup::firstEventNotIn(const QList<QVariantList>& stored) const
+{
+    QHash<qint64, const QVariantList*> bySequence;
+    bySequence.reserve(stored.size());
+    for (const QVariantList& record : stored)
+        bySequence.insert(record.value(0).toLongLong(), &record);
+    for (const Row& row : rows) {
+        if (row.sequence < 0)
+            continue;
+        const QVariantList* record = bySequence.value(row.sequence);
+        // A row raised has its raise time; a row only cleared has its clearing time.
+        const bool same = record && record->value(1).toInt() == row.handlerIndex
+                && record->value(2).toString() == row.tagName
+                && record->value(8).toLongLong() == timeValue(row.setTime)
+                && (row.setTime.isValid() || record->value(9).toLongLong() == timeValue(row.clearTime));
+        if (!same)
+            return row.sequence;
+    }
+    return nextSequence;
 }
 
 int AlarmSummaryGroup::fetchSavedAlarmData()

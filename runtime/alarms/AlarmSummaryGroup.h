@@ -119,6 +119,7 @@ private:
     void saveRow(Row& row);
     void restoreHandlerState(const Row& row);
     void readLateHistory();
+    qint64 firstEventNotIn(const QList<QVariantList>& stored) const;
     void runAcknowledgeScript(const Row& row) const;
 
     int groupIndex = 0;

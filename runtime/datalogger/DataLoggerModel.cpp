@@ -296,20 +296,21 @@ void DataLoggerModel::readLateHistory()
     const QList<QVariantList> last = medium->select(StorageSchema::SelectLastLogSample, { name });
     const qint64 storedLast = last.isEmpty() || last.first().value(0).isNull() ? -1 : last.first().value(0).toLongLong();
     qint64 unstored = medium->lowestQueued(StorageSchema::InsertLogValue, name);
-    qint64 offset = 0;
+    if (unstored < 0) {
+        QMutexLocker locker(&mutex);
+        unstored = nextSample;
+    }
+    // Rows are logged on this thread only, so none is numbered between these steps.
+    const qint64 offset = medium->continueNumbering(StorageSchema::InsertLogValue, StorageSchema::DeleteLogSamplesBefore, name,
+                                                    storedLast, unstored);
     {
         QMutexLocker locker(&mutex);
-        if (unstored < 0)
-            unstored = nextSample;
-        offset = qMax<qint64>(0, storedLast + 1 - unstored);
         for (DataLoggerRow& row : rows) {
             if (row.sample >= unstored)
                 row.sample += offset;
         }
         nextSample += offset;
     }
-    if (offset > 0)
-        medium->renumberQueued({ StorageSchema::InsertLogValue, StorageSchema::DeleteLogSamplesBefore }, name, offset);
     readHistory(unstored + offset);
 }
 

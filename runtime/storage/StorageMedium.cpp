@@ -229,15 +229,26 @@ void StorageMedium::writeAll(StorageSchema::Statement statement, const QList<QVa
 }
 
 void StorageMedium::renumberQueued(std::initializer_list<StorageSchema::Statement> statements, const QVariant& owner,
-                                   qint64 offset)
+                                   qint64 offset, qint64 from)
 {
     for (StorageSchema::Statement statement : statements) {
         adjustQueued(statement, [&](QVariantList& values) {
-            if (values.value(0) == owner)
+            if (values.value(0) == owner && values.at(1).toLongLong() >= from)
                 values[1] = values.at(1).toLongLong() + offset;
             return true;
         });
     }
+}
+
+qint64 StorageMedium::continueNumbering(StorageSchema::Statement numbered, StorageSchema::Statement pruning,
+                                        const QVariant& owner, qint64 storedLast, qint64 unstored)
+{
+    const qint64 offset = qMax<qint64>(0, storedLast + 1 - unstored);
+    if (offset > 0) {
+        renumberQueued({ numbered }, owner, offset, unstored);
+        renumberQueued({ pruning }, owner, offset);
+    }
+    return offset;
 }
 
 qint64 StorageMedium::lowestQueued(StorageSchema::Statement statement, const QVariant& owner)

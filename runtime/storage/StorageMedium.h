@@ -84,9 +84,17 @@ public:
     // and panel in front) to adjust, which may change them; those it returns false for are
     // not written. For historyOpened(): what was queued before the history was read.
     void adjustQueued(StorageSchema::Statement statement, const std::function<bool(QVariantList&)>& adjust);
-    // Adds offset to the number (second value) of the queued writes of these statements whose
-    // first value is owner: rows numbered before the stored numbers were known.
-    void renumberQueued(std::initializer_list<StorageSchema::Statement> statements, const QVariant& owner, qint64 offset);
+    // Adds offset to the number (second value), when it is from or more, of the queued writes
+    // of these statements whose first value is owner: rows numbered before the stored numbers
+    // were known.
+    void renumberQueued(std::initializer_list<StorageSchema::Statement> statements, const QVariant& owner, qint64 offset,
+                        qint64 from = 0);
+    // For historyOpened(): the numbers from unstored on, not in the database, go on after
+    // storedLast (-1: none stored). Renumbers owner's queued writes of the numbered statement
+    // from unstored on and all of its queued pruning (a bound below which rows are deleted),
+    // and returns the offset the owner adds to its own numbers from unstored on.
+    qint64 continueNumbering(StorageSchema::Statement numbered, StorageSchema::Statement pruning, const QVariant& owner,
+                             qint64 storedLast, qint64 unstored);
     // The lowest number (second value) among the queued writes of the statement whose first
     // value is owner; -1 when none is queued.
     qint64 lowestQueued(StorageSchema::Statement statement, const QVariant& owner);
