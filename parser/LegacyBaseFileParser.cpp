@@ -44,17 +44,25 @@ QString LegacyBaseFileParser::parseAttribute(const QDomNode& node, const QString
 
 QString LegacyBaseFileParser::locatedAt(const QDomNode& node, const QString& message) const
 {
-    LoadReport* report = LoadReport::active();
-    if (!report)
-        return message;
     // A node made by a streaming parser has no place of its own: it stands where the reader was.
     // A null node (a child that is not there) has no place at all.
     const bool placed = node.lineNumber() >= 0 || node.isNull();
-    const int nodeLine = placed ? node.lineNumber() : streamedLine;
-    const int nodeColumn = placed ? node.columnNumber() : streamedColumn;
-    const QPair<int, int> position = node.isElement()
-            ? LoadReport::startTagPosition(documentPath, nodeLine, nodeColumn)
-            : qMakePair(nodeLine, nodeColumn);
+    return locatedAt(node.isElement(), placed ? node.lineNumber() : streamedLine,
+                     placed ? node.columnNumber() : streamedColumn, message);
+}
+
+QString LegacyBaseFileParser::locatedAtStreamedElement(const QString& message) const
+{
+    return locatedAt(true, streamedLine, streamedColumn, message);
+}
+
+QString LegacyBaseFileParser::locatedAt(bool element, int line, int column, const QString& message) const
+{
+    LoadReport* report = LoadReport::active();
+    if (!report)
+        return message;
+    const QPair<int, int> position = element ? LoadReport::startTagPosition(documentPath, line, column)
+                                             : qMakePair(line, column);
     report->noteThrowSite(message, documentPath, position.first, position.second);
     return message;
 }
@@ -229,7 +237,8 @@ void LegacyBaseFileParser::streamFirstElement(const QByteArray& data, const QStr
 }
 
 void LegacyBaseFileParser::streamChildNodes(QXmlStreamReader& reader,
-                                            const std::function<void(const QDomNode&)>& visit)
+                                            const std::function<void(const QDomNode&)>& visit,
+                                            const std::function<void(QXmlStreamReader&)>& visitElement)
 {
     QDomDocument scratch;
     while (!reader.atEnd()) {
@@ -240,6 +249,10 @@ void LegacyBaseFileParser::streamChildNodes(QXmlStreamReader& reader,
         case QXmlStreamReader::EndElement:
             return;
         case QXmlStreamReader::StartElement: {
+            if (visitElement) {
+                visitElement(reader);
+                break;
+            }
             QDomElement element = scratch.createElement(reader.qualifiedName().toString());
             for (const QXmlStreamAttribute& attribute : reader.attributes())
                 element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());

@@ -65,6 +65,8 @@ protected:
     // Notes, for the load report, that the message about to be thrown is about that node
     // (its file and line); returns the message unchanged.
     QString locatedAt(const QDomNode& node, const QString& message) const;
+    // The same, for the element a streaming parser's reader stands on (streamedLine, streamedColumn).
+    QString locatedAtStreamedElement(const QString& message) const;
     // Throws, located at the node, when a node read as an element is an XML comment:
     // "<prefix>an XML comment at line N where an element is expected". For formats whose
     // messages say so; the others name the attribute the comment lacks.
@@ -83,8 +85,11 @@ protected:
     // no children, whose content visit must read or skip through the reader before it returns,
     // or a text, CDATA section, comment or processing instruction. Returns at the element's end
     // tag. Each node is made in a scratch document and stands where the reader is
-    // (streamedLine, streamedColumn).
-    void streamChildNodes(QXmlStreamReader& reader, const std::function<void(const QDomNode&)>& visit);
+    // (streamedLine, streamedColumn). With visitElement, elements go to it instead, with the
+    // reader on their start tag and no node made, under the same rule: it reads or skips their
+    // content.
+    void streamChildNodes(QXmlStreamReader& reader, const std::function<void(const QDomNode&)>& visit,
+                          const std::function<void(QXmlStreamReader&)>& visitElement = {});
 
     // Calls visit(element) for each child element of parent, in order; with a tag name, only
     // the children of that name. A null parent has no children.
@@ -124,6 +129,11 @@ protected:
     // True when the bytes hold no DTD and nest no deeper than the limit. With wellFormed, also
     // tells whether the whole input is well-formed XML (encoding errors included).
     static bool isSafeXml(const QByteArray& data, bool* wellFormed = nullptr);
+
+private:
+    QString locatedAt(bool element, int line, int column, const QString& message) const;
+
+protected:
 
     QDomDocument document;
     // The file the document was loaded from.

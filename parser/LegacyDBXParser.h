@@ -36,14 +36,19 @@ public:
     static const QHash<QString, unsigned int>& dataTypeNames();
 
 private:
-    Tag* createAnalogTag(const QDomNode& tag, const QString& name, unsigned int type,
+    class Entry;
+    class NodeEntry;
+    class StreamedEntry;
+
+    void parseTag(const Entry& tag, const QString& groupPath);
+    Tag* createAnalogTag(const Entry& tag, const QString& name, unsigned int type,
                          QVariant& initValue, bool save, const QString& address);
     // Visits the children of a tag list or group: groups as groups, every other node as a tag.
     void parseChildren(const QDomNode& parent, const QString& groupPath);
     // The same walk over the file's bytes, from its first "TagLists", without a DOM.
     void streamChildren(QXmlStreamReader& reader, const QString& groupPath);
     // The path of a group's members: the parent's path and the group's "Name".
-    QString groupPathOf(const QDomNode& group, const QString& parentPath);
+    QString groupPathOf(const Entry& group, const QString& parentPath);
 
     QList<Tag*> tagList;
     TagManager* tagManager = nullptr;
