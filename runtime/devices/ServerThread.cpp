@@ -12,33 +12,51 @@ namespace orvan {
 namespace {
 
 // Has its mailbox before anyone posts to it, made on the thread itself, and lets it go at its
-// end.
+// end. Its start and its end are handshakes under a standard mutex, so that the thread
+// sanitizer sees the other threads' use of it (the wake-ups of its event loop among them)
+// ordered between them.
 class MailboxThread : public QThread
 {
 public:
-    void waitUntilReady()
+    void waitUntilReady() { waitFor(ready); }
+    void waitUntilFinished() { waitFor(finished); }
+    void stop()
     {
-        std::unique_lock<std::mutex> locker(readyMutex);
-        readyChanged.wait(locker, [this] { return ready; });
+        {
+            std::lock_guard<std::mutex> locker(stateMutex);
+        }
+        quit();
+        waitUntilFinished();
+        wait();
     }
 
 protected:
     void run() override
     {
         ThreadMailbox::ofCurrentThread();
-        {
-            std::lock_guard<std::mutex> locker(readyMutex);
-            ready = true;
-        }
-        readyChanged.notify_all();
+        announce(ready);
         exec();
         ThreadMailbox::forgetCurrentThread();
+        announce(finished);
     }
 
 private:
-    std::mutex readyMutex;
-    std::condition_variable readyChanged;
+    void announce(bool& flag)
+    {
+        std::lock_guard<std::mutex> locker(stateMutex);
+        flag = true;
+        stateChanged.notify_all();
+    }
+    void waitFor(const bool& flag)
+    {
+        std::unique_lock<std::mutex> locker(stateMutex);
+        stateChanged.wait(locker, [&flag] { return flag; });
+    }
+
+    std::mutex stateMutex;
+    std::condition_variable stateChanged;
     bool ready = false;
+    bool finished = false;
 };
 
 std::mutex mutex;
@@ -70,8 +88,7 @@ void ServerThread::release()
         ending = thread;
         thread = nullptr;
     }
-    ending->quit();
-    ending->wait();
+    ending->stop();
     delete ending;
 }
 

@@ -2,6 +2,7 @@
 
 #include "devices/ConnectionGuard.h"
 #include "devices/ServedWrites.h"
+#include "devices/ThreadMailbox.h"
 #include "devices/gpcomm/GPCommServerDevice.h"
 #include "security/AuditTrail.h"
 #include "tags/Subscription.h"
@@ -14,6 +15,7 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <atomic>
 
 namespace orvan {
 
@@ -74,13 +76,47 @@ struct WriteAnswer
     }
 };
 
+// Keeps a subscribed tag polled, and tells the session of its changes: the tag delivers them on
+// the thread that changed it, and `changed` takes them to the session's. The first delivery,
+// of the value the subscription starts with, is not a change.
+class TagWatch : public Subscription
+{
+public:
+    TagWatch(Tag& tag, const std::function<void()>& changed, QObject* parent)
+        : Subscription(tag.getName(), nullptr, parent)
+        , changed(changed)
+    {
+        tag.addSubscription(*this);
+        armed = true;
+    }
+    ~TagWatch() override { detachFromTags(); }
+
+    void update(const QVariant& value) override
+    {
+        Subscription::update(value);
+        if (armed)
+            changed();
+    }
+    void updateValidity(bool) override
+    {
+        if (armed)
+            changed();
+    }
+
+private:
+    const std::function<void()> changed;
+    std::atomic<bool> armed { false };
+};
+
 } // namespace
 
 GPCommSession::GPCommSession(GPCommServerDevice& server, QTcpSocket* socket, ConnectionGuard* guard)
     : server(server)
+    , presence(std::make_shared<Presence>())
     , tcp(socket)
     , guard(guard)
 {
+    presence->session = this;
     socket->setParent(this);
     // What the session has not yet taken waits in the kernel, where the client's TCP window
     // slows it, not in an unbounded buffer of the socket.
@@ -93,8 +129,10 @@ GPCommSession::GPCommSession(GPCommServerDevice& server, QTcpSocket* socket, Con
 
 GPCommSession::GPCommSession(GPCommServerDevice& server, QWebSocket* socket)
     : server(server)
+    , presence(std::make_shared<Presence>())
     , webSocket(socket)
 {
+    presence->session = this;
     socket->setParent(this);
     socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
     socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
@@ -113,6 +151,8 @@ void GPCommSession::setUpUpdates()
     updateTimer.setSingleShot(true);
     updateTimer.setInterval(UpdateIntervalMs);
     connect(&updateTimer, &QTimer::timeout, this, &GPCommSession::flushUpdates);
+    qualitySweep.setInterval(QualitySweepMs);
+    connect(&qualitySweep, &QTimer::timeout, this, &GPCommSession::sweepQualities);
 }
 
 void GPCommSession::resumeUpdates()
@@ -123,6 +163,10 @@ void GPCommSession::resumeUpdates()
 
 GPCommSession::~GPCommSession()
 {
+    {
+        std::lock_guard<std::mutex> locker(presence->mutex);
+        presence->session = nullptr;
+    }
     qDeleteAll(watches);
     // The socket's last signals must not reach a session that is going away.
     if (tcp) {
@@ -346,6 +390,7 @@ QJsonObject GPCommSession::unsubscribe(const QJsonValue& addresses)
         if (!subscribedAddresses.contains(tag)) {
             delete watches.take(tag);
             changedTags.remove(tag);
+            sentQuality.remove(tag);
         }
         done.append(address);
     }
@@ -397,11 +442,29 @@ void GPCommSession::watch(Tag* tag)
 {
     if (watches.contains(tag))
         return;
-    auto* subscription = new Subscription(tag->getName(), nullptr, this);
-    watches.insert(tag, subscription);
-    connect(tag, &Tag::valueChanged, subscription, [this, tag] { tagChanged(tag); }, Qt::QueuedConnection);
-    connect(tag, &Tag::qualityChanged, subscription, [this, tag] { tagChanged(tag); }, Qt::QueuedConnection);
-    tag->addSubscription(*subscription);
+    ThreadMailbox* mailbox = ThreadMailbox::ofCurrentThread();
+    const std::shared_ptr<Presence> here = presence;
+    const auto changed = [mailbox, here, tag] {
+        mailbox->post([here, tag] {
+            std::lock_guard<std::mutex> locker(here->mutex);
+            if (here->session)
+                here->session->tagChanged(tag);
+        });
+    };
+    sentQuality.insert(tag, tag->getQuality());
+    watches.insert(tag, new TagWatch(*tag, changed, this));
+    if (!qualitySweep.isActive())
+        qualitySweep.start();
+}
+
+// A change of quality that leaves the value valid (good to stale and back) is no delivery of
+// the tag's: it is looked for here.
+void GPCommSession::sweepQualities()
+{
+    for (auto it = watches.cbegin(); it != watches.cend(); ++it) {
+        if (it.key()->getQuality() != sentQuality.value(it.key()))
+            tagChanged(it.key());
+    }
 }
 
 void GPCommSession::tagChanged(Tag* tag)
@@ -423,6 +486,7 @@ void GPCommSession::flushUpdates()
     Samples samples;
     for (Tag* tag : qAsConst(changedTags)) {
         const Tag::Sample sample = tag->getSample();
+        sentQuality.insert(tag, sample.quality);
         const QList<QString> addresses = subscribedAddresses.values(tag);
         for (const QString& address : addresses)
             samples.add(address, sample);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/RateBucket.h"
+#include "tags/Tag.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,6 +15,9 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <memory>
+#include <mutex>
+
 
 class QIODevice;
 class QTcpSocket;
@@ -24,7 +28,6 @@ namespace orvan {
 class ConnectionGuard;
 class GPCommServerDevice;
 class Subscription;
-class Tag;
 
 // One client of the tag server. Requests are JSON objects, one per line over TCP or one per
 // WebSocket message; each gets one answer object, which repeats the request's "id":
@@ -57,6 +60,7 @@ class GPCommSession : public QObject
 public:
     static constexpr int MaxMessageBytes = 64 * 1024;
     static constexpr int UpdateIntervalMs = 50;
+    static constexpr int QualitySweepMs = 500;
     static constexpr int MessagesPerSecond = 200;
     static constexpr int MaxErrors = 20;
     static constexpr int MaxAddresses = 1000;
@@ -105,8 +109,18 @@ private:
     void write(const QJsonValue& values, QJsonObject& answer);
     void tagChanged(Tag* tag);
     void flushUpdates();
+    void sweepQualities();
+
+    // Lets the changes of subscribed tags, posted from their threads, reach the session while
+    // it lives.
+    struct Presence
+    {
+        std::mutex mutex;
+        GPCommSession* session = nullptr;
+    };
 
     GPCommServerDevice& server;
+    std::shared_ptr<Presence> presence;
     QPointer<QTcpSocket> tcp;
     QPointer<ConnectionGuard> guard;
     QPointer<QWebSocket> webSocket;
@@ -126,11 +140,12 @@ private:
     void watch(Tag* tag);
 
     QMultiHash<Tag*, QString> subscribedAddresses;
-    // One subscription per subscribed tag keeps it polled; it is also the context of the
-    // tag's signal connections, so that letting it go ends them.
+    // One subscription per subscribed tag keeps it polled and reports its changes.
     QHash<Tag*, Subscription*> watches;
+    QHash<Tag*, Tag::Quality> sentQuality; // the quality a client last learned of
     QSet<Tag*> changedTags;
     QTimer updateTimer;
+    QTimer qualitySweep;
 };
 
 } // namespace orvan
