@@ -161,6 +161,7 @@ if(TARGET orvan-hmi)
     # A panel run as a service (installed disabled), its manual page and its shell completion.
     set(dist ${PROJECT_SOURCE_DIR}/app/dist)
     install(FILES ${dist}/orvan-hmi@.service DESTINATION lib/systemd/system COMPONENT app)
+    install(FILES ${dist}/orvan-hmi.sysusers DESTINATION lib/sysusers.d RENAME orvan-hmi.conf COMPONENT app)
     install(FILES ${dist}/orvan-hmi.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT app)
     install(FILES ${dist}/orvan-hmi.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME orvan-hmi COMPONENT app)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The packages on a clean machine: makes a Debian 12 minbase root with debootstrap, installs into
-# it only the built .deb packages with cmake, g++ and make (no recommended packages, so no
-# pkg-config), builds examples/embed there against them and runs it offscreen on the installed
+# it only the built .deb packages with cmake, g++, make and systemd (no recommended packages, so
+# no pkg-config), builds examples/embed there against them and runs it offscreen on the installed
 # demo with a PLC simulator (tests/modbus/modbus_peer.py, run on this machine's loopback, which
 # the root shares): it must show the PLC's setpoint as it changes, and end with status 0 on
-# SIGTERM. The downloaded packages and the debootstrapped root (as a tarball) are kept in
-# build/clean-root-cache/ for the next run.
+# SIGTERM; then the root is booted with systemd-nspawn and the demo runs as orvan-hmi@demo,
+# killed, restarted and stopped (tests/service-boot-check.sh). The downloaded packages and the
+# debootstrapped root (as a tarball) are kept in build/clean-root-cache/ for the next run.
 #   tools/check-clean-root.sh [PACKAGE_DIR]     (default build/packages, see tools/check-packages.sh)
 # Exit status 0 when the check passed, 1 when it failed, 77 when it could not run here (not
 # root, no debootstrap, or the package mirror out of reach), with the reason.
@@ -38,9 +39,10 @@ EOF
 root=$(mktemp -d "${TMPDIR:-/tmp}/clean-root.XXXXXX")
 pid=
 plc=
+booted=
 log=$root.log
 cleanup() {
-    for process in $pid $plc; do
+    for process in $pid $plc $booted; do
         kill "$process" 2>/dev/null || true
         wait "$process" 2>/dev/null || true
     done
@@ -57,7 +59,7 @@ cleanup() {
     else
         echo "check-clean-root: $root is left: a mount in it could not be removed"
     fi
-    rm -f "$log"
+    rm -f "$log" "$log.boot"
 }
 trap cleanup EXIT
 fail() {
@@ -89,7 +91,8 @@ for deb in "$packages"/*.deb; do
 done
 in_root apt-get update -qq >"$log" 2>&1 || fail "apt-get update in the root"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    "${debs[@]}" cmake g++ make >"$log" 2>&1 || fail "installing the packages, cmake, g++ and make"
+    "${debs[@]}" cmake g++ make systemd systemd-sysv >"$log" 2>&1 \
+    || fail "installing the packages, cmake, g++, make and systemd"
 in_root sh -c '! command -v pkg-config' >/dev/null || fail "pkg-config came with the packages"
 
 # The example includes only <orvan/...> and Qt headers, and builds with CMake alone.
@@ -114,5 +117,19 @@ chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root QT_QPA_PLATFORM=off
     QT_QUICK_BACKEND=software /tmp/embed/build/orvan-embed /tmp/demo plc.setpoint >"$out" 2>"$log" &
 pid=$!
 check_live_values
+
+# The same root booted with systemd: the demo as a service, killed, restarted and stopped.
+service="the service was NOT tried under systemd: systemd-nspawn is missing (tools/setup.sh installs it)"
+if command -v systemd-nspawn >/dev/null; then
+    for mount in var/cache/apt/archives dev proc; do
+        umount "$root/$mount"
+    done
+    mkdir -p "$root/srv/orvan-hmi/projects"
+    cp -r "$root/tmp/demo" "$root/srv/orvan-hmi/projects/demo"
+    # shellcheck source=tests/service-boot-check.sh
+    . "$top/tests/service-boot-check.sh"
+    boot_and_check_service
+    service="booted with systemd, orvan-hmi@demo started, came back after SIGKILL and stopped on SIGTERM"
+fi
 echo "check-clean-root: a Debian 12 minbase root with only the packages, cmake, g++ and make built" \
-    "examples/embed, showed the PLC's values and stopped on SIGTERM ($(($(date +%s) - started)) s)"
+    "examples/embed, showed the PLC's values and stopped on SIGTERM; $service ($(($(date +%s) - started)) s)"

@@ -18,6 +18,7 @@ packages=(
     debootstrap
     xvfb imagemagick xdotool
     libvncserver-dev websockify novnc chromium python3-websocket
+    systemd-container
 )
 
 missing=()
