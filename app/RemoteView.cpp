@@ -138,9 +138,12 @@ bool RemoteView::startWeb(const QHostAddress& address, quint16 port, const QByte
 
     web = std::make_unique<ChildProcess>();
     web->setProcessChannelMode(QProcess::MergedChannels);
-    connect(web.get(), &QProcess::readyRead, this, [this] {
+    // Its request lines carry the page's path, and with it the token: that never reaches a log.
+    connect(web.get(), &QProcess::readyRead, this, [this, controlToken] {
         const QByteArray output = web->readAll();
-        for (const QByteArray& line : output.split('\n')) {
+        for (QByteArray line : output.split('\n')) {
+            if (!controlToken.isEmpty())
+                line.replace(controlToken, "<write token>");
             if (!line.trimmed().isEmpty())
                 qCDebug(remoteView, "websockify: %s", line.constData());
         }

@@ -209,7 +209,8 @@ def main():
     _, _, expected = read_png(open(reference, "rb").read())
 
     vnc_port, web_port = free_port(), free_port()
-    env = dict(os.environ, XDG_DATA_HOME=os.path.join(WORK, "data"))
+    # The remote view's debug lines on, websockify's among them: the token must not be in them.
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(WORK, "data"), QT_LOGGING_RULES="orvan.remote.debug=true")
     xvfb = None
     if DISPLAY_KIND == "xvfb":
         env.pop("QT_QPA_PLATFORM", None)
@@ -282,6 +283,8 @@ def main():
             xvfb.terminate()
             xvfb.wait(10)
     check(panel.returncode == 0, "the panel stopped with status 0 (got %r)" % panel.returncode)
+    log = open(os.path.join(WORK, "panel.log")).read()
+    check("websockify:" in log and token not in log, "websockify's lines are logged without the write token")
     time.sleep(1)
     try:
         socket.create_connection(("127.0.0.1", web_port), timeout=1).close()
