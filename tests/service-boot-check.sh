@@ -3,6 +3,7 @@
 # /srv/orvan-hmi/projects/demo, kills it with SIGKILL and waits for the restart, then stops it
 # and expects SIGTERM's clean stop (status 0). Sourced by tools/check-clean-root.sh, whose
 # root, fail and log it uses. Sets booted (the nspawn process id) for the caller's cleanup.
+# Returns 2 when systemd-nspawn could not boot the root here.
 
 # Runs a command inside the booted root.
 in_booted() {
@@ -62,7 +63,15 @@ boot_and_check_service() {
         kill -0 "$booted" 2>/dev/null || break
         sleep 0.2
     done
-    [ -n "$init_pid" ] || { cat "$log.boot"; fail "systemd-nspawn did not boot the root"; }
+    if [ -z "$init_pid" ]; then
+        # A machine that cannot boot a container (no namespaces or cgroups for it) says so and
+        # the service is not tried; what the unit itself does wrong still fails below.
+        tail -n 5 "$log.boot"
+        kill "$booted" 2>/dev/null || true
+        wait "$booted" 2>/dev/null || true
+        booted=
+        return 2
+    fi
     in_booted systemctl start orvan-hmi@demo || fail "orvan-hmi@demo did not start"
     check_stays_up "after its start"
     pid_before=$(unit_property MainPID)

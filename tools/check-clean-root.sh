@@ -128,8 +128,11 @@ if command -v systemd-nspawn >/dev/null; then
     cp -r "$root/tmp/demo" "$root/srv/orvan-hmi/projects/demo"
     # shellcheck source=tests/service-boot-check.sh
     . "$top/tests/service-boot-check.sh"
-    boot_and_check_service
-    service="booted with systemd, orvan-hmi@demo started, came back after SIGKILL and stopped on SIGTERM"
+    if boot_and_check_service; then
+        service="booted with systemd, orvan-hmi@demo started, came back after SIGKILL and stopped on SIGTERM"
+    else
+        service="the service was NOT tried under systemd: systemd-nspawn could not boot the root here (its last lines above)"
+    fi
 fi
 echo "check-clean-root: a Debian 12 minbase root with only the packages, cmake, g++ and make built" \
     "examples/embed, showed the PLC's values and stopped on SIGTERM; $service ($(($(date +%s) - started)) s)"
