@@ -11,6 +11,7 @@
 
 #include "LegacyProjectParser.h"
 #include "Runtime.h"
+#include "gui/GUIManager.h"
 #include "gui/GUIObject.h"
 #include "gui/PageManager.h"
 #include "subscriptions/GUISubscriptionManager.h"
@@ -142,6 +143,7 @@ private slots:
     void progressShownFromFirstFrameToStartPage();
     void faultScreenShowsEveryProblem();
     void laterPagesAreBuiltOnFirstOpening();
+    void demoPagesBuiltAndDestroyedAgainAndAgain();
     void laterPageFailureReachesNotificationsAndLog_data();
     void laterPageFailureReachesNotificationsAndLog();
     void repeatsAreCountedAndDismissedStaysDismissed();
@@ -274,6 +276,53 @@ void tst_Panel::laterPagesAreBuiltOnFirstOpening()
     const QJsonObject built = panel.objectsByKind();
     openAll(panel, names);
     QCOMPARE(panel.objectsByKind(), built);
+}
+
+// Twenty panels in a row, each running the demo: every page and popup is built and shown while
+// the later pages' check runs on its workers, every page file is then rebuilt in place (the
+// old page deleted), everything is opened again, and the panel goes with all its pages. Run
+// under ThreadSanitizer, this is the page life cycle across the panel's threads.
+void tst_Panel::demoPagesBuiltAndDestroyedAgainAndAgain()
+{
+    const QString demo = QStringLiteral(ORVAN_SOURCE_DIR "/examples/demo");
+    QStringList names;
+    {
+        Panel whole;
+        QVERIFY(whole.createWindow());
+        whole.load(demo);
+        QVERIFY(whole.report().isCompleted());
+        names = whole.runtime()->pageManager()->getPageNames() + whole.runtime()->pageManager()->getPopupNames();
+    }
+    const QStringList pageFiles = QDir(demo).entryList({ QStringLiteral("*.XPG.xml") }, QDir::Files);
+    QVERIFY(!pageFiles.isEmpty());
+
+    for (int round = 0; round < 20; ++round) {
+        Panel panel;
+        QVERIFY(shownWindow(panel));
+        panel.setShowStartPageFirst(true);
+        panel.load(demo);
+        QVERIFY(panel.report().isCompleted());
+        panel.start();
+        openAll(panel, names);
+        const int objects = panel.runtime()->guiManager()->getGUIObjects().size();
+        const QMap<QString, int> served = servedTags(panel);
+
+        int rebuilt = 0;
+        for (const QString& file : pageFiles) {
+            QStringList problems;
+            if (panel.reloadPage(file, &problems))
+                ++rebuilt;
+            else
+                QVERIFY2(problems.value(0).endsWith(QLatin1String("holds trends: the project is loaded again")),
+                         qPrintable(file + QLatin1String(": ") + problems.join(QLatin1Char('\n'))));
+        }
+        QVERIFY(rebuilt > 0);
+        openAll(panel, names);
+        // The new pages replace the old ones: their objects and subscriptions are gone.
+        QCOMPARE(panel.runtime()->guiManager()->getGUIObjects().size(), objects);
+        QCOMPARE(servedTags(panel), served);
+        QVERIFY(panel.runtime()->pageManager()->currentPage()->isVisible());
+    }
 }
 
 void tst_Panel::laterPageFailureReachesNotificationsAndLog_data()
