@@ -1154,7 +1154,8 @@ void tst_Storage::fullQueueDropsWholeOldestRows()
     for (int i = 0; i < 25; ++i)
         logger.sample(i, QStringLiteral("row %1").arg(i));
     StorageMedium* internal = StorageWatcher::instance()->medium(PersistentDataHandler::InternalMemory);
-    QCOMPARE(internal->droppedRows(), qint64(25 * (csv ? 2 : 1) - 10));
+    // A batch the writer was trying when the rows came is back in the queue once it fails.
+    QTRY_COMPARE(internal->droppedRows(), qint64(25 * (csv ? 2 : 1) - 10));
     QCOMPARE(warnings.matching(QStringLiteral("from now on the oldest rows are dropped")).size(), 1);
     QVERIFY(QDir().mkpath(away));
     QTRY_VERIFY_WITH_TIMEOUT(internal->hasDatabase(), 10000);

@@ -323,18 +323,32 @@ void StorageMedium::enqueue(std::vector<Record>&& records)
                 continue;
             record.queuedAt = now;
             queue.push_back(std::move(record));
-            if (queue.size() > size_t(qMax(1, settings.maximumQueuedRows))) {
-                warnDropped = droppedUnreported == 0 || warnDropped;
-                dropOldest();
-            }
+            warnDropped = dropBeyondBound() || warnDropped;
         }
     }
     if (warnDropped)
-        qCWarning(storage).noquote() << QStringLiteral("%1: %2 rows are waiting to be written: from now on the oldest "
-                                                       "rows are dropped")
-                                                .arg(name())
-                                                .arg(settings.maximumQueuedRows);
+        warnDropping();
     wake.notify_one();
+}
+
+// Under the lock: drops the oldest rows beyond the queue's bound; true when these are the first
+// dropped since the last report, which the operator is to be told of.
+bool StorageMedium::dropBeyondBound()
+{
+    bool first = false;
+    while (queue.size() > size_t(qMax(1, settings.maximumQueuedRows))) {
+        first = first || droppedUnreported == 0;
+        dropOldest();
+    }
+    return first;
+}
+
+void StorageMedium::warnDropping() const
+{
+    qCWarning(storage).noquote() << QStringLiteral("%1: %2 rows are waiting to be written: from now on the oldest "
+                                                   "rows are dropped")
+                                            .arg(name())
+                                            .arg(settings.maximumQueuedRows);
 }
 
 // Under the lock: the oldest row (or the file lines queued together) goes, counted with its
@@ -479,8 +493,11 @@ void StorageMedium::run()
             queue.push_front(std::move(batch.back()));
             batch.pop_back();
         }
-        while (queue.size() > size_t(qMax(1, settings.maximumQueuedRows)))
-            dropOldest();
+        if (dropBeyondBound()) {
+            lock.unlock();
+            warnDropping();
+            lock.lock();
+        }
         drained.notify_all();
         if (failed) {
             if (stopping) {
@@ -503,20 +520,18 @@ void StorageMedium::writeBatch(std::deque<Record>& batch, StorageDatabase& datab
 {
     std::deque<Record> sql;
     QStringList paths;
-    QHash<QString, Record> files;
+    QHash<QString, std::vector<Record>> files;
     for (Record& record : batch) {
         if (isSql(record.statement)) {
             sql.push_back(std::move(record));
             continue;
         }
-        // Lines for one file go out in one write, in the order they came.
-        auto it = files.find(record.filePath);
-        if (it == files.end()) {
+        // Lines for one file go out in one write, in the order they came; each stays a row of
+        // its own, to be queued, counted and dropped as one, if the write fails.
+        std::vector<Record>& rows = files[record.filePath];
+        if (rows.empty())
             paths.append(record.filePath);
-            files.insert(record.filePath, std::move(record));
-        } else {
-            it->lines.append(record.lines);
-        }
+        rows.push_back(std::move(record));
     }
     batch.clear();
     bool ok = true;
@@ -542,10 +557,15 @@ void StorageMedium::writeBatch(std::deque<Record>& batch, StorageDatabase& datab
         }
     }
     for (const QString& path : qAsConst(paths)) {
-        if (writeFile(files.value(path)))
+        std::vector<Record> rows = files.take(path);
+        Record joined = rows.front();
+        for (size_t i = 1; i < rows.size(); ++i)
+            joined.lines.append(rows[i].lines);
+        if (writeFile(joined))
             continue;
         ok = false;
-        batch.push_back(files.take(path));
+        for (Record& row : rows)
+            batch.push_back(std::move(row));
     }
     if (!paths.isEmpty())
         pruneCsvFiles();

@@ -159,6 +159,8 @@ private:
     QString readerConnectionName() const;
     QList<quint64> fileIdentity() const;
     void dropOldest();
+    bool dropBeyondBound();
+    void warnDropping() const;
     void pruneCsvFiles();
     void reportDropped();
     QVariantList keyed(const QVariantList& values) const;
