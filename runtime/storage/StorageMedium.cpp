@@ -322,6 +322,7 @@ void StorageMedium::enqueue(std::vector<Record>&& records)
             if (isSql(record.statement) && !databaseWanted)
                 continue;
             record.queuedAt = now;
+            record.order = queuedRows++;
             queue.push_back(std::move(record));
             warnDropped = dropBeyondBound() || warnDropped;
         }
@@ -488,7 +489,10 @@ void StorageMedium::run()
         writing = false;
         ++attempts;
         const bool failed = !batch.empty();
-        // What failed goes back in front of what came meanwhile; beyond the bound the oldest go.
+        // What failed goes back in front of what came meanwhile, in the order it came (database
+        // rows and file lines were written apart); beyond the bound the oldest go.
+        std::stable_sort(batch.begin(), batch.end(),
+                         [](const Record& a, const Record& b) { return a.order < b.order; });
         while (!batch.empty()) {
             queue.push_front(std::move(batch.back()));
             batch.pop_back();

@@ -135,6 +135,8 @@ private:
         QList<QVariantList> valueLists;
         // When it was queued: a report of dropped rows says from when to when.
         qint64 queuedAt = 0;
+        // Its place among all rows queued: what failed goes back in this order.
+        quint64 order = 0;
         QString filePath;
         QByteArray header;
         QByteArray lines;
@@ -214,6 +216,7 @@ private:
     quint64 flushRequests = 0;
     quint64 flushRequestsSeen = 0;
     quint64 attempts = 0;
+    quint64 queuedRows = 0;
     std::thread writer;
 };
 
